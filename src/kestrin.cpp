@@ -1,0 +1,402 @@
+/*
+ * kestrin - show which fonts an X server offers and what each looks like.
+ *
+ * At start the program asks the server for the names of the fonts that match
+ * the fontPattern resource (at most maxFont of them), keeps the names that are
+ * no longer than maxLen bytes, and puts one push button per name into the
+ * scrolled work area of a Motif main window.  Arming a button (pressing it)
+ * loads that font and pops up a message dialog, titled with the font's name,
+ * whose message is a sample sentence drawn in the font.  Help, at the far end
+ * of the menu bar, explains the program; Exit > Quit ends it.
+ *
+ * The source reads top-down in the shape of the widget tree it builds:
+ *
+ *   toplevel            ApplicationShell of class Quillane   (startUp, main)
+ *     main_window       XmMainWindow                         (createApplication)
+ *       menu_bar        menu bar
+ *         menu_pane     pulldown menu, shown by the menu system
+ *           Quit        push button                          (quitActivateCallback)
+ *         Exit          cascade button onto menu_pane
+ *         Help          cascade button at the help position  (helpActivateCallback)
+ *       frame           XmFrame, the main window's work region
+ *         swindow       XmScrolledWindow, automatic scrolling
+ *           row_column  XmRowColumn work area
+ *             <name>    one push button (or gadget) per font (fontButtonArmCallback)
+ *
+ *   fontbox             message dialog per arming            (createFontDialog)
+ *   helpbox             message dialog per Help              (createHelpDialog)
+ *
+ * Everything is configured through X resources of the class Quillane; the
+ * program has no options of its own.  The toolkit owns every widget: the
+ * builders keep widgets in locals and no widget handle lives in a global.
+ * Compound strings and font lists are freed as soon as the widget that uses
+ * them has its own copy.
+ */
+#include "kestrin.h"
+
+#include <X11/Xlib.h>
+#include <X11/StringDefs.h>
+#include <Xm/CascadeB.h>
+#include <Xm/Frame.h>
+#include <Xm/MainW.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/PushBG.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+/* Xt and Motif take names as String (char *); the program's names are literals. */
+static String literal(const char *text) { return const_cast<String>(text); }
+
+/* ---------------------------------------------------------------------------
+ * Shared state: application resources, text buffers, the one charset.
+ */
+
+ApplicationData appData;
+
+XtResource appResources[4] = {
+    {literal("fontPattern"), literal("FontPattern"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, fontPattern), XtRString, literal("*")},
+    {literal("maxFont"), literal("MaxFont"), XtRInt, sizeof(int),
+     XtOffsetOf(ApplicationData, maxFont), XtRImmediate, (XtPointer)1000},
+    {literal("maxLen"), literal("MaxLen"), XtRInt, sizeof(int),
+     XtOffsetOf(ApplicationData, maxLen), XtRImmediate, (XtPointer)10},
+    {literal("useGadget"), literal("UseGadget"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, useGadget), XtRImmediate, (XtPointer)True},
+};
+
+/* Every compound string and font list is made and read with this charset. */
+char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
+
+char sampleTextBuffer[textBufferSize];
+char helpTextBuffer[textBufferSize];
+
+const char *const unnamedFont = "(unnamed font)";
+
+static const char sampleFormat[] =
+    "This is font %s.\nThe quick brown fox jumps over the lazy dog.";
+static const char unloadableFormat[] = "Unable to load font: %s";
+static const char helpText[] =
+    "These are buttons for the fonts in your X11 server whose  \n"
+    "name lengths are below the given maxLen application resource.\n"
+    "The button label is the name of the font.  When you select \n"
+    "a button, a small window will display a sample of the font.  \n"
+    "\n"
+    "Press the 'close' button to close a font window.  \n"
+    "Select 'quit' from the 'exit' menu to exit this application.";
+
+/* ---------------------------------------------------------------------------
+ * Font sample and help dialogs.
+ */
+
+/*
+ * Work-around: XLoadQueryFont absorbs only BadName.  A font the server lists
+ * but cannot open for another reason (a corrupt PCF file answers OpenFont
+ * with BadAlloc) reaches Xlib's default error handler, which ends the whole
+ * program.  For this one load, X errors are counted instead and the load
+ * counts as failed.  Earlier requests are synced first so that their errors
+ * still reach the default handler; the load itself ends in a round trip
+ * (QueryFont), so its errors have all arrived when it returns.
+ */
+static int fontLoadErrors;
+
+static int countFontLoadError(Display *, XErrorEvent *)
+{
+    ++fontLoadErrors;
+    return 0;
+}
+
+static XFontStruct *loadFontCatchingErrors(Display *display, const char *name)
+{
+    XSync(display, False);
+    fontLoadErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countFontLoadError);
+    XFontStruct *font = XLoadQueryFont(display, name);
+    XSetErrorHandler(previous);
+    if (font && fontLoadErrors) {
+        XFreeFont(display, font);
+        font = nullptr;
+    }
+    return font;
+}
+
+static void hideCancelAndHelp(Widget dialog)
+{
+    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+}
+
+Widget createFontDialog(Widget button)
+{
+    XmString label = nullptr;
+    char *fontName = nullptr;
+    XFontStruct *font = nullptr;
+    XmFontList fontList = nullptr;
+    Arg args[3];
+    Cardinal n;
+
+    n = 0;
+    XtSetArg(args[n], XmNlabelString, &label); n++;
+    XtGetValues(button, args, n);
+
+    if (label)
+        XmStringGetLtoR(label, defaultCharset, &fontName);
+    if (fontName)
+        font = loadFontCatchingErrors(XtDisplay(XtParent(button)), fontName);
+
+    const char *shownName = fontName ? fontName : unnamedFont;
+    if (!font) {
+        snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
+    } else {
+        fontList = XmFontListCreate(font, defaultCharset);
+        snprintf(sampleTextBuffer, sizeof sampleTextBuffer, sampleFormat, shownName);
+    }
+
+    XmString message = XmStringCreateLtoR(sampleTextBuffer, defaultCharset);
+    XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
+
+    n = 0;
+    XtSetArg(args[n], XmNdialogTitle, label); n++;
+    XtSetArg(args[n], XmNokLabelString, close); n++;
+    XtSetArg(args[n], XmNmessageString, message); n++;
+    Widget dialog = XmCreateMessageDialog(XtParent(XtParent(button)),
+                                          literal("fontbox"), args, n);
+
+    if (fontList) {
+        Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+        n = 0;
+        XtSetArg(args[n], XmNfontList, fontList); n++;
+        XtSetValues(messageLabel, args, n);
+    }
+    hideCancelAndHelp(dialog);
+
+    if (fontList)
+        XmFontListFree(fontList);
+    if (label)
+        XmStringFree(label);
+    if (message)
+        XmStringFree(message);
+    if (close)
+        XmStringFree(close);
+    return dialog;
+}
+
+Widget createHelpDialog(Widget parent)
+{
+    Arg args[3];
+    Cardinal n;
+
+    snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
+    XmString message = XmStringCreateLtoR(helpTextBuffer, defaultCharset);
+    XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
+    XmString title = XmStringCreateLtoR(literal("kestrin help"), defaultCharset);
+
+    n = 0;
+    XtSetArg(args[n], XmNdialogTitle, title); n++;
+    XtSetArg(args[n], XmNokLabelString, close); n++;
+    XtSetArg(args[n], XmNmessageString, message); n++;
+    Widget dialog = XmCreateMessageDialog(parent, literal("helpbox"), args, n);
+    hideCancelAndHelp(dialog);
+
+    if (title)
+        XmStringFree(title);
+    if (message)
+        XmStringFree(message);
+    if (close)
+        XmStringFree(close);
+    return dialog;
+}
+
+void fontButtonArmCallback(Widget w, XtPointer, XtPointer)
+{
+    XtManageChild(createFontDialog(w));
+}
+
+void helpActivateCallback(Widget w, XtPointer, XtPointer)
+{
+    XtManageChild(createHelpDialog(w));
+}
+
+/* ---------------------------------------------------------------------------
+ * Main window and font list.
+ */
+
+void quitActivateCallback(Widget, XtPointer, XtPointer)
+{
+    exit(0);
+}
+
+/*
+ * ListFonts carries its count in 16 bits and Xlib truncates larger values
+ * (65536 would ask for no names at all), so larger counts ask for the most
+ * one request can bring.
+ */
+static int listFontsCount(int maxFont)
+{
+    return maxFont > maxListFontsCount ? maxListFontsCount : maxFont;
+}
+
+static void addFontButtons(Widget rowColumn, char **names, int count)
+{
+    Arg args[1];
+
+    for (int i = 0; i < count; i++) {
+        char *name = names[i];
+        /* Unsigned on purpose: a negative maxLen lets every name through. */
+        if (strlen(name) > static_cast<size_t>(appData.maxLen))
+            continue;
+        XmString label = XmStringCreateLtoR(name, defaultCharset);
+        XtSetArg(args[0], XmNlabelString, label);
+        Widget button = appData.useGadget
+                            ? XmCreatePushButtonGadget(rowColumn, name, args, 1)
+                            : XmCreatePushButton(rowColumn, name, args, 1);
+        XtManageChild(button);
+        XtAddCallback(button, XmNarmCallback, fontButtonArmCallback, nullptr);
+        XmStringFree(label);
+    }
+}
+
+Widget createApplication(Widget toplevel)
+{
+    Arg args[1];
+
+    Widget mainWindow = XmCreateMainWindow(toplevel, literal("main_window"), nullptr, 0);
+    XtManageChild(mainWindow);
+
+    Widget menuBar = XmCreateMenuBar(mainWindow, literal("menu_bar"), nullptr, 0);
+    XtManageChild(menuBar);
+
+    Widget menuPane = XmCreatePulldownMenu(menuBar, literal("menu_pane"), nullptr, 0);
+
+    Widget quit = XmCreatePushButton(menuPane, literal("Quit"), nullptr, 0);
+    XtManageChild(quit);
+    XtAddCallback(quit, XmNactivateCallback, quitActivateCallback, nullptr);
+
+    XtSetArg(args[0], XmNsubMenuId, menuPane);
+    Widget exitCascade = XmCreateCascadeButton(menuBar, literal("Exit"), args, 1);
+    XtManageChild(exitCascade);
+
+    Widget help = XmCreateCascadeButton(menuBar, literal("Help"), nullptr, 0);
+    XtManageChild(help);
+    XtAddCallback(help, XmNactivateCallback, helpActivateCallback, nullptr);
+
+    XtSetArg(args[0], XmNmenuHelpWidget, help);
+    XtSetValues(menuBar, args, 1);
+
+    Widget frame = XmCreateFrame(mainWindow, literal("frame"), nullptr, 0);
+    XtManageChild(frame);
+
+    XtSetArg(args[0], XmNscrollingPolicy, XmAUTOMATIC);
+    Widget swindow = XmCreateScrolledWindow(frame, literal("swindow"), args, 1);
+    XtManageChild(swindow);
+
+    Widget rowColumn = XmCreateRowColumn(swindow, literal("row_column"), nullptr, 0);
+    XtManageChild(rowColumn);
+
+    XmMainWindowSetAreas(mainWindow, menuBar, nullptr, nullptr, nullptr, frame);
+
+    int count = 0;
+    char **names = XListFonts(XtDisplay(mainWindow), appData.fontPattern,
+                              listFontsCount(appData.maxFont), &count);
+    if (!names) {
+        fprintf(stderr, "No font on your server, exit\n");
+        exit(0);
+    }
+    addFontButtons(rowColumn, names, count);
+    XFreeFontNames(names);
+    return mainWindow;
+}
+
+/* ---------------------------------------------------------------------------
+ * Start-up.
+ */
+
+/*
+ * The toolkit's standard command-line options, as Xt parses them.  They are
+ * needed only to tell whether the command line names a display: Xt accepts
+ * unique abbreviations ("-d", "-disp"), and the value of another option
+ * ("-title -display") is no display option.
+ */
+static XrmOptionDescRec toolkitOptions[] = {
+    {literal("+rv"), literal("*reverseVideo"), XrmoptionNoArg, literal("off")},
+    {literal("+synchronous"), literal("*synchronous"), XrmoptionNoArg, literal("off")},
+    {literal("-background"), literal("*background"), XrmoptionSepArg, nullptr},
+    {literal("-bd"), literal("*borderColor"), XrmoptionSepArg, nullptr},
+    {literal("-bg"), literal("*background"), XrmoptionSepArg, nullptr},
+    {literal("-bordercolor"), literal("*borderColor"), XrmoptionSepArg, nullptr},
+    {literal("-borderwidth"), literal(".borderWidth"), XrmoptionSepArg, nullptr},
+    {literal("-bw"), literal(".borderWidth"), XrmoptionSepArg, nullptr},
+    {literal("-display"), literal(".display"), XrmoptionSepArg, nullptr},
+    {literal("-fg"), literal("*foreground"), XrmoptionSepArg, nullptr},
+    {literal("-fn"), literal("*font"), XrmoptionSepArg, nullptr},
+    {literal("-font"), literal("*font"), XrmoptionSepArg, nullptr},
+    {literal("-foreground"), literal("*foreground"), XrmoptionSepArg, nullptr},
+    {literal("-geometry"), literal(".geometry"), XrmoptionSepArg, nullptr},
+    {literal("-iconic"), literal(".iconic"), XrmoptionNoArg, literal("on")},
+    {literal("-name"), literal(".name"), XrmoptionSepArg, nullptr},
+    {literal("-reverse"), literal("*reverseVideo"), XrmoptionNoArg, literal("on")},
+    {literal("-rv"), literal("*reverseVideo"), XrmoptionNoArg, literal("on")},
+    {literal("-selectionTimeout"), literal(".selectionTimeout"), XrmoptionSepArg, nullptr},
+    {literal("-synchronous"), literal("*synchronous"), XrmoptionNoArg, literal("on")},
+    {literal("-title"), literal(".title"), XrmoptionSepArg, nullptr},
+    {literal("-xnllanguage"), literal(".xnlLanguage"), XrmoptionSepArg, nullptr},
+    {literal("-xrm"), nullptr, XrmoptionResArg, nullptr},
+    {literal("-xtsessionID"), literal(".sessionID"), XrmoptionSepArg, nullptr},
+};
+
+static bool commandLineNamesDisplay(int argc, char **argv)
+{
+    char **copy = static_cast<char **>(calloc(argc + 1, sizeof *copy));
+    if (!copy)
+        return false;
+    for (int i = 0; i < argc; i++)
+        copy[i] = argv[i];
+    int copyCount = argc;
+    XrmDatabase db = nullptr;
+    XrmInitialize();
+    XrmParseCommand(&db, toolkitOptions, XtNumber(toolkitOptions), literal("kestrin"),
+                    &copyCount, copy);
+    char *type = nullptr;
+    XrmValue value;
+    bool named = db && XrmGetResource(db, "kestrin.display", "Kestrin.Display", &type, &value);
+    if (db)
+        XrmDestroyDatabase(db);
+    free(copy);
+    return named;
+}
+
+/*
+ * Xlib opens $DISPLAY and nothing else: with DISPLAY unset (or empty) and no
+ * display on the command line it fails on an empty name.  The documented
+ * fallback is ":0", so the program names it in just that case.
+ */
+static void defaultDisplayToZero(int argc, char **argv)
+{
+    const char *display = getenv("DISPLAY");
+    if ((!display || !*display) && !commandLineNamesDisplay(argc, argv))
+        setenv("DISPLAY", ":0", 1);
+}
+
+Widget startUp(XtAppContext *app, int *argc, char **argv)
+{
+    defaultDisplayToZero(*argc, argv);
+    Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
+                                      nullptr, nullptr, 0);
+    XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
+                              nullptr, 0);
+    createApplication(toplevel);
+    return toplevel;
+}
+
+int main(int argc, char **argv)
+{
+    XtAppContext app;
+    Widget toplevel = startUp(&app, &argc, argv);
+    XtRealizeWidget(toplevel);
+    XtAppMainLoop(app);
+    return 0;
+}

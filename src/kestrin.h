@@ -1,0 +1,46 @@
+/*
+ * kestrin.h - the procedures and shared data of the program's one module,
+ * declared so that the test programs can build the same widget tree in
+ * their own process.  The program itself needs nothing from this header
+ * that its single source file does not already define.
+ */
+#ifndef KESTRIN_H
+#define KESTRIN_H
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+/* The values of the four application resources, filled once at start-up. */
+struct ApplicationData {
+    String fontPattern;   /* pattern handed to XListFonts */
+    int maxFont;          /* most names to ask the server for */
+    int maxLen;           /* longest name, in bytes, that gets a button */
+    Boolean useGadget;    /* buttons are gadgets (True) or widgets */
+};
+
+extern ApplicationData appData;
+extern XtResource appResources[4];
+extern char *const defaultCharset;
+
+enum { textBufferSize = 4096 };
+extern char sampleTextBuffer[textBufferSize];
+extern char helpTextBuffer[textBufferSize];
+
+/* Start-up up to the built tree: toolkit, resources, widgets. */
+Widget startUp(XtAppContext *app, int *argc, char **argv);
+
+Widget createApplication(Widget toplevel);
+Widget createFontDialog(Widget button);
+Widget createHelpDialog(Widget parent);
+
+void quitActivateCallback(Widget w, XtPointer clientData, XtPointer callData);
+void helpActivateCallback(Widget w, XtPointer clientData, XtPointer callData);
+void fontButtonArmCallback(Widget w, XtPointer clientData, XtPointer callData);
+
+/* What the sample dialog shows for a button whose label yields no text. */
+extern const char *const unnamedFont;
+
+/* The largest name count one ListFonts request can carry (a CARD16). */
+enum { maxListFontsCount = 65535 };
+
+#endif
