@@ -1,0 +1,36 @@
+# Shared by scripts/run and scripts/test: Debian packages and the build.
+# Source it; it defines functions only.
+
+kestrin_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+kestrin_build=${KESTRIN_BUILD_DIR:-$kestrin_top/build}
+
+# What building and running kestrin needs.
+kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
+    x11-utils xfonts-base xvfb xdotool imagemagick)
+# What the test suite needs beyond that.
+kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils)
+
+# ensure_packages PKG...: installs the packages that are missing (as root), or
+# prints the apt-get line to run and fails.
+ensure_packages() {
+    local missing=() p
+    for p in "$@"; do
+        dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        echo "installing: ${missing[*]}" >&2
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+    else
+        echo "missing packages; run as root:" >&2
+        echo "  apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+}
+
+# build_kestrin [CMAKE ARGS...]: configures and builds into $kestrin_build.
+build_kestrin() {
+    cmake -S "$kestrin_top" -B "$kestrin_build" "$@" >&2
+    cmake --build "$kestrin_build" -j "$(nproc)" >&2
+}

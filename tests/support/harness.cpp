@@ -1,0 +1,325 @@
+#include "harness.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+#ifndef KESTRIN_FIXTURE_FONTS_DIR
+#error "KESTRIN_FIXTURE_FONTS_DIR must name the built fixture fonts"
+#endif
+#ifndef KESTRIN_BINARY_PATH
+#error "KESTRIN_BINARY_PATH must name the kestrin binary"
+#endif
+
+namespace harness {
+
+namespace {
+
+std::string envOr(const char *name, const std::string &fallback)
+{
+    const char *v = getenv(name);
+    return v && *v ? std::string(v) : fallback;
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<char *> cArgv(const std::vector<std::string> &argv)
+{
+    std::vector<char *> v;
+    for (const auto &a : argv)
+        v.push_back(const_cast<char *>(a.c_str()));
+    v.push_back(nullptr);
+    return v;
+}
+
+void applyEnv(const std::map<std::string, std::optional<std::string>> &env)
+{
+    for (const auto &[k, v] : env) {
+        if (v)
+            setenv(k.c_str(), v->c_str(), 1);
+        else
+            unsetenv(k.c_str());
+    }
+}
+
+}  // namespace
+
+std::string fixtureFontDir() { return envOr("KESTRIN_FIXTURE_FONTS", KESTRIN_FIXTURE_FONTS_DIR); }
+std::string kestrinBinary() { return envOr("KESTRIN_BINARY", KESTRIN_BINARY_PATH); }
+
+std::string makeTempDir(const std::string &tag)
+{
+    std::string tmpl = envOr("TMPDIR", "/tmp") + "/kestrin-" + tag + "-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data()))
+        throw std::runtime_error("mkdtemp failed for " + tmpl);
+    return buf.data();
+}
+
+std::string fixtureFontPath(const std::vector<std::string> &dirs)
+{
+    std::string path = "built-ins";
+    for (const auto &d : dirs)
+        path += "," + fixtureFontDir() + "/" + d;
+    return path;
+}
+
+XServer::XServer(const std::string &fontPath, const std::string &screen,
+                 const std::vector<std::string> &extraArgs)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        throw std::runtime_error("pipe failed");
+    std::string logPath = makeTempDir("xvfb") + "/xvfb.log";
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", std::to_string(fds[1]),
+                                     "-nolisten", "tcp", "-noreset", "-fp", fontPath,
+                                     "-screen", "0", screen};
+    argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (log >= 0) {
+            dup2(log, 1);
+            dup2(log, 2);
+        }
+        int devnull = open("/dev/null", O_RDONLY);
+        if (devnull >= 0)
+            dup2(devnull, 0);
+        auto v = cArgv(argv);
+        execvp("Xvfb", v.data());
+        _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            break;
+        pollfd p{fds[0], POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        char c;
+        ssize_t r = read(fds[0], &c, 1);
+        if (r <= 0 || c == '\n')
+            break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
+        kill();
+        throw std::runtime_error("Xvfb did not report a display; log:\n" + readFile(logPath));
+    }
+    display_ = ":" + number;
+}
+
+void XServer::kill()
+{
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        int status;
+        for (int i = 0; i < 300; i++) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                pid_ = -1;
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ::kill(pid_, SIGKILL);
+        waitpid(pid_, &status, 0);
+        pid_ = -1;
+    }
+}
+
+XServer::~XServer() { kill(); }
+
+std::string makeHermeticEnvironment()
+{
+    std::string dir = makeTempDir("env");
+    std::string home = dir + "/home";
+    mkdir(home.c_str(), 0755);
+    mkdir((dir + "/app-defaults").c_str(), 0755);
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XENVIRONMENT");
+    unsetenv("RESOURCE_NAME");
+    unsetenv("XUSERFILESEARCHPATH");
+    unsetenv("XAUTHORITY");
+    setenv("XAPPLRESDIR", (dir + "/app-defaults/").c_str(), 1);
+    setenv("XFILESEARCHPATH", (dir + "/app-defaults/%N%S").c_str(), 1);
+    setenv("LANG", "C", 1);
+    unsetenv("LC_ALL");
+    return dir;
+}
+
+Process::Process(const std::vector<std::string> &argv,
+                 const std::map<std::string, std::optional<std::string>> &env)
+{
+    dir_ = makeTempDir("proc");
+    std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
+    pid_ = fork();
+    if (pid_ == 0) {
+        setpgid(0, 0);
+        applyEnv(env);
+        int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int n = open("/dev/null", O_RDONLY);
+        dup2(o, 1);
+        dup2(e, 2);
+        dup2(n, 0);
+        auto v = cArgv(argv);
+        execvp(v[0], v.data());
+        fprintf(stderr, "exec %s: %s\n", v[0], strerror(errno));
+        _exit(127);
+    }
+}
+
+bool Process::running()
+{
+    if (reaped_)
+        return false;
+    int status;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        status_ = status;
+        return false;
+    }
+    return true;
+}
+
+std::optional<int> Process::wait(std::chrono::milliseconds timeout)
+{
+    if (!waitUntil([this] { return !running(); }, timeout, std::chrono::milliseconds(5)))
+        return std::nullopt;
+    if (WIFEXITED(status_))
+        return WEXITSTATUS(status_);
+    if (WIFSIGNALED(status_))
+        return -WTERMSIG(status_);
+    return std::nullopt;
+}
+
+void Process::signal(int sig)
+{
+    if (!reaped_)
+        ::kill(pid_, sig);
+}
+
+Process::~Process()
+{
+    if (pid_ > 0 && running()) {
+        ::kill(-pid_, SIGKILL);
+        ::kill(pid_, SIGKILL);
+        int status;
+        waitpid(pid_, &status, 0);
+    }
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    if (system(cmd.c_str()) != 0) {
+    }
+}
+
+std::string Process::stdoutText() const { return readFile(dir_ + "/stdout"); }
+std::string Process::stderrText() const { return readFile(dir_ + "/stderr"); }
+
+CommandResult run(const std::vector<std::string> &argv,
+                  const std::map<std::string, std::optional<std::string>> &env,
+                  std::chrono::milliseconds timeout)
+{
+    Process p(argv, env);
+    auto status = p.wait(timeout);
+    return {status ? *status : -1000, p.stdoutText(), p.stderrText()};
+}
+
+bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds timeout,
+               std::chrono::milliseconds step)
+{
+    auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (pred())
+            return true;
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(step);
+    }
+}
+
+std::vector<WindowInfo> topLevelWindows(Display *dpy)
+{
+    std::vector<WindowInfo> result;
+    Window root = DefaultRootWindow(dpy), rootRet, parent, *children = nullptr;
+    unsigned int n = 0;
+    XSync(dpy, False);
+    if (!XQueryTree(dpy, root, &rootRet, &parent, &children, &n))
+        return result;
+    for (unsigned int i = 0; i < n; i++) {
+        WindowInfo info;
+        info.id = children[i];
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(dpy, children[i], &attr))
+            continue;
+        info.mapped = attr.map_state == IsViewable;
+        info.width = attr.width;
+        info.height = attr.height;
+        Window child;
+        XTranslateCoordinates(dpy, children[i], root, 0, 0, &info.x, &info.y, &child);
+        char *name = nullptr;
+        if (XFetchName(dpy, children[i], &name) && name) {
+            info.name = name;
+            XFree(name);
+        }
+        XClassHint hint{nullptr, nullptr};
+        if (XGetClassHint(dpy, children[i], &hint)) {
+            if (hint.res_name)
+                info.resName = hint.res_name;
+            if (hint.res_class)
+                info.resClass = hint.res_class;
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        result.push_back(info);
+    }
+    if (children)
+        XFree(children);
+    return result;
+}
+
+std::optional<WindowInfo> findTopLevel(Display *dpy,
+                                       const std::function<bool(const WindowInfo &)> &pred)
+{
+    for (const auto &w : topLevelWindows(dpy))
+        if (pred(w))
+            return w;
+    return std::nullopt;
+}
+
+std::optional<WindowInfo> waitForTopLevel(Display *dpy,
+                                          const std::function<bool(const WindowInfo &)> &pred,
+                                          std::chrono::milliseconds timeout)
+{
+    std::optional<WindowInfo> found;
+    waitUntil([&] { return (found = findTopLevel(dpy, pred)).has_value(); }, timeout);
+    return found;
+}
+
+}  // namespace harness

@@ -1,0 +1,115 @@
+// Test harness: a private Xvfb with the fixture fonts, a hermetic resource
+// environment, child processes with captured output, and window look-ups.
+#ifndef KESTRIN_TEST_HARNESS_H
+#define KESTRIN_TEST_HARNESS_H
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// Directory of the fixture fonts built by tests/fixtures/make-fonts.sh
+// (compile-time path, overridable with KESTRIN_FIXTURE_FONTS).
+std::string fixtureFontDir();
+// Path of the kestrin binary under test (overridable with KESTRIN_BINARY).
+std::string kestrinBinary();
+// A fresh temporary directory, removed by the caller or at exit.
+std::string makeTempDir(const std::string &tag);
+
+// The fixture font path: built-ins (the server's own "fixed" and "cursor"),
+// then the fixture directories named (default "main" and "many").
+std::string fixtureFontPath(const std::vector<std::string> &dirs = {"main", "many"});
+
+// A private Xvfb, started with -displayfd (lowest free display, which may be
+// :0) and -nolisten tcp, killed and reaped on destruction.
+class XServer {
+public:
+    explicit XServer(const std::string &fontPath = fixtureFontPath(),
+                     const std::string &screen = "1280x1024x24",
+                     const std::vector<std::string> &extraArgs = {});
+    ~XServer();
+    XServer(const XServer &) = delete;
+    XServer &operator=(const XServer &) = delete;
+
+    const std::string &display() const { return display_; }
+    pid_t pid() const { return pid_; }
+    void kill();  // ends the server now (for lost-server tests)
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// Makes the process environment hermetic for X resources: a temporary HOME,
+// no XENVIRONMENT, RESOURCE_NAME or user search path, XAPPLRESDIR and
+// XFILESEARCHPATH pointing into an empty temporary directory, and LANG=C.
+// Returns that directory; resource files placed in it as
+// <dir>/app-defaults/Quillane are found through XFILESEARCHPATH.
+std::string makeHermeticEnvironment();
+
+// A child process with standard output and error captured in files.
+class Process {
+public:
+    Process(const std::vector<std::string> &argv,
+            const std::map<std::string, std::optional<std::string>> &env = {});
+    ~Process();  // kills (SIGKILL) and reaps the child if still running
+    Process(const Process &) = delete;
+    Process &operator=(const Process &) = delete;
+
+    pid_t pid() const { return pid_; }
+    bool running();
+    // Waits for the child's end; returns its exit status, or -signal if a
+    // signal ended it, or nullopt on timeout.
+    std::optional<int> wait(std::chrono::milliseconds timeout);
+    void signal(int sig);
+    std::string stdoutText() const;
+    std::string stderrText() const;
+
+private:
+    pid_t pid_ = -1;
+    bool reaped_ = false;
+    int status_ = 0;
+    std::string dir_;
+};
+
+// Runs a command to its end (e.g. xdotool), returning its exit status and
+// standard output.
+struct CommandResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+CommandResult run(const std::vector<std::string> &argv,
+                  const std::map<std::string, std::optional<std::string>> &env = {},
+                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+// Polls until pred() holds or the timeout passes; returns the last result.
+bool waitUntil(const std::function<bool()> &pred,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10),
+               std::chrono::milliseconds step = std::chrono::milliseconds(10));
+
+// Window look-ups over a display connection of the test's own.
+struct WindowInfo {
+    Window id = 0;
+    std::string name;       // WM_NAME
+    std::string resName;    // WM_CLASS instance
+    std::string resClass;   // WM_CLASS class
+    bool mapped = false;
+    int x = 0, y = 0, width = 0, height = 0;  // root coordinates
+};
+std::vector<WindowInfo> topLevelWindows(Display *dpy);
+std::optional<WindowInfo> findTopLevel(Display *dpy, const std::function<bool(const WindowInfo &)> &pred);
+std::optional<WindowInfo> waitForTopLevel(Display *dpy,
+                                          const std::function<bool(const WindowInfo &)> &pred,
+                                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+
+}  // namespace harness
+
+#endif

@@ -1,0 +1,99 @@
+#include <gtest/gtest.h>
+
+#include "inprocess.h"
+
+#include <Xm/Xm.h>
+
+#include <cstdlib>
+#include <memory>
+#include <thread>
+
+namespace harness {
+
+std::unique_ptr<XServer> server;
+std::string resources;
+
+XServer &testServer() { return *server; }
+const std::string &resourceDir() { return resources; }
+
+App startKestrin(const std::vector<std::string> &args, bool realize)
+{
+    static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
+    keep.push_back({"kestrin"});
+    auto &strings = keep.back();
+    strings.insert(strings.end(), args.begin(), args.end());
+    auto *argv = new char *[strings.size() + 1];
+    for (size_t i = 0; i < strings.size(); i++)
+        argv[i] = const_cast<char *>(strings[i].c_str());
+    argv[strings.size()] = nullptr;
+    int argc = static_cast<int>(strings.size());
+    App app;
+    app.toplevel = startUp(&app.context, &argc, argv);
+    if (realize) {
+        XtRealizeWidget(app.toplevel);
+        processEvents(app);
+    }
+    return app;
+}
+
+void processEvents(const App &app, int quietMs)
+{
+    Display *dpy = XtDisplay(app.toplevel);
+    auto now = [] { return std::chrono::steady_clock::now(); };
+    auto hardStop = now() + std::chrono::seconds(10);
+    auto quietUntil = now() + std::chrono::milliseconds(quietMs);
+    while (now() < quietUntil && now() < hardStop) {
+        XSync(dpy, False);
+        if (XtAppPending(app.context)) {
+            XtAppProcessEvent(app.context, XtIMAll);
+            quietUntil = now() + std::chrono::milliseconds(quietMs);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+}
+
+std::vector<Widget> childrenOf(Widget w)
+{
+    WidgetList list = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(w, XmNchildren, &list, XmNnumChildren, &n, nullptr);
+    return std::vector<Widget>(list, list + n);
+}
+
+Widget rowColumnOf(Widget toplevel) { return XtNameToWidget(toplevel, "*row_column"); }
+
+std::vector<Widget> fontButtons(Widget toplevel) { return childrenOf(rowColumnOf(toplevel)); }
+
+std::string xmStringText(XmString s)
+{
+    char *text = nullptr;
+    if (!s || !XmStringGetLtoR(s, XmSTRING_DEFAULT_CHARSET, &text) || !text)
+        return {};
+    std::string result = text;
+    XtFree(text);
+    return result;
+}
+
+std::string stringResource(Widget w, const char *resource)
+{
+    XmString s = nullptr;
+    XtVaGetValues(w, resource, &s, nullptr);
+    std::string text = xmStringText(s);
+    if (s)
+        XmStringFree(s);
+    return text;
+}
+
+}  // namespace harness
+
+int main(int argc, char **argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    harness::resources = harness::makeHermeticEnvironment();
+    harness::server = std::make_unique<harness::XServer>();
+    setenv("DISPLAY", harness::server->display().c_str(), 1);
+    int rc = RUN_ALL_TESTS();
+    harness::server.reset();
+    return rc;
+}

@@ -1,0 +1,41 @@
+// In-process start of kestrin against the test binary's private X server.
+#ifndef KESTRIN_TEST_INPROCESS_H
+#define KESTRIN_TEST_INPROCESS_H
+
+#include "harness.h"
+#include "kestrin.h"
+
+#include <string>
+#include <vector>
+
+namespace harness {
+
+// The X server that this test process started (see the main() in
+// inprocess.cpp); DISPLAY names it and the resource environment is hermetic.
+XServer &testServer();
+// The temporary directory whose app-defaults/ the toolkit searches.
+const std::string &resourceDir();
+
+struct App {
+    XtAppContext context = nullptr;
+    Widget toplevel = nullptr;
+};
+
+// Runs kestrin's start-up (toolkit, application resources, widget tree) with
+// the given arguments after the program name, on a new display connection.
+App startKestrin(const std::vector<std::string> &args = {}, bool realize = true);
+
+// Dispatches pending events until none arrive for `quiet` milliseconds.
+void processEvents(const App &app, int quietMs = 50);
+
+// Children of a composite (or the row-column holding the font buttons).
+std::vector<Widget> childrenOf(Widget w);
+Widget rowColumnOf(Widget toplevel);
+std::vector<Widget> fontButtons(Widget toplevel);
+// The text of a widget's XmNlabelString (or other XmString resource).
+std::string xmStringText(XmString s);
+std::string stringResource(Widget w, const char *resource);
+
+}  // namespace harness
+
+#endif
