@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -79,8 +82,22 @@ std::string makeTempDir(const std::string &tag)
 
 std::string fixtureFontPath(const std::vector<std::string> &dirs)
 {
+    std::vector<std::string> chosen = dirs;
+    if (chosen.empty()) {
+        std::string root = fixtureFontDir();
+        if (DIR *d = opendir(root.c_str())) {
+            while (dirent *e = readdir(d)) {
+                struct stat st;
+                std::string name = e->d_name;
+                if (name[0] != '.' && stat((root + "/" + name + "/fonts.dir").c_str(), &st) == 0)
+                    chosen.push_back(name);
+            }
+            closedir(d);
+        }
+        std::sort(chosen.begin(), chosen.end());
+    }
     std::string path = "built-ins";
-    for (const auto &d : dirs)
+    for (const auto &d : chosen)
         path += "," + fixtureFontDir() + "/" + d;
     return path;
 }

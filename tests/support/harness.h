@@ -24,8 +24,9 @@ std::string kestrinBinary();
 std::string makeTempDir(const std::string &tag);
 
 // The fixture font path: built-ins (the server's own "fixed" and "cursor"),
-// then the fixture directories named (default "main" and "many").
-std::string fixtureFontPath(const std::vector<std::string> &dirs = {"main", "many"});
+// then the fixture directories named; by default every directory of the
+// fixture fonts that has a fonts.dir, in name order.
+std::string fixtureFontPath(const std::vector<std::string> &dirs = {});
 
 // A private Xvfb, started with -displayfd (lowest free display, which may be
 // :0) and -nolisten tcp, killed and reaped on destruction.
