@@ -2,6 +2,8 @@
 
 #include "inprocess.h"
 
+#include <X11/IntrinsicP.h>
+#include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
 #include <cstdlib>
@@ -83,6 +85,47 @@ std::string stringResource(Widget w, const char *resource)
     if (s)
         XmStringFree(s);
     return text;
+}
+
+std::vector<Widget> popupsOf(Widget w)
+{
+    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
+}
+
+std::vector<XtCallbackProc> callbackProcs(Widget w, const char *callbackList)
+{
+    XtCallbackList list = nullptr;
+    XtVaGetValues(w, callbackList, &list, nullptr);
+    std::vector<XtCallbackProc> procs;
+    for (; list && list->callback; list++)
+        procs.push_back(list->callback);
+    return procs;
+}
+
+static void callButtonCallbacks(Widget button, const char *callbackList, int reason)
+{
+    XmPushButtonCallbackStruct data{};
+    data.reason = reason;
+    data.event = nullptr;
+    data.click_count = 1;
+    XtCallCallbacks(button, callbackList, &data);
+}
+
+void armButton(Widget button) { callButtonCallbacks(button, XmNarmCallback, XmCR_ARM); }
+
+void activateButton(Widget button)
+{
+    callButtonCallbacks(button, XmNactivateCallback, XmCR_ACTIVATE);
+}
+
+bool isViewable(Widget w)
+{
+    if (!XtIsRealized(w))
+        return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes))
+        return false;
+    return attributes.map_state == IsViewable;
 }
 
 }  // namespace harness

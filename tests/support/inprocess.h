@@ -36,6 +36,17 @@ std::vector<Widget> fontButtons(Widget toplevel);
 std::string xmStringText(XmString s);
 std::string stringResource(Widget w, const char *resource);
 
+// The pop-up children of a widget (dialog and menu shells made under it).
+std::vector<Widget> popupsOf(Widget w);
+// The procedures on a widget's callback list, in order.
+std::vector<XtCallbackProc> callbackProcs(Widget w, const char *callbackList);
+// Runs a button's arm or activate callbacks as the widget set would, with a
+// call-data record of the matching reason and no event.
+void armButton(Widget button);
+void activateButton(Widget button);
+// Whether the widget's window exists and is mapped with all its ancestors.
+bool isViewable(Widget w);
+
 }  // namespace harness
 
 #endif
