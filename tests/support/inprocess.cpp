@@ -123,7 +123,7 @@ bool isViewable(Widget w)
     if (!XtIsRealized(w))
         return false;
     XWindowAttributes attributes;
-    if (!XGetWindowAttributes(XtDisplay(w), XtWindow(w), &attributes))
+    if (!XGetWindowAttributes(XtDisplayOfObject(w), XtWindowOfObject(w), &attributes))
         return false;
     return attributes.map_state == IsViewable;
 }

@@ -44,7 +44,8 @@ std::vector<XtCallbackProc> callbackProcs(Widget w, const char *callbackList);
 // call-data record of the matching reason and no event.
 void armButton(Widget button);
 void activateButton(Widget button);
-// Whether the widget's window exists and is mapped with all its ancestors.
+// Whether the window of a widget (or of a gadget's parent) exists and is
+// mapped with all its ancestors.
 bool isViewable(Widget w);
 
 }  // namespace harness
