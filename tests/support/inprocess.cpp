@@ -6,7 +6,9 @@
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -130,13 +132,40 @@ bool isViewable(Widget w)
 
 }  // namespace harness
 
+namespace {
+
+// kestrin ends the process with exit(0) (Quit, no fonts).  Reached inside a
+// test that did not expect it, that would end the test process with status 0
+// and the test would count as passed; it fails instead.  Death-test children
+// (re-run with --gtest_internal_run_death_test, or forked) end as they like.
+pid_t testProcess;
+bool testsRunning;
+
+void failOnExitDuringTests()
+{
+    if (!testsRunning || getpid() != testProcess ||
+        !GTEST_FLAG_GET(internal_run_death_test).empty())
+        return;
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fprintf(stderr, "process exited during test %s.%s\n", test ? test->test_suite_name() : "?",
+            test ? test->name() : "?");
+    harness::server.reset();
+    _exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     harness::resources = harness::makeHermeticEnvironment();
     harness::server = std::make_unique<harness::XServer>();
     setenv("DISPLAY", harness::server->display().c_str(), 1);
+    testProcess = getpid();
+    atexit(failOnExitDuringTests);
+    testsRunning = true;
     int rc = RUN_ALL_TESTS();
+    testsRunning = false;
     harness::server.reset();
     return rc;
 }
