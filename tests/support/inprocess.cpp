@@ -71,11 +71,25 @@ std::vector<Widget> fontButtons(Widget toplevel) { return childrenOf(rowColumnOf
 
 std::string xmStringText(XmString s)
 {
-    char *text = nullptr;
-    if (!s || !XmStringGetLtoR(s, XmSTRING_DEFAULT_CHARSET, &text) || !text)
-        return {};
-    std::string result = text;
-    XtFree(text);
+    std::string result;
+    XmStringContext context;
+    if (!s || !XmStringInitContext(&context, s))
+        return result;
+    for (;;) {
+        unsigned int length = 0;
+        XtPointer value = nullptr;
+        XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
+        if (type == XmSTRING_COMPONENT_END) {
+            XtFree(static_cast<char *>(value));
+            break;
+        }
+        if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT)
+            result.append(static_cast<char *>(value), length);
+        else if (type == XmSTRING_COMPONENT_SEPARATOR)
+            result += '\n';
+        XtFree(static_cast<char *>(value));
+    }
+    XmStringFreeContext(context);
     return result;
 }
 

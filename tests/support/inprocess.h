@@ -32,7 +32,8 @@ void processEvents(const App &app, int quietMs = 50);
 std::vector<Widget> childrenOf(Widget w);
 Widget rowColumnOf(Widget toplevel);
 std::vector<Widget> fontButtons(Widget toplevel);
-// The text of a widget's XmNlabelString (or other XmString resource).
+// The text of a compound string, every text segment whatever its tag, with
+// each separator as a newline; and that of a widget's XmString resource.
 std::string xmStringText(XmString s);
 std::string stringResource(Widget w, const char *resource);
 
