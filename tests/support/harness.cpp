@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -113,8 +114,13 @@ XServer::XServer(const std::string &fontPath, const std::string &screen,
                                      "-nolisten", "tcp", "-noreset", "-fp", fontPath,
                                      "-screen", "0", screen};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // A test process that crashes runs no destructor: the server ends with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         close(fds[0]);
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
