@@ -173,3 +173,220 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"LargeWidget", false, "kf-large", &largeName, 12, 20},
                       SampleCase{"SmallWidget", false, "kf-small", &smallName, 8, 13}),
     [](const ::testing::TestParamInfo<SampleCase> &info) { return std::string(info.param.label); });
+
+// The message is in the dialog's default font: the one its Close button has,
+// none of the fixture fonts.
+void expectDefaultFont(Widget box)
+{
+    Display *dpy = XtDisplay(box);
+    std::string message = fontName(dpy, firstFont(child(box, XmDIALOG_MESSAGE_LABEL)));
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message, fontName(dpy, firstFont(child(box, XmDIALOG_OK_BUTTON))));
+    EXPECT_EQ(message.find("-kestrin-fixture-"), std::string::npos) << message;
+}
+
+TEST(UnloadableFont, FixturesFailToOpenWithBadNameAndBadAlloc)
+{
+    // What the two fonts do to a client that does not guard the load: the
+    // missing file is absorbed by XLoadQueryFont, the corrupt one reaches
+    // Xlib's default error handler, which ends the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    EXPECT_EQ(XLoadQueryFont(dpy, "kbad-missing"), nullptr);
+    EXPECT_EXIT(
+        {
+            Display *own = XOpenDisplay(nullptr);
+            XLoadQueryFont(own, "kbad-corrupt");
+            XSync(own, False);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "BadAlloc");
+    XCloseDisplay(dpy);
+}
+
+class UnloadableFont : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(UnloadableFont, SaysSoInTheDialogInTheDefaultFontAndTheProgramGoesOn)
+{
+    const char *name = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: kbad-*", "-xrm", "*maxLen: -1"});
+    Widget b = button(app, name);
+    ASSERT_NE(b, nullptr);
+
+    XErrorHandler handlerBefore = XSetErrorHandler(nullptr);
+    XSetErrorHandler(handlerBefore);
+    ::testing::internal::CaptureStderr();
+    Widget box = armAndFindDialog(app, b);
+    XSync(XtDisplay(app.toplevel), False);
+    processEvents(app);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+
+    EXPECT_STREQ(XtName(box), "fontbox");
+    expectCloseOnlyMessageDialog(box);
+    EXPECT_EQ(stringResource(box, XmNdialogTitle), name);
+    EXPECT_EQ(stringResource(box, XmNmessageString), std::string("Unable to load font: ") + name);
+    expectDefaultFont(box);
+    EXPECT_EQ(err, "");
+
+    // Errors outside the load go to the same handler as before.
+    XErrorHandler handlerAfter = XSetErrorHandler(nullptr);
+    XSetErrorHandler(handlerAfter);
+    EXPECT_EQ(handlerAfter, handlerBefore);
+
+    // The program is still alive and its other buttons still work.
+    Widget other = button(app, std::string(name) == "kbad-corrupt" ? "kbad-missing" : "kbad-corrupt");
+    ASSERT_NE(other, nullptr);
+    Widget second = armAndFindDialog(app, other);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(isViewable(XtParent(second)));
+    EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerCannotOpen, UnloadableFont,
+                         ::testing::Values("kbad-missing", "kbad-corrupt"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param).substr(5);
+                         });
+
+TEST(UnloadableFont, CorruptFontCaughtAlsoWithSynchronousRequests)
+{
+    // With every request synchronous the error arrives inside the load too.
+    App app = startKestrin({"-synchronous", "-xrm", "*fontPattern: kbad-*", "-xrm", "*maxLen: -1"});
+    Widget box = armAndFindDialog(app, button(app, "kbad-corrupt"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(stringResource(box, XmNmessageString), "Unable to load font: kbad-corrupt");
+}
+
+struct NoTextCase {
+    const char *label;
+    XmString (*make)();
+};
+
+void PrintTo(const NoTextCase &c, std::ostream *os) { *os << c.label; }
+
+class LabelWithoutText : public ::testing::TestWithParam<NoTextCase> {};
+
+TEST_P(LabelWithoutText, ShowsThePlaceholderInPlaceOfTheName)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget b = button(app, "kf-large");
+    ASSERT_NE(b, nullptr);
+    XmString label = GetParam().make();
+    XtVaSetValues(b, XmNlabelString, label, nullptr);
+    XmStringFree(label);
+
+    ::testing::internal::CaptureStderr();
+    Widget box = armAndFindDialog(app, b);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+    expectCloseOnlyMessageDialog(box);
+    EXPECT_EQ(stringResource(box, XmNmessageString), std::string("Unable to load font: ") + unnamedFont);
+    EXPECT_STREQ(unnamedFont, "(unnamed font)");
+    expectDefaultFont(box);
+    EXPECT_EQ(err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, LabelWithoutText,
+    ::testing::Values(
+        NoTextCase{"Empty", [] { return XmStringCreateLtoR(const_cast<char *>(""), XmSTRING_DEFAULT_CHARSET); }},
+        // Text under another tag is no text for the program's charset.
+        NoTextCase{"OtherCharset", [] { return XmStringCreate(const_cast<char *>("kf-large"), const_cast<char *>("OTHER")); }},
+        NoTextCase{"SeparatorOnly", [] { return XmStringSeparatorCreate(); }}),
+    [](const ::testing::TestParamInfo<NoTextCase> &info) { return std::string(info.param.label); });
+
+TEST(HelpDialog, ExplainsTheProgramUnderTheHelpEntry)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
+    ASSERT_NE(help, nullptr);
+    Widget box = newDialogUnder(app, help, [help] { activateButton(help); });
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(XtName(box), "helpbox");
+    EXPECT_EQ(XtParent(XtParent(box)), help);
+    expectCloseOnlyMessageDialog(box);
+
+    EXPECT_EQ(stringResource(box, XmNdialogTitle), "kestrin help");
+    String title = nullptr;
+    XtVaGetValues(XtParent(box), XtNtitle, &title, nullptr);
+    EXPECT_STREQ(title, "kestrin help");
+
+    std::string text = stringResource(box, XmNmessageString);
+    EXPECT_EQ(text, helpText);
+    EXPECT_EQ(text.size(), 355u);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[0], "These are buttons for the fonts in your X11 server whose  ");
+    EXPECT_EQ(lines[6], "Select 'quit' from the 'exit' menu to exit this application.");
+    expectDefaultFont(box);
+}
+
+TEST(HelpDialog, EachActivationOpensAnotherDialog)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
+    Widget first = newDialogUnder(app, help, [help] { activateButton(help); });
+    Widget second = newDialogUnder(app, help, [help] { activateButton(help); });
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(isViewable(XtParent(first)));
+    EXPECT_TRUE(isViewable(XtParent(second)));
+}
+
+TEST(SampleDialog, ArmingTwiceOpensTwoDialogsEachWithItsOwnFont)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget b = button(app, "kf-small");
+    Widget first = armAndFindDialog(app, b);
+    Widget second = armAndFindDialog(app, b);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_NE(XtParent(first), XtParent(second));
+    for (Widget box : {first, second}) {
+        EXPECT_TRUE(isViewable(XtParent(box)));
+        EXPECT_EQ(stringResource(box, XmNmessageString), sampleText("kf-small"));
+    }
+    XFontStruct *f1 = firstFont(child(first, XmDIALOG_MESSAGE_LABEL));
+    XFontStruct *f2 = firstFont(child(second, XmDIALOG_MESSAGE_LABEL));
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_NE(f1->fid, f2->fid);
+    EXPECT_EQ(fontName(XtDisplay(app.toplevel), f1), smallName);
+    EXPECT_EQ(fontName(XtDisplay(app.toplevel), f2), smallName);
+}
+
+TEST(SampleDialog, CloseHidesOnlyItsDialogAndTheMainWindowStays)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget first = armAndFindDialog(app, button(app, "kf-large"));
+    Widget second = armAndFindDialog(app, button(app, "kf-small"));
+    Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
+    Widget helpBox = newDialogUnder(app, help, [help] { activateButton(help); });
+    ASSERT_TRUE(first && second && helpBox);
+
+    activateButton(child(first, XmDIALOG_OK_BUTTON));
+    processEvents(app);
+    EXPECT_FALSE(XtIsManaged(first));
+    EXPECT_FALSE(isViewable(XtParent(first)));
+    EXPECT_TRUE(XtIsManaged(second));
+    EXPECT_TRUE(isViewable(XtParent(second)));
+
+    activateButton(child(helpBox, XmDIALOG_OK_BUTTON));
+    activateButton(child(second, XmDIALOG_OK_BUTTON));
+    processEvents(app);
+    EXPECT_FALSE(isViewable(XtParent(helpBox)));
+    EXPECT_FALSE(isViewable(XtParent(second)));
+
+    EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
+    EXPECT_EQ(fontButtons(app.toplevel).size(), 2u);
+    // A closed sample can be opened again from its button.
+    Widget again = armAndFindDialog(app, button(app, "kf-large"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(isViewable(XtParent(again)));
+}
