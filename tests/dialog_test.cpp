@@ -96,6 +96,20 @@ std::string fontName(Display *dpy, XFontStruct *font)
 
 Widget child(Widget box, unsigned char which) { return XmMessageBoxGetChild(box, which); }
 
+// The title of a dialog as the shell has it and as its window shows it.
+void expectTitle(Widget box, const std::string &expected)
+{
+    Widget shell = XtParent(box);
+    String title = nullptr;
+    XtVaGetValues(shell, XtNtitle, &title, nullptr);
+    EXPECT_STREQ(title, expected.c_str());
+    char *shown = nullptr;
+    ASSERT_TRUE(XtIsRealized(shell));
+    ASSERT_TRUE(XFetchName(XtDisplay(shell), XtWindow(shell), &shown));
+    EXPECT_STREQ(shown, expected.c_str());
+    XFree(shown);
+}
+
 // What both dialogs share: a message box in a dialog shell, one "Close"
 // button, Cancel and Help hidden, shown on the screen.
 void expectCloseOnlyMessageDialog(Widget box)
@@ -148,9 +162,7 @@ TEST_P(SampleDialog, ShowsTheSentenceInTheArmedFontTitledWithItsName)
     expectCloseOnlyMessageDialog(box);
 
     EXPECT_EQ(stringResource(box, XmNdialogTitle), c.button);
-    String title = nullptr;
-    XtVaGetValues(XtParent(box), XtNtitle, &title, nullptr);
-    EXPECT_STREQ(title, c.button);
+    expectTitle(box, c.button);
     EXPECT_EQ(stringResource(box, XmNmessageString), sampleText(c.button));
 
     // Only the message is drawn in the sample font.
@@ -226,6 +238,7 @@ TEST_P(UnloadableFont, SaysSoInTheDialogInTheDefaultFontAndTheProgramGoesOn)
     EXPECT_STREQ(XtName(box), "fontbox");
     expectCloseOnlyMessageDialog(box);
     EXPECT_EQ(stringResource(box, XmNdialogTitle), name);
+    expectTitle(box, name);
     EXPECT_EQ(stringResource(box, XmNmessageString), std::string("Unable to load font: ") + name);
     expectDefaultFont(box);
     EXPECT_EQ(err, "");
@@ -282,8 +295,7 @@ TEST_P(LabelWithoutText, ShowsThePlaceholderInPlaceOfTheName)
     std::string err = ::testing::internal::GetCapturedStderr();
     ASSERT_NE(box, nullptr);
     expectCloseOnlyMessageDialog(box);
-    EXPECT_EQ(stringResource(box, XmNmessageString), std::string("Unable to load font: ") + unnamedFont);
-    EXPECT_STREQ(unnamedFont, "(unnamed font)");
+    EXPECT_EQ(stringResource(box, XmNmessageString), "Unable to load font: (unnamed font)");
     expectDefaultFont(box);
     EXPECT_EQ(err, "");
 }
@@ -309,9 +321,7 @@ TEST(HelpDialog, ExplainsTheProgramUnderTheHelpEntry)
     expectCloseOnlyMessageDialog(box);
 
     EXPECT_EQ(stringResource(box, XmNdialogTitle), "kestrin help");
-    String title = nullptr;
-    XtVaGetValues(XtParent(box), XtNtitle, &title, nullptr);
-    EXPECT_STREQ(title, "kestrin help");
+    expectTitle(box, "kestrin help");
 
     std::string text = stringResource(box, XmNmessageString);
     EXPECT_EQ(text, helpText);
