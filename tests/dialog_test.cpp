@@ -11,6 +11,7 @@
 #include <Xm/PushBG.h>
 #include <Xm/ScrolledW.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -186,6 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"SmallWidget", false, "kf-small", &smallName, 8, 13}),
     [](const ::testing::TestParamInfo<SampleCase> &info) { return std::string(info.param.label); });
 
+namespace {
+
 // The message is in the dialog's default font: the one its Close button has,
 // none of the fixture fonts.
 void expectDefaultFont(Widget box)
@@ -196,6 +199,8 @@ void expectDefaultFont(Widget box)
     EXPECT_EQ(message, fontName(dpy, firstFont(child(box, XmDIALOG_OK_BUTTON))));
     EXPECT_EQ(message.find("-kestrin-fixture-"), std::string::npos) << message;
 }
+
+}  // namespace
 
 TEST(UnloadableFont, FixturesFailToOpenWithBadNameAndBadAlloc)
 {

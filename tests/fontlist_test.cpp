@@ -7,6 +7,7 @@
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
