@@ -145,10 +145,12 @@ Widget createFontDialog(Widget button)
 
     if (label)
         XmStringGetLtoR(label, defaultCharset, &fontName);
-    if (fontName)
+    /* An empty label is no name either: nothing to load, nothing to show. */
+    bool named = fontName && *fontName;
+    if (named)
         font = loadFontCatchingErrors(XtDisplay(XtParent(button)), fontName);
 
-    const char *shownName = fontName ? fontName : unnamedFont;
+    const char *shownName = named ? fontName : unnamedFont;
     if (!font) {
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
     } else {

@@ -6,10 +6,14 @@
 #include <Xm/CascadeB.h>
 #include <Xm/Frame.h>
 #include <Xm/MainW.h>
+#include <Xm/MenuShell.h>
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 using namespace harness;
 
@@ -43,4 +47,189 @@ TEST(Tree, NamedWidgetsHaveTheirClassesAndParents)
         EXPECT_EQ(stringResource(b, XmNlabelString), XtName(b));
     }
     EXPECT_EQ(names, (std::vector<std::string>{"kf-large", "kf-small"}));
+}
+
+namespace {
+
+Widget named(Widget toplevel, const char *path)
+{
+    Widget w = XtNameToWidget(toplevel, path);
+    EXPECT_NE(w, nullptr) << path;
+    return w;
+}
+
+Widget widgetResource(Widget w, const char *resource)
+{
+    Widget value = nullptr;
+    XtVaGetValues(w, resource, &value, nullptr);
+    return value;
+}
+
+}  // namespace
+
+TEST(Tree, ApplicationShellHasTheClassQuillane)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    EXPECT_EQ(XtClass(app.toplevel), applicationShellWidgetClass);
+    String name = nullptr, cls = nullptr;
+    XtGetApplicationNameAndClass(XtDisplay(app.toplevel), &name, &cls);
+    EXPECT_STREQ(cls, "Quillane");
+    EXPECT_STREQ(name, "kestrin");
+    Widget mainWindow = named(app.toplevel, "main_window");
+    EXPECT_EQ(XtParent(mainWindow), app.toplevel);
+    EXPECT_TRUE(isViewable(mainWindow));
+}
+
+TEST(Tree, MenuPaneIsAnUnmanagedPulldownOfTheMenuBarHoldingQuit)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget menuBar = named(app.toplevel, "main_window.menu_bar");
+    Widget menuPane = named(app.toplevel, "*menu_pane");
+    Widget quit = named(app.toplevel, "*menu_pane.Quit");
+    ASSERT_TRUE(menuBar && menuPane && quit);
+
+    unsigned char type = 0;
+    XtVaGetValues(menuBar, XmNrowColumnType, &type, nullptr);
+    EXPECT_EQ(type, XmMENU_BAR);
+    XtVaGetValues(menuPane, XmNrowColumnType, &type, nullptr);
+    EXPECT_EQ(type, XmMENU_PULLDOWN);
+    EXPECT_EQ(XtClass(menuPane), xmRowColumnWidgetClass);
+    // A pulldown lives in a menu shell that the widget set pops up under the bar.
+    EXPECT_TRUE(XmIsMenuShell(XtParent(menuPane)));
+    EXPECT_EQ(XtParent(XtParent(menuPane)), menuBar);
+    EXPECT_FALSE(XtIsManaged(menuPane));
+
+    EXPECT_EQ(XtClass(quit), xmPushButtonWidgetClass);
+    EXPECT_EQ(XtParent(quit), menuPane);
+    EXPECT_TRUE(XtIsManaged(quit));
+    EXPECT_EQ(childrenOf(menuPane), std::vector<Widget>{quit});
+}
+
+TEST(Tree, EveryOtherWidgetIsManaged)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    for (const char *path : {"main_window", "main_window.menu_bar", "main_window.menu_bar.Exit",
+                             "main_window.menu_bar.Help", "main_window.frame",
+                             "main_window.frame.swindow", "*row_column"}) {
+        Widget w = named(app.toplevel, path);
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(XtIsManaged(w)) << path;
+    }
+    for (Widget b : fontButtons(app.toplevel))
+        EXPECT_TRUE(XtIsManaged(b)) << XtName(b);
+}
+
+TEST(Tree, MenuBarHoldsExitOntoTheMenuPaneAndHelpAtItsHelpEnd)
+{
+    // Wide enough that the help end is far from Exit.
+    App app = startKestrin({"-geometry", "600x300", "-xrm", "*fontPattern: kf-*"});
+    Widget menuBar = named(app.toplevel, "main_window.menu_bar");
+    Widget exitCascade = named(app.toplevel, "main_window.menu_bar.Exit");
+    Widget help = named(app.toplevel, "main_window.menu_bar.Help");
+    Widget menuPane = named(app.toplevel, "*menu_pane");
+    ASSERT_TRUE(menuBar && exitCascade && help && menuPane);
+
+    EXPECT_EQ(widgetResource(exitCascade, XmNsubMenuId), menuPane);
+    EXPECT_EQ(widgetResource(help, XmNsubMenuId), nullptr);
+    EXPECT_EQ(widgetResource(menuBar, XmNmenuHelpWidget), help);
+    EXPECT_EQ(childrenOf(menuBar), (std::vector<Widget>{exitCascade, help}));
+    EXPECT_EQ(stringResource(exitCascade, XmNlabelString), "Exit");
+    EXPECT_EQ(stringResource(help, XmNlabelString), "Help");
+    EXPECT_EQ(stringResource(named(app.toplevel, "*Quit"), XmNlabelString), "Quit");
+
+    // At the help end: Help lies to the right of Exit, against the bar's far edge.
+    Position exitX = 0, helpX = 0;
+    Dimension helpWidth = 0, barWidth = 0, shadow = 0, margin = 0;
+    XtVaGetValues(exitCascade, XmNx, &exitX, nullptr);
+    XtVaGetValues(help, XmNx, &helpX, XmNwidth, &helpWidth, nullptr);
+    XtVaGetValues(menuBar, XmNwidth, &barWidth, XmNshadowThickness, &shadow,
+                  XmNmarginWidth, &margin, nullptr);
+    EXPECT_GT(helpX, exitX);
+    EXPECT_GE(helpX + helpWidth + shadow + margin, barWidth - 2);
+}
+
+TEST(Tree, MainWindowAreasAreTheMenuBarAndTheFrame)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget mainWindow = named(app.toplevel, "main_window");
+    ASSERT_NE(mainWindow, nullptr);
+    EXPECT_EQ(widgetResource(mainWindow, XmNmenuBar), named(app.toplevel, "main_window.menu_bar"));
+    EXPECT_EQ(widgetResource(mainWindow, XmNworkWindow), named(app.toplevel, "main_window.frame"));
+    EXPECT_EQ(widgetResource(mainWindow, XmNcommandWindow), nullptr);
+    EXPECT_EQ(widgetResource(mainWindow, XmNhorizontalScrollBar), nullptr);
+    EXPECT_EQ(widgetResource(mainWindow, XmNverticalScrollBar), nullptr);
+}
+
+TEST(Tree, ScrolledWindowScrollsAutomaticallyAroundTheRowColumn)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget swindow = named(app.toplevel, "main_window.frame.swindow");
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    ASSERT_TRUE(swindow && rowColumn);
+    unsigned char policy = 0xff;
+    XtVaGetValues(swindow, XmNscrollingPolicy, &policy, nullptr);
+    EXPECT_EQ(policy, XmAUTOMATIC);
+    EXPECT_EQ(widgetResource(swindow, XmNworkWindow), rowColumn);
+    EXPECT_EQ(XtClass(rowColumn), xmRowColumnWidgetClass);
+    unsigned char type = 0;
+    XtVaGetValues(rowColumn, XmNrowColumnType, &type, nullptr);
+    EXPECT_EQ(type, XmWORK_AREA);
+    // The automatic policy puts the work area into the scrolled window's clip window.
+    Widget clip = widgetResource(swindow, XmNclipWindow);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(XtParent(rowColumn), clip);
+    EXPECT_EQ(XtParent(clip), swindow);
+}
+
+TEST(Tree, CallbacksAreRegisteredWhereTheyBelong)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget quit = named(app.toplevel, "*Quit");
+    Widget help = named(app.toplevel, "main_window.menu_bar.Help");
+    ASSERT_TRUE(quit && help);
+    using Procs = std::vector<XtCallbackProc>;
+    EXPECT_EQ(XtHasCallbacks(quit, XmNactivateCallback), XtCallbackHasSome);
+    EXPECT_EQ(callbackProcs(quit, XmNactivateCallback), Procs{quitActivateCallback});
+    EXPECT_EQ(callbackProcs(help, XmNactivateCallback), Procs{helpActivateCallback});
+    auto buttons = fontButtons(app.toplevel);
+    ASSERT_EQ(buttons.size(), 2u);
+    for (Widget b : buttons) {
+        EXPECT_EQ(XtHasCallbacks(b, XmNarmCallback), XtCallbackHasSome) << XtName(b);
+        EXPECT_EQ(callbackProcs(b, XmNarmCallback), Procs{fontButtonArmCallback}) << XtName(b);
+        EXPECT_EQ(XtHasCallbacks(b, XmNactivateCallback), XtCallbackHasNone) << XtName(b);
+    }
+}
+
+TEST(Tree, QuitEndsTheProcessWithStatusZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+            activateButton(XtNameToWidget(app.toplevel, "*Quit"));
+            fprintf(stderr, "still running after Quit\n");
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "^$");
+}
+
+TEST(Tree, ButtonsFollowTheServersOrderAndAreLabelledWithTheirNames)
+{
+    // Every name the server lists for "*" (at most the default 1000), none
+    // filtered out by length.
+    App app = startKestrin({"-xrm", "*maxLen: -1"});
+    int count = 0;
+    char **names = XListFonts(XtDisplay(app.toplevel), "*", 1000, &count);
+    ASSERT_NE(names, nullptr);
+    std::vector<std::string> listed(names, names + count);
+    XFreeFontNames(names);
+
+    std::vector<std::string> shown, labels;
+    for (Widget b : fontButtons(app.toplevel)) {
+        shown.push_back(XtName(b));
+        labels.push_back(stringResource(b, XmNlabelString));
+    }
+    EXPECT_EQ(count, 1000);
+    EXPECT_EQ(shown, listed);
+    EXPECT_EQ(labels, listed);
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -70,6 +72,32 @@ void applyEnv(const std::map<std::string, std::optional<std::string>> &env)
 std::string fixtureFontDir() { return envOr("KESTRIN_FIXTURE_FONTS", KESTRIN_FIXTURE_FONTS_DIR); }
 std::string kestrinBinary() { return envOr("KESTRIN_BINARY", KESTRIN_BINARY_PATH); }
 
+namespace {
+
+// The temporary directories this process made, removed when it exits (not
+// by forked children, which share them).
+struct TempDirs {
+    pid_t owner = getpid();
+    std::vector<std::string> dirs;
+    ~TempDirs()
+    {
+        if (getpid() != owner)
+            return;
+        for (const auto &d : dirs) {
+            std::error_code ignored;
+            std::filesystem::remove_all(d, ignored);
+        }
+    }
+};
+
+TempDirs &tempDirs()
+{
+    static TempDirs dirs;
+    return dirs;
+}
+
+}  // namespace
+
 std::string makeTempDir(const std::string &tag)
 {
     std::string tmpl = envOr("TMPDIR", "/tmp") + "/kestrin-" + tag + "-XXXXXX";
@@ -77,6 +105,7 @@ std::string makeTempDir(const std::string &tag)
     buf.push_back('\0');
     if (!mkdtemp(buf.data()))
         throw std::runtime_error("mkdtemp failed for " + tmpl);
+    tempDirs().dirs.push_back(buf.data());
     return buf.data();
 }
 
@@ -113,8 +142,13 @@ XServer::XServer(const std::string &fontPath, const std::string &screen,
                                      "-nolisten", "tcp", "-noreset", "-fp", fontPath,
                                      "-screen", "0", screen};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        // A test process that crashes runs no destructor: the server ends with it.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(127);
         close(fds[0]);
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {

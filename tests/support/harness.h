@@ -20,7 +20,8 @@ namespace harness {
 std::string fixtureFontDir();
 // Path of the kestrin binary under test (overridable with KESTRIN_BINARY).
 std::string kestrinBinary();
-// A fresh temporary directory, removed by the caller or at exit.
+// A fresh temporary directory, removed with its contents when the process
+// that made it exits.
 std::string makeTempDir(const std::string &tag);
 
 // The fixture font path: built-ins (the server's own "fixed" and "cursor"),

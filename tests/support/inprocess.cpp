@@ -2,9 +2,13 @@
 
 #include "inprocess.h"
 
+#include <X11/IntrinsicP.h>
+#include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <memory>
 #include <thread>
 
@@ -67,11 +71,25 @@ std::vector<Widget> fontButtons(Widget toplevel) { return childrenOf(rowColumnOf
 
 std::string xmStringText(XmString s)
 {
-    char *text = nullptr;
-    if (!s || !XmStringGetLtoR(s, XmSTRING_DEFAULT_CHARSET, &text) || !text)
-        return {};
-    std::string result = text;
-    XtFree(text);
+    std::string result;
+    XmStringContext context;
+    if (!s || !XmStringInitContext(&context, s))
+        return result;
+    for (;;) {
+        unsigned int length = 0;
+        XtPointer value = nullptr;
+        XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
+        if (type == XmSTRING_COMPONENT_END) {
+            XtFree(static_cast<char *>(value));
+            break;
+        }
+        if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT)
+            result.append(static_cast<char *>(value), length);
+        else if (type == XmSTRING_COMPONENT_SEPARATOR)
+            result += '\n';
+        XtFree(static_cast<char *>(value));
+    }
+    XmStringFreeContext(context);
     return result;
 }
 
@@ -85,7 +103,71 @@ std::string stringResource(Widget w, const char *resource)
     return text;
 }
 
+std::vector<Widget> popupsOf(Widget w)
+{
+    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
+}
+
+std::vector<XtCallbackProc> callbackProcs(Widget w, const char *callbackList)
+{
+    XtCallbackList list = nullptr;
+    XtVaGetValues(w, callbackList, &list, nullptr);
+    std::vector<XtCallbackProc> procs;
+    for (; list && list->callback; list++)
+        procs.push_back(list->callback);
+    return procs;
+}
+
+static void callButtonCallbacks(Widget button, const char *callbackList, int reason)
+{
+    XmPushButtonCallbackStruct data{};
+    data.reason = reason;
+    data.event = nullptr;
+    data.click_count = 1;
+    XtCallCallbacks(button, callbackList, &data);
+}
+
+void armButton(Widget button) { callButtonCallbacks(button, XmNarmCallback, XmCR_ARM); }
+
+void activateButton(Widget button)
+{
+    callButtonCallbacks(button, XmNactivateCallback, XmCR_ACTIVATE);
+}
+
+bool isViewable(Widget w)
+{
+    if (!XtIsRealized(w))
+        return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(XtDisplayOfObject(w), XtWindowOfObject(w), &attributes))
+        return false;
+    return attributes.map_state == IsViewable;
+}
+
 }  // namespace harness
+
+namespace {
+
+// kestrin ends the process with exit(0) (Quit, no fonts).  Reached inside a
+// test that did not expect it, that would end the test process with status 0
+// and the test would count as passed; it fails instead.  Death-test children
+// (re-run with --gtest_internal_run_death_test, or forked) end as they like.
+pid_t testProcess;
+bool testsRunning;
+
+void failOnExitDuringTests()
+{
+    if (!testsRunning || getpid() != testProcess ||
+        !GTEST_FLAG_GET(internal_run_death_test).empty())
+        return;
+    const auto *test = ::testing::UnitTest::GetInstance()->current_test_info();
+    fprintf(stderr, "process exited during test %s.%s\n", test ? test->test_suite_name() : "?",
+            test ? test->name() : "?");
+    harness::server.reset();
+    _exit(1);
+}
+
+}  // namespace
 
 int main(int argc, char **argv)
 {
@@ -93,7 +175,11 @@ int main(int argc, char **argv)
     harness::resources = harness::makeHermeticEnvironment();
     harness::server = std::make_unique<harness::XServer>();
     setenv("DISPLAY", harness::server->display().c_str(), 1);
+    testProcess = getpid();
+    atexit(failOnExitDuringTests);
+    testsRunning = true;
     int rc = RUN_ALL_TESTS();
+    testsRunning = false;
     harness::server.reset();
     return rc;
 }

@@ -32,9 +32,22 @@ void processEvents(const App &app, int quietMs = 50);
 std::vector<Widget> childrenOf(Widget w);
 Widget rowColumnOf(Widget toplevel);
 std::vector<Widget> fontButtons(Widget toplevel);
-// The text of a widget's XmNlabelString (or other XmString resource).
+// The text of a compound string, every text segment whatever its tag, with
+// each separator as a newline; and that of a widget's XmString resource.
 std::string xmStringText(XmString s);
 std::string stringResource(Widget w, const char *resource);
+
+// The pop-up children of a widget (dialog and menu shells made under it).
+std::vector<Widget> popupsOf(Widget w);
+// The procedures on a widget's callback list, in order.
+std::vector<XtCallbackProc> callbackProcs(Widget w, const char *callbackList);
+// Runs a button's arm or activate callbacks as the widget set would, with a
+// call-data record of the matching reason and no event.
+void armButton(Widget button);
+void activateButton(Widget button);
+// Whether the window of a widget (or of a gadget's parent) exists and is
+// mapped with all its ancestors.
+bool isViewable(Widget w);
 
 }  // namespace harness
 

@@ -1,0 +1,407 @@
+// The sample dialog that arming a font button opens, the help dialog, and
+// closing them, in the test's own process.
+#include <gtest/gtest.h>
+
+#include "inprocess.h"
+
+#include <X11/Xatom.h>
+#include <Xm/DialogS.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/PushBG.h>
+#include <Xm/ScrolledW.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+const std::string smallName = "-kestrin-fixture-medium-r-normal--13-120-75-75-c-80-iso8859-1";
+const std::string largeName = "-kestrin-fixture-bold-r-normal--20-200-75-75-c-120-iso8859-1";
+
+const char helpText[] =
+    "These are buttons for the fonts in your X11 server whose  \n"
+    "name lengths are below the given maxLen application resource.\n"
+    "The button label is the name of the font.  When you select \n"
+    "a button, a small window will display a sample of the font.  \n"
+    "\n"
+    "Press the 'close' button to close a font window.  \n"
+    "Select 'quit' from the 'exit' menu to exit this application.";
+
+std::string sampleText(const std::string &name)
+{
+    return "This is font " + name + ".\nThe quick brown fox jumps over the lazy dog.";
+}
+
+Widget button(const App &app, const char *name)
+{
+    Widget b = XtNameToWidget(rowColumnOf(app.toplevel), name);
+    EXPECT_NE(b, nullptr) << name;
+    return b;
+}
+
+// Runs `open` and returns the message box of the one dialog shell that it
+// added under `parent`.
+template <typename Open>
+Widget newDialogUnder(const App &app, Widget parent, Open open)
+{
+    size_t before = popupsOf(parent).size();
+    open();
+    processEvents(app);
+    auto popups = popupsOf(parent);
+    EXPECT_EQ(popups.size(), before + 1);
+    if (popups.size() != before + 1)
+        return nullptr;
+    auto children = childrenOf(popups.back());
+    EXPECT_EQ(children.size(), 1u);
+    return children.empty() ? nullptr : children.front();
+}
+
+Widget armAndFindDialog(const App &app, Widget b)
+{
+    return newDialogUnder(app, XtParent(XtParent(b)), [b] { armButton(b); });
+}
+
+// The first font of the font list on a widget's XmNfontList.
+XFontStruct *firstFont(Widget w)
+{
+    XmFontList list = nullptr;
+    XtVaGetValues(w, XmNfontList, &list, nullptr);
+    if (!list)
+        return nullptr;
+    XmFontContext context;
+    if (!XmFontListInitFontContext(&context, list))
+        return nullptr;
+    XmStringCharSet charset = nullptr;
+    XFontStruct *font = nullptr;
+    if (!XmFontListGetNextFont(context, &charset, &font))
+        font = nullptr;
+    XtFree(charset);
+    XmFontListFreeFontContext(context);
+    return font;
+}
+
+std::string fontName(Display *dpy, XFontStruct *font)
+{
+    unsigned long atom = 0;
+    if (!font || !XGetFontProperty(font, XA_FONT, &atom))
+        return {};
+    char *name = XGetAtomName(dpy, atom);
+    std::string result = name ? name : "";
+    XFree(name);
+    return result;
+}
+
+Widget child(Widget box, unsigned char which) { return XmMessageBoxGetChild(box, which); }
+
+// The title of a dialog as the shell has it and as its window shows it.
+void expectTitle(Widget box, const std::string &expected)
+{
+    Widget shell = XtParent(box);
+    String title = nullptr;
+    XtVaGetValues(shell, XtNtitle, &title, nullptr);
+    EXPECT_STREQ(title, expected.c_str());
+    char *shown = nullptr;
+    ASSERT_TRUE(XtIsRealized(shell));
+    ASSERT_TRUE(XFetchName(XtDisplay(shell), XtWindow(shell), &shown));
+    EXPECT_STREQ(shown, expected.c_str());
+    XFree(shown);
+}
+
+// What both dialogs share: a message box in a dialog shell, one "Close"
+// button, Cancel and Help hidden, shown on the screen.
+void expectCloseOnlyMessageDialog(Widget box)
+{
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(XtClass(box), xmMessageBoxWidgetClass);
+    unsigned char type = 0xff;
+    XtVaGetValues(box, XmNdialogType, &type, nullptr);
+    EXPECT_EQ(type, XmDIALOG_MESSAGE);
+    EXPECT_TRUE(XmIsDialogShell(XtParent(box)));
+    EXPECT_EQ(stringResource(box, XmNokLabelString), "Close");
+    EXPECT_EQ(stringResource(child(box, XmDIALOG_OK_BUTTON), XmNlabelString), "Close");
+    EXPECT_TRUE(XtIsManaged(child(box, XmDIALOG_OK_BUTTON)));
+    EXPECT_FALSE(XtIsManaged(child(box, XmDIALOG_CANCEL_BUTTON)));
+    EXPECT_FALSE(XtIsManaged(child(box, XmDIALOG_HELP_BUTTON)));
+    EXPECT_TRUE(XtIsManaged(box));
+    EXPECT_TRUE(isViewable(XtParent(box)));
+}
+
+}  // namespace
+
+struct SampleCase {
+    const char *label;
+    bool gadgets;
+    const char *button;
+    const std::string *xlfd;
+    int cellWidth, cellHeight;
+};
+
+void PrintTo(const SampleCase &c, std::ostream *os) { *os << c.label; }
+
+class SampleDialog : public ::testing::TestWithParam<SampleCase> {};
+
+TEST_P(SampleDialog, ShowsTheSentenceInTheArmedFontTitledWithItsName)
+{
+    const SampleCase &c = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*", "-xrm",
+                            std::string("*useGadget: ") + (c.gadgets ? "True" : "False")});
+    Widget b = button(app, c.button);
+    ASSERT_NE(b, nullptr);
+    Widget swindow = XtNameToWidget(app.toplevel, "*swindow");
+    Widget clip = nullptr;
+    XtVaGetValues(swindow, XmNclipWindow, &clip, nullptr);
+    ASSERT_EQ(XtParent(XtParent(b)), clip);
+
+    Widget box = armAndFindDialog(app, b);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(XtName(box), "fontbox");
+    EXPECT_EQ(XtParent(XtParent(box)), clip);
+    expectCloseOnlyMessageDialog(box);
+
+    EXPECT_EQ(stringResource(box, XmNdialogTitle), c.button);
+    expectTitle(box, c.button);
+    EXPECT_EQ(stringResource(box, XmNmessageString), sampleText(c.button));
+
+    // Only the message is drawn in the sample font.
+    XFontStruct *font = firstFont(child(box, XmDIALOG_MESSAGE_LABEL));
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->max_bounds.width, c.cellWidth);
+    EXPECT_EQ(font->ascent + font->descent, c.cellHeight);
+    EXPECT_EQ(fontName(XtDisplay(app.toplevel), font), *c.xlfd);
+    XFontStruct *okFont = firstFont(child(box, XmDIALOG_OK_BUTTON));
+    ASSERT_NE(okFont, nullptr);
+    EXPECT_NE(okFont->fid, font->fid);
+    EXPECT_NE(fontName(XtDisplay(app.toplevel), okFont), *c.xlfd);
+    EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, SampleDialog,
+    ::testing::Values(SampleCase{"LargeGadget", true, "kf-large", &largeName, 12, 20},
+                      SampleCase{"SmallGadget", true, "kf-small", &smallName, 8, 13},
+                      SampleCase{"LargeWidget", false, "kf-large", &largeName, 12, 20},
+                      SampleCase{"SmallWidget", false, "kf-small", &smallName, 8, 13}),
+    [](const ::testing::TestParamInfo<SampleCase> &info) { return std::string(info.param.label); });
+
+namespace {
+
+// The message is in the dialog's default font: the one its Close button has,
+// none of the fixture fonts.
+void expectDefaultFont(Widget box)
+{
+    Display *dpy = XtDisplay(box);
+    std::string message = fontName(dpy, firstFont(child(box, XmDIALOG_MESSAGE_LABEL)));
+    EXPECT_FALSE(message.empty());
+    EXPECT_EQ(message, fontName(dpy, firstFont(child(box, XmDIALOG_OK_BUTTON))));
+    EXPECT_EQ(message.find("-kestrin-fixture-"), std::string::npos) << message;
+}
+
+}  // namespace
+
+TEST(UnloadableFont, FixturesFailToOpenWithBadNameAndBadAlloc)
+{
+    // What the two fonts do to a client that does not guard the load: the
+    // missing file is absorbed by XLoadQueryFont, the corrupt one reaches
+    // Xlib's default error handler, which ends the process.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Display *dpy = XOpenDisplay(nullptr);
+    ASSERT_NE(dpy, nullptr);
+    EXPECT_EQ(XLoadQueryFont(dpy, "kbad-missing"), nullptr);
+    EXPECT_EXIT(
+        {
+            Display *own = XOpenDisplay(nullptr);
+            XLoadQueryFont(own, "kbad-corrupt");
+            XSync(own, False);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "BadAlloc");
+    XCloseDisplay(dpy);
+}
+
+class UnloadableFont : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(UnloadableFont, SaysSoInTheDialogInTheDefaultFontAndTheProgramGoesOn)
+{
+    const char *name = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: kbad-*", "-xrm", "*maxLen: -1"});
+    Widget b = button(app, name);
+    ASSERT_NE(b, nullptr);
+
+    XErrorHandler handlerBefore = XSetErrorHandler(nullptr);
+    XSetErrorHandler(handlerBefore);
+    ::testing::internal::CaptureStderr();
+    Widget box = armAndFindDialog(app, b);
+    XSync(XtDisplay(app.toplevel), False);
+    processEvents(app);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+
+    EXPECT_STREQ(XtName(box), "fontbox");
+    expectCloseOnlyMessageDialog(box);
+    EXPECT_EQ(stringResource(box, XmNdialogTitle), name);
+    expectTitle(box, name);
+    EXPECT_EQ(stringResource(box, XmNmessageString), std::string("Unable to load font: ") + name);
+    expectDefaultFont(box);
+    EXPECT_EQ(err, "");
+
+    // Errors outside the load go to the same handler as before.
+    XErrorHandler handlerAfter = XSetErrorHandler(nullptr);
+    XSetErrorHandler(handlerAfter);
+    EXPECT_EQ(handlerAfter, handlerBefore);
+
+    // The program is still alive and its other buttons still work.
+    Widget other = button(app, std::string(name) == "kbad-corrupt" ? "kbad-missing" : "kbad-corrupt");
+    ASSERT_NE(other, nullptr);
+    Widget second = armAndFindDialog(app, other);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(isViewable(XtParent(second)));
+    EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
+}
+
+INSTANTIATE_TEST_SUITE_P(ServerCannotOpen, UnloadableFont,
+                         ::testing::Values("kbad-missing", "kbad-corrupt"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             return std::string(info.param).substr(5);
+                         });
+
+TEST(UnloadableFont, CorruptFontCaughtAlsoWithSynchronousRequests)
+{
+    // With every request synchronous the error arrives inside the load too.
+    App app = startKestrin({"-synchronous", "-xrm", "*fontPattern: kbad-*", "-xrm", "*maxLen: -1"});
+    Widget box = armAndFindDialog(app, button(app, "kbad-corrupt"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(stringResource(box, XmNmessageString), "Unable to load font: kbad-corrupt");
+}
+
+struct NoTextCase {
+    const char *label;
+    XmString (*make)();
+};
+
+void PrintTo(const NoTextCase &c, std::ostream *os) { *os << c.label; }
+
+class LabelWithoutText : public ::testing::TestWithParam<NoTextCase> {};
+
+TEST_P(LabelWithoutText, ShowsThePlaceholderInPlaceOfTheName)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget b = button(app, "kf-large");
+    ASSERT_NE(b, nullptr);
+    XmString label = GetParam().make();
+    XtVaSetValues(b, XmNlabelString, label, nullptr);
+    XmStringFree(label);
+
+    ::testing::internal::CaptureStderr();
+    Widget box = armAndFindDialog(app, b);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+    expectCloseOnlyMessageDialog(box);
+    EXPECT_EQ(stringResource(box, XmNmessageString), "Unable to load font: (unnamed font)");
+    expectDefaultFont(box);
+    EXPECT_EQ(err, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, LabelWithoutText,
+    ::testing::Values(
+        NoTextCase{"Empty", [] { return XmStringCreateLtoR(const_cast<char *>(""), XmSTRING_DEFAULT_CHARSET); }},
+        // Text under another tag is no text for the program's charset.
+        NoTextCase{"OtherCharset", [] { return XmStringCreate(const_cast<char *>("kf-large"), const_cast<char *>("OTHER")); }},
+        NoTextCase{"SeparatorOnly", [] { return XmStringSeparatorCreate(); }}),
+    [](const ::testing::TestParamInfo<NoTextCase> &info) { return std::string(info.param.label); });
+
+TEST(HelpDialog, ExplainsTheProgramUnderTheHelpEntry)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
+    ASSERT_NE(help, nullptr);
+    Widget box = newDialogUnder(app, help, [help] { activateButton(help); });
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(XtName(box), "helpbox");
+    EXPECT_EQ(XtParent(XtParent(box)), help);
+    expectCloseOnlyMessageDialog(box);
+
+    EXPECT_EQ(stringResource(box, XmNdialogTitle), "kestrin help");
+    expectTitle(box, "kestrin help");
+
+    std::string text = stringResource(box, XmNmessageString);
+    EXPECT_EQ(text, helpText);
+    EXPECT_EQ(text.size(), 355u);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    lines.push_back(text.substr(start));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[4], "");
+    EXPECT_EQ(lines[0], "These are buttons for the fonts in your X11 server whose  ");
+    EXPECT_EQ(lines[6], "Select 'quit' from the 'exit' menu to exit this application.");
+    expectDefaultFont(box);
+}
+
+TEST(HelpDialog, EachActivationOpensAnotherDialog)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
+    Widget first = newDialogUnder(app, help, [help] { activateButton(help); });
+    Widget second = newDialogUnder(app, help, [help] { activateButton(help); });
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(isViewable(XtParent(first)));
+    EXPECT_TRUE(isViewable(XtParent(second)));
+}
+
+TEST(SampleDialog, ArmingTwiceOpensTwoDialogsEachWithItsOwnFont)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget b = button(app, "kf-small");
+    Widget first = armAndFindDialog(app, b);
+    Widget second = armAndFindDialog(app, b);
+    ASSERT_TRUE(first && second);
+    EXPECT_NE(first, second);
+    EXPECT_NE(XtParent(first), XtParent(second));
+    for (Widget box : {first, second}) {
+        EXPECT_TRUE(isViewable(XtParent(box)));
+        EXPECT_EQ(stringResource(box, XmNmessageString), sampleText("kf-small"));
+    }
+    XFontStruct *f1 = firstFont(child(first, XmDIALOG_MESSAGE_LABEL));
+    XFontStruct *f2 = firstFont(child(second, XmDIALOG_MESSAGE_LABEL));
+    ASSERT_TRUE(f1 && f2);
+    EXPECT_NE(f1->fid, f2->fid);
+    EXPECT_EQ(fontName(XtDisplay(app.toplevel), f1), smallName);
+    EXPECT_EQ(fontName(XtDisplay(app.toplevel), f2), smallName);
+}
+
+TEST(SampleDialog, CloseHidesOnlyItsDialogAndTheMainWindowStays)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget first = armAndFindDialog(app, button(app, "kf-large"));
+    Widget second = armAndFindDialog(app, button(app, "kf-small"));
+    Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
+    Widget helpBox = newDialogUnder(app, help, [help] { activateButton(help); });
+    ASSERT_TRUE(first && second && helpBox);
+
+    activateButton(child(first, XmDIALOG_OK_BUTTON));
+    processEvents(app);
+    EXPECT_FALSE(XtIsManaged(first));
+    EXPECT_FALSE(isViewable(XtParent(first)));
+    EXPECT_TRUE(XtIsManaged(second));
+    EXPECT_TRUE(isViewable(XtParent(second)));
+
+    activateButton(child(helpBox, XmDIALOG_OK_BUTTON));
+    activateButton(child(second, XmDIALOG_OK_BUTTON));
+    processEvents(app);
+    EXPECT_FALSE(isViewable(XtParent(helpBox)));
+    EXPECT_FALSE(isViewable(XtParent(second)));
+
+    EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
+    EXPECT_EQ(fontButtons(app.toplevel).size(), 2u);
+    // A closed sample can be opened again from its button.
+    Widget again = armAndFindDialog(app, button(app, "kf-large"));
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(isViewable(XtParent(again)));
+}

@@ -1,0 +1,178 @@
+// Which listed names become buttons: the length filter, the count asked of
+// the server, an empty list, and gadgets or widgets.
+#include <gtest/gtest.h>
+
+#include "inprocess.h"
+
+#include <Xm/PushB.h>
+#include <Xm/PushBG.h>
+
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+std::vector<std::string> buttonNames(const App &app)
+{
+    std::vector<std::string> names;
+    for (Widget b : fontButtons(app.toplevel))
+        names.push_back(XtName(b));
+    return names;
+}
+
+std::vector<std::string> listed(const App &app, const char *pattern, int maxNames)
+{
+    int count = 0;
+    char **names = XListFonts(XtDisplay(app.toplevel), pattern, maxNames, &count);
+    std::vector<std::string> result(names, names + count);
+    if (names)
+        XFreeFontNames(names);
+    return result;
+}
+
+}  // namespace
+
+// The kl* fixture names are exactly 10, 11, 40, 41 and 255 bytes long.
+struct LengthCase {
+    const char *label;
+    const char *maxLen;
+    std::set<size_t> lengthsShown;
+};
+
+void PrintTo(const LengthCase &c, std::ostream *os) { *os << c.label; }
+
+class LengthFilter : public ::testing::TestWithParam<LengthCase> {};
+
+TEST_P(LengthFilter, KeepsNamesNoLongerThanMaxLenInTheServersOrder)
+{
+    const LengthCase &c = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: kl*", "-xrm", std::string("*maxLen: ") + c.maxLen});
+    auto all = listed(app, "kl*", 1000);
+    ASSERT_EQ(all.size(), 5u);
+    std::vector<std::string> expected;
+    for (const auto &name : all)
+        if (c.lengthsShown.count(name.size()))
+            expected.push_back(name);
+    ASSERT_EQ(expected.size(), c.lengthsShown.size());
+    EXPECT_EQ(buttonNames(app), expected);
+    for (Widget b : fontButtons(app.toplevel))
+        EXPECT_EQ(stringResource(b, XmNlabelString), XtName(b));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Boundaries, LengthFilter,
+    ::testing::Values(LengthCase{"Nine", "9", {}},
+                      LengthCase{"Ten", "10", {10}},
+                      LengthCase{"Eleven", "11", {10, 11}},
+                      LengthCase{"ThirtyNine", "39", {10, 11}},
+                      LengthCase{"Forty", "40", {10, 11, 40}},
+                      LengthCase{"FortyOne", "41", {10, 11, 40, 41}},
+                      LengthCase{"TwoFiftyFour", "254", {10, 11, 40, 41}},
+                      LengthCase{"TwoFiftyFive", "255", {10, 11, 40, 41, 255}},
+                      LengthCase{"Zero", "0", {}},
+                      LengthCase{"MinusOne", "-1", {10, 11, 40, 41, 255}},
+                      LengthCase{"MostNegative", "-2147483648", {10, 11, 40, 41, 255}}),
+    [](const ::testing::TestParamInfo<LengthCase> &info) { return std::string(info.param.label); });
+
+TEST(LengthFilter, AllNamesTooLongLeavesAnEmptyWorkAreaShown)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kl4*", "-xrm", "*maxLen: 39"});
+    EXPECT_TRUE(fontButtons(app.toplevel).empty());
+    EXPECT_TRUE(isViewable(rowColumnOf(app.toplevel)));
+    EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
+}
+
+// kmany-NNNNN: 70,000 names, more than one request can return.
+struct CountCase {
+    const char *label;
+    int maxFont;
+    size_t buttons;
+};
+
+void PrintTo(const CountCase &c, std::ostream *os) { *os << c.label; }
+
+class MaxFont : public ::testing::TestWithParam<CountCase> {};
+
+TEST_P(MaxFont, BoundsTheNamesListed)
+{
+    const CountCase &c = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: kmany-*", "-xrm", "*maxLen: -1", "-xrm",
+                            "*maxFont: " + std::to_string(c.maxFont)},
+                           false);
+    EXPECT_EQ(appData.maxFont, c.maxFont);
+    auto names = buttonNames(app);
+    EXPECT_EQ(names.size(), c.buttons);
+    EXPECT_EQ(names, listed(app, "kmany-*", static_cast<int>(c.buttons)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, MaxFont,
+    ::testing::Values(CountCase{"FewerThanMatch", 5, 5},
+                      CountCase{"One", 1, 1},
+                      // 65536 would be cut to 0 by the 16-bit count field, 70000 to 4464.
+                      CountCase{"AboveTheProtocolLimit", 65536, 65535},
+                      CountCase{"FarAboveTheProtocolLimit", 70000, 65535}),
+    [](const ::testing::TestParamInfo<CountCase> &info) { return std::string(info.param.label); });
+
+TEST(MaxFont, FixtureHasMoreNamesThanOneRequestReturns)
+{
+    // What the two cases above rely on: the server holds more kmany-* names
+    // than the largest count, and Xlib's own cut of larger counts.
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"}, false);
+    EXPECT_EQ(listed(app, "kmany-*", 65535).size(), 65535u);
+    EXPECT_EQ(listed(app, "kmany-*", 70000).size(), 70000u - 65536u);
+    EXPECT_TRUE(listed(app, "kmany-*", 65536).empty());
+}
+
+struct NoNamesCase {
+    const char *label;
+    std::vector<std::string> args;
+};
+
+void PrintTo(const NoNamesCase &c, std::ostream *os) { *os << c.label; }
+
+class NoNames : public ::testing::TestWithParam<NoNamesCase> {};
+
+TEST_P(NoNames, SaysSoOnStandardErrorAndExitsZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            startKestrin(GetParam().args, false);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(0), "^No font on your server, exit\n$");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Start, NoNames,
+    ::testing::Values(NoNamesCase{"PatternMatchesNothing", {"-xrm", "*fontPattern: no-such-font-*"}},
+                      NoNamesCase{"MaxFontZero", {"-xrm", "*fontPattern: kf-*", "-xrm", "*maxFont: 0"}}),
+    [](const ::testing::TestParamInfo<NoNamesCase> &info) { return std::string(info.param.label); });
+
+class ButtonKind : public ::testing::TestWithParam<bool> {};
+
+TEST_P(ButtonKind, UseGadgetChoosesGadgetsOrWidgetsWithTheSameLabelAndCallback)
+{
+    bool gadgets = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*", "-xrm",
+                            std::string("*useGadget: ") + (gadgets ? "True" : "False")});
+    auto buttons = fontButtons(app.toplevel);
+    ASSERT_EQ(buttons.size(), 2u);
+    for (Widget b : buttons) {
+        EXPECT_EQ(XtClass(b), gadgets ? xmPushButtonGadgetClass : xmPushButtonWidgetClass);
+        EXPECT_EQ(XmIsGadget(b), gadgets);
+        EXPECT_EQ(stringResource(b, XmNlabelString), XtName(b));
+        EXPECT_EQ(callbackProcs(b, XmNarmCallback), std::vector<XtCallbackProc>{fontButtonArmCallback});
+        EXPECT_TRUE(isViewable(b));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(UseGadget, ButtonKind, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Gadgets" : "Widgets");
+                         });
