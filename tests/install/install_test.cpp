@@ -1,14 +1,17 @@
-// The installed program finds its installed application-defaults file: the
-// first window is the size that file gives, which -geometry still overrides.
-// Runs the binary that cmake --install put into the install_tree test's
-// DESTDIR, with XFILESEARCHPATH naming that DESTDIR's app-defaults directory
-// the way the system's default path names the real one.
+// The first window's size comes from the application-defaults file where the
+// toolkit finds it, and -geometry still overrides it.  Most cases run the
+// binary that cmake --install put into the install_tree test's DESTDIR, with
+// XFILESEARCHPATH naming that DESTDIR's app-defaults directory the way the
+// system's default path names the real one.
 #include <gtest/gtest.h>
 
 #include "harness.h"
 
 #ifndef KESTRIN_INSTALLED_BINARY
 #error "KESTRIN_INSTALLED_BINARY must name the installed kestrin"
+#endif
+#ifndef KESTRIN_SCRIPTS_LIB
+#error "KESTRIN_SCRIPTS_LIB must name scripts/lib.sh"
 #endif
 #ifndef KESTRIN_INSTALLED_APPDEFAULTS_DIR
 #error "KESTRIN_INSTALLED_APPDEFAULTS_DIR must name the installed app-defaults directory"
@@ -23,7 +26,7 @@ struct Size {
     int width = 0, height = 0;
 };
 
-class InstalledAppDefaults : public ::testing::Test {
+class FirstWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,12 +45,19 @@ protected:
     // filePath, and returns the size of its main window once it is mapped.
     Size firstWindow(const std::string &filePath, const std::vector<std::string> &args = {})
     {
-        auto mainWindow = [](const WindowInfo &w) { return w.mapped && w.resClass == "Quillane"; };
         std::vector<std::string> argv{KESTRIN_INSTALLED_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
+        return firstWindowOf(argv, {{"XFILESEARCHPATH", filePath}});
+    }
+
+    Size firstWindowOf(const std::vector<std::string> &argv,
+                       std::map<std::string, std::optional<std::string>> env)
+    {
+        auto mainWindow = [](const WindowInfo &w) { return w.mapped && w.resClass == "Quillane"; };
+        env["DISPLAY"] = server->display();
         std::optional<WindowInfo> w;
         {
-            Process k(argv, {{"DISPLAY", server->display()}, {"XFILESEARCHPATH", filePath}});
+            Process k(argv, env);
             w = waitForTopLevel(dpy, mainWindow);
             EXPECT_TRUE(w) << "no main window; stderr: " << k.stderrText();
             EXPECT_TRUE(k.running()) << k.stderrText();
@@ -67,7 +77,7 @@ const std::string installedPath = std::string(KESTRIN_INSTALLED_APPDEFAULTS_DIR)
 
 }  // namespace
 
-TEST_F(InstalledAppDefaults, FileMakesTheFirstWindowAboutSixHundredFortyByFourHundredEighty)
+TEST_F(FirstWindow, InstalledFileMakesItAbout640x480)
 {
     Size without = firstWindow(emptyResourceDir + "/app-defaults/%N%S");
     Size with = firstWindow(installedPath);
@@ -81,9 +91,20 @@ TEST_F(InstalledAppDefaults, FileMakesTheFirstWindowAboutSixHundredFortyByFourHu
     EXPECT_NEAR(with.height, 480, 30);
 }
 
-TEST_F(InstalledAppDefaults, GeometryStillSetsTheWindowSize)
+TEST_F(FirstWindow, GeometryStillSetsIt)
 {
     Size size = firstWindow(installedPath, {"-geometry", "320x240"});
     EXPECT_EQ(size.width, 320);
     EXPECT_EQ(size.height, 240);
+}
+
+// scripts/run reads the repository's file through use_repository_app_defaults
+// (scripts/lib.sh), which puts the repository first on XFILESEARCHPATH.
+TEST_F(FirstWindow, RepositoryFileThroughTheScriptsSearchPath)
+{
+    Size size = firstWindowOf({"bash", "-c", ". \"$0\" && use_repository_app_defaults && exec \"$1\"",
+                               KESTRIN_SCRIPTS_LIB, kestrinBinary()},
+                              {});
+    EXPECT_NEAR(size.width, 640, 20);
+    EXPECT_NEAR(size.height, 480, 30);
 }
