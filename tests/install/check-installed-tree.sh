@@ -1,7 +1,8 @@
 #!/bin/bash
 # check-installed-tree.sh BUILD_DIR SOURCE_DIR APPDEFAULTS_DIR ROOT
 #     with BINDIR, MANDIR, DATADIR and DOCDIR in the environment: the
-#     relative install directories (GNUInstallDirs) of the build
+#     relative install directories (GNUInstallDirs) of the build, and CMAKE
+#     naming the cmake to run
 #
 # Installs the build with cmake --install into DESTDIR=ROOT/usr-prefix with
 # the prefix /usr, and into ROOT/opt-prefix with the prefix /opt/kestrin, and
@@ -11,6 +12,7 @@
 # /usr tree stays for the tests that run the installed program.
 set -u
 build=$1 source=$2 appdefaults=$3 root=$4
+cmake=${CMAKE:-cmake}
 bindir=${BINDIR:-bin} mandir=${MANDIR:-share/man} datadir=${DATADIR:-share} docdir=${DOCDIR:-share/doc/kestrin}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -18,7 +20,7 @@ fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 check_tree() {
     local destdir=$1 prefix=$2
     rm -rf "$destdir"
-    if ! DESTDIR=$destdir cmake --install "$build" --prefix "$prefix" >"$destdir.log" 2>&1; then
+    if ! DESTDIR=$destdir "$cmake" --install "$build" --prefix "$prefix" >"$destdir.log" 2>&1; then
         cat "$destdir.log" >&2
         fail "cmake --install --prefix $prefix"
         return

@@ -5,15 +5,17 @@
 # its fields, dependencies worked out from the linked libraries (libXm,
 # libXt, libX11, libc), the application-defaults file as a conffile, the
 # files it holds; with LINTIAN given, that lintian reports no error (its
-# other findings are printed).
+# other findings are printed).  CPACK in the environment names the cpack to
+# run.
 set -u
 build=$1 out=$2 appdefaults=$3 lintian=${4:-}
+cpack=${CPACK:-cpack}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
 rm -rf "$out"
 mkdir -p "$out"
-if ! (cd "$build" && cpack -G DEB -B "$out") >"$out/cpack.log" 2>&1; then
+if ! (cd "$build" && "$cpack" -G DEB -B "$out") >"$out/cpack.log" 2>&1; then
     cat "$out/cpack.log" >&2
     echo "FAIL: cpack -G DEB" >&2
     exit 1
