@@ -8,7 +8,8 @@ kestrin_build=${KESTRIN_BUILD_DIR:-$kestrin_top/build}
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
     x11-utils xfonts-base xvfb xdotool imagemagick)
 # What the test suite needs beyond that.
-kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils)
+kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils
+    mandoc man-db desktop-file-utils lintian file dpkg-dev)
 
 # ensure_packages PKG...: installs the packages that are missing (as root), or
 # prints the apt-get line to run and fails.
@@ -33,4 +34,17 @@ ensure_packages() {
 build_kestrin() {
     cmake -S "$kestrin_top" -B "$kestrin_build" "$@" >&2
     cmake --build "$kestrin_build" -j "$(nproc)" >&2
+}
+
+# The X Toolkit's compiled-in XFILESEARCHPATH on Debian (libxt6, read off
+# the library with XtResolvePathname): where it looks for app-defaults files
+# when the variable is unset.  Setting the variable replaces this path, so it
+# is repeated after the repository's own directory.
+kestrin_xt_file_search_path='/usr/lib/X11/%L/%T/%N%S:/usr/lib/X11/%l/%T/%N%S:/usr/lib/X11/%T/%N%S:/etc/X11/%L/%T/%N%C%S:/etc/X11/%l/%T/%N%C%S:/etc/X11/%T/%N%C%S:/etc/X11/%L/%T/%N%S:/etc/X11/%l/%T/%N%S:/etc/X11/%T/%N%S'
+
+# use_repository_app_defaults: the toolkit takes the repository's
+# app-defaults/Quillane as the class defaults, ahead of an installed copy in
+# /etc/X11/app-defaults; the user's own resources still override it.
+use_repository_app_defaults() {
+    export XFILESEARCHPATH="$kestrin_top/%T/%N%S:${XFILESEARCHPATH:-$kestrin_xt_file_search_path}"
 }

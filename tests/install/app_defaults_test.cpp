@@ -1,0 +1,102 @@
+// The repository's application-defaults file, read by the toolkit as the
+// class defaults of Quillane, sizes the scrolled list and changes nothing
+// else that the program fixes: the application resources keep their
+// built-in values, and names, labels, titles and texts stay.
+#include <gtest/gtest.h>
+
+#include "inprocess.h"
+
+#include <Xm/MessageB.h>
+
+#include <fstream>
+#include <sstream>
+
+#ifndef KESTRIN_APPDEFAULTS_FILE
+#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
+#endif
+
+using namespace harness;
+
+namespace {
+
+// What a user sees of the program apart from sizes and colours.
+struct Seen {
+    std::string fontPattern;
+    int maxFont = 0, maxLen = 0;
+    bool useGadget = false;
+    std::vector<std::string> labels;  // widget path = label, then font buttons
+    std::vector<std::string> dialogTexts;
+    int listWidth = 0, listHeight = 0, shellWidth = 0, shellHeight = 0;
+};
+
+std::string dialogText(Widget box)
+{
+    Widget ok = XmMessageBoxGetChild(box, XmDIALOG_OK_BUTTON);
+    return XtName(box) + std::string(": ") + stringResource(box, XmNdialogTitle) + " | " +
+           stringResource(box, XmNmessageString) + " | " + stringResource(ok, XmNlabelString);
+}
+
+Seen see(const App &app)
+{
+    Seen s;
+    s.fontPattern = appData.fontPattern;
+    s.maxFont = appData.maxFont;
+    s.maxLen = appData.maxLen;
+    s.useGadget = appData.useGadget;
+    for (const char *path : {"*menu_bar.Exit", "*menu_bar.Help", "*menu_pane.Quit"}) {
+        Widget w = XtNameToWidget(app.toplevel, path);
+        s.labels.push_back(std::string(path) + " = " + (w ? stringResource(w, XmNlabelString) : "(none)"));
+    }
+    String title = nullptr;
+    XtVaGetValues(app.toplevel, XtNtitle, &title, nullptr);
+    s.labels.push_back(std::string("title = ") + (title ? title : "(none)"));
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    for (Widget b : buttons)
+        s.labels.push_back(std::string(XtName(b)) + " = " + stringResource(b, XmNlabelString));
+    s.dialogTexts.push_back(dialogText(createHelpDialog(XtNameToWidget(app.toplevel, "*menu_bar.Help"))));
+    if (!buttons.empty())
+        s.dialogTexts.push_back(dialogText(createFontDialog(buttons.front())));
+
+    Dimension w = 0, h = 0;
+    XtVaGetValues(XtNameToWidget(app.toplevel, "*swindow"), XtNwidth, &w, XtNheight, &h, nullptr);
+    s.listWidth = w;
+    s.listHeight = h;
+    XtVaGetValues(app.toplevel, XtNwidth, &w, XtNheight, &h, nullptr);
+    s.shellWidth = w;
+    s.shellHeight = h;
+    return s;
+}
+
+void installClassDefaults()
+{
+    std::ifstream in(KESTRIN_APPDEFAULTS_FILE);
+    ASSERT_TRUE(in) << KESTRIN_APPDEFAULTS_FILE;
+    std::ofstream out(resourceDir() + "/app-defaults/Quillane");
+    out << in.rdbuf();
+    ASSERT_TRUE(out);
+}
+
+}  // namespace
+
+TEST(AppDefaults, SizesTheListAndKeepsEverythingTheProgramFixes)
+{
+    // The default pattern on purpose: a value on the command line would hide
+    // one set in the file.
+    Seen bare = see(startKestrin());
+    installClassDefaults();
+    Seen with = see(startKestrin());
+
+    EXPECT_EQ(with.fontPattern, "*");
+    EXPECT_EQ(with.maxFont, 1000);
+    EXPECT_EQ(with.maxLen, 10);
+    EXPECT_TRUE(with.useGadget);
+    EXPECT_EQ(with.fontPattern, bare.fontPattern);
+    EXPECT_EQ(with.labels, bare.labels);
+    EXPECT_EQ(with.dialogTexts, bare.dialogTexts);
+    ASSERT_GE(with.labels.size(), 5u) << "no font button to compare";
+
+    EXPECT_GT(with.listWidth, bare.listWidth);
+    EXPECT_GT(with.listHeight, bare.listHeight);
+    EXPECT_NEAR(with.shellWidth, 640, 20);
+    EXPECT_NEAR(with.shellHeight, 480, 30);
+}

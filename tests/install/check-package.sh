@@ -1,0 +1,57 @@
+#!/bin/bash
+# check-package.sh BUILD_DIR OUTPUT_DIR APPDEFAULTS_DIR [LINTIAN]
+#
+# Builds the Debian package with cpack -G DEB into OUTPUT_DIR and checks it:
+# its fields, dependencies worked out from the linked libraries (libXm,
+# libXt, libX11, libc), the application-defaults file as a conffile, the
+# files it holds; with LINTIAN given, that lintian reports no error (its
+# other findings are printed).  CPACK in the environment names the cpack to
+# run.
+set -u
+build=$1 out=$2 appdefaults=$3 lintian=${4:-}
+cpack=${CPACK:-cpack}
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+
+rm -rf "$out"
+mkdir -p "$out"
+if ! (cd "$build" && "$cpack" -G DEB -B "$out") >"$out/cpack.log" 2>&1; then
+    cat "$out/cpack.log" >&2
+    echo "FAIL: cpack -G DEB" >&2
+    exit 1
+fi
+debs=("$out"/kestrin_*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || { echo "FAIL: no single kestrin_*.deb in $out" >&2; exit 1; }
+deb=${debs[0]}
+echo "package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = kestrin ] || fail "Package is '$(field Package)'"
+[ "$(field Section)" = x11 ] || fail "Section is '$(field Section)'"
+[[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is no 'Name <address>'"
+field Description | head -1 | grep -q "X server's fonts" || fail "Description: '$(field Description | head -1)'"
+[ "$(field Description | wc -l)" -gt 2 ] || fail "Description has no long text"
+depends=$(field Depends)
+echo "Depends: $depends"
+for lib in libxm4 libxt6 libx11-6 libc6; do
+    grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+done
+
+conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null)
+[ "$conffiles" = "$appdefaults/Quillane" ] || fail "conffiles is '$conffiles'"
+
+expected=$(printf '%s\n' "$appdefaults/Quillane" /usr/bin/kestrin \
+    /usr/share/applications/kestrin.desktop /usr/share/doc/kestrin/changelog.gz \
+    /usr/share/doc/kestrin/copyright /usr/share/man/man1/kestrin.1.gz | sort)
+actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | awk '$1 !~ /^d/ {print $NF}' | sed 's/^\.//' | sort)
+[ "$expected" = "$actual" ] ||
+    fail "package files differ:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/  /')"
+
+if [ -n "$lintian" ]; then
+    report=$("$lintian" --display-info "$deb" 2>/dev/null)
+    [ -n "$report" ] && echo "lintian:" && sed 's/^/  /' <<<"$report"
+    ! grep -q '^E:' <<<"$report" || fail "lintian reports errors"
+fi
+
+[ "$failures" -eq 0 ] && echo "package as expected"
+exit $((failures > 0))
