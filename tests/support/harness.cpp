@@ -281,8 +281,45 @@ bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds time
     }
 }
 
+// WM_NAME as text whatever its encoding: Motif dialog shells set it as
+// COMPOUND_TEXT, which XFetchName does not return.
+static std::string windowName(Display *dpy, Window w)
+{
+    XTextProperty prop{};
+    if (!XGetWMName(dpy, w, &prop) || !prop.value)
+        return "";
+    std::string name;
+    char **list = nullptr;
+    int count = 0;
+    if (prop.encoding != XA_STRING &&
+        XmbTextPropertyToTextList(dpy, &prop, &list, &count) >= Success && list) {
+        for (int i = 0; i < count; i++)
+            name += list[i];
+        XFreeStringList(list);
+    } else {
+        name.assign(reinterpret_cast<char *>(prop.value), prop.nitems);
+    }
+    XFree(prop.value);
+    return name;
+}
+
+static int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+IgnoreXErrors::IgnoreXErrors(Display *dpy) : dpy_(dpy)
+{
+    XSync(dpy_, False);
+    previous_ = XSetErrorHandler(ignoreXError);
+}
+
+IgnoreXErrors::~IgnoreXErrors()
+{
+    XSync(dpy_, False);
+    XSetErrorHandler(previous_);
+}
+
 std::vector<WindowInfo> topLevelWindows(Display *dpy)
 {
+    IgnoreXErrors ignore(dpy);
     std::vector<WindowInfo> result;
     Window root = DefaultRootWindow(dpy), rootRet, parent, *children = nullptr;
     unsigned int n = 0;
@@ -300,11 +337,7 @@ std::vector<WindowInfo> topLevelWindows(Display *dpy)
         info.height = attr.height;
         Window child;
         XTranslateCoordinates(dpy, children[i], root, 0, 0, &info.x, &info.y, &child);
-        char *name = nullptr;
-        if (XFetchName(dpy, children[i], &name) && name) {
-            info.name = name;
-            XFree(name);
-        }
+        info.name = windowName(dpy, children[i]);
         XClassHint hint{nullptr, nullptr};
         if (XGetClassHint(dpy, children[i], &hint)) {
             if (hint.res_name)
