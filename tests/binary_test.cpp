@@ -173,7 +173,7 @@ protected:
         dpy = XOpenDisplay(server->display().c_str());
         ASSERT_NE(dpy, nullptr);
         // Every map of a top-level window (override-redirect menus included)
-        // reaches the root as MapNotify; mapsSoFar() reads them.
+        // reaches the root as MapNotify; newMaps() reads them.
         XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
         XSync(dpy, False);
     }
@@ -326,7 +326,8 @@ TEST_P(PressFontButton, DialogTitledWithTheFontIsUpBeforeTheRelease)
     auto dialog = waitForMapped(c.font, "fontbox_popup");
     xdo({"mouseup", "1"});
     ASSERT_TRUE(dialog) << "no sample dialog titled " << c.font << " after the press";
-    EXPECT_TRUE(isMapped(dialog->id)) << "the release closed the dialog";
+    EXPECT_FALSE(waitUntil([&] { return !isMapped(dialog->id); }, 300ms))
+        << "the release closed the dialog";
     EXPECT_TRUE(isMapped(shellInfo.id));
     expectQuietAndRunning();
 }
