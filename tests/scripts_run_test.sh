@@ -76,7 +76,7 @@ extra=$(find "$tmp/tmp" -mindepth 1 ! -path "$png")
 sleep 0.2
 left=$(leftovers)
 if [ -n "$left" ]; then
-    fail "still running after scripts/run: $(ps -o pid=,args= -p "$(echo $left | tr ' ' ,)")"
+    fail "still running after scripts/run: $(ps -o pid=,args= -p "$(echo "$left" | paste -sd ,)")"
 fi
 
 if [ "$failures" -gt 0 ]; then
