@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +54,16 @@ std::vector<char *> cArgv(const std::vector<std::string> &argv)
         v.push_back(const_cast<char *>(a.c_str()));
     v.push_back(nullptr);
     return v;
+}
+
+// In a child just forked: end it when the test process ends, even when that
+// end skips destructors (Xlib's default error handlers call exit()), so that
+// no Xvfb or kestrin outlives a crashed test.
+void dieWithParent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
 }
 
 void applyEnv(const std::map<std::string, std::optional<std::string>> &env)
@@ -113,8 +124,10 @@ XServer::XServer(const std::string &fontPath, const std::string &screen,
                                      "-nolisten", "tcp", "-noreset", "-fp", fontPath,
                                      "-screen", "0", screen};
     argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
+    pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        dieWithParent(parent);
         close(fds[0]);
         int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (log >= 0) {
@@ -196,8 +209,10 @@ Process::Process(const std::vector<std::string> &argv,
 {
     dir_ = makeTempDir("proc");
     std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
+    pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        dieWithParent(parent);
         setpgid(0, 0);
         applyEnv(env);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
