@@ -57,6 +57,16 @@ std::vector<char *> cArgv(const std::vector<std::string> &argv)
     return v;
 }
 
+// In a child just forked: end it when the test process ends, even when that
+// end skips destructors (Xlib's default error handlers call exit()), so that
+// no Xvfb or kestrin outlives a crashed test.
+void dieWithParent(pid_t parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (getppid() != parent)
+        _exit(127);
+}
+
 void applyEnv(const std::map<std::string, std::optional<std::string>> &env)
 {
     for (const auto &[k, v] : env) {
@@ -230,8 +240,10 @@ Process::Process(const std::vector<std::string> &argv,
 {
     dir_ = makeTempDir("proc");
     std::string out = dir_ + "/stdout", err = dir_ + "/stderr";
+    pid_t parent = getpid();
     pid_ = fork();
     if (pid_ == 0) {
+        dieWithParent(parent);
         setpgid(0, 0);
         applyEnv(env);
         int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -315,8 +327,45 @@ bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds time
     }
 }
 
+// WM_NAME as text whatever its encoding: Motif dialog shells set it as
+// COMPOUND_TEXT, which XFetchName does not return.
+static std::string windowName(Display *dpy, Window w)
+{
+    XTextProperty prop{};
+    if (!XGetWMName(dpy, w, &prop) || !prop.value)
+        return "";
+    std::string name;
+    char **list = nullptr;
+    int count = 0;
+    if (prop.encoding != XA_STRING &&
+        XmbTextPropertyToTextList(dpy, &prop, &list, &count) >= Success && list) {
+        for (int i = 0; i < count; i++)
+            name += list[i];
+        XFreeStringList(list);
+    } else {
+        name.assign(reinterpret_cast<char *>(prop.value), prop.nitems);
+    }
+    XFree(prop.value);
+    return name;
+}
+
+static int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+IgnoreXErrors::IgnoreXErrors(Display *dpy) : dpy_(dpy)
+{
+    XSync(dpy_, False);
+    previous_ = XSetErrorHandler(ignoreXError);
+}
+
+IgnoreXErrors::~IgnoreXErrors()
+{
+    XSync(dpy_, False);
+    XSetErrorHandler(previous_);
+}
+
 std::vector<WindowInfo> topLevelWindows(Display *dpy)
 {
+    IgnoreXErrors ignore(dpy);
     std::vector<WindowInfo> result;
     Window root = DefaultRootWindow(dpy), rootRet, parent, *children = nullptr;
     unsigned int n = 0;
@@ -334,11 +383,7 @@ std::vector<WindowInfo> topLevelWindows(Display *dpy)
         info.height = attr.height;
         Window child;
         XTranslateCoordinates(dpy, children[i], root, 0, 0, &info.x, &info.y, &child);
-        char *name = nullptr;
-        if (XFetchName(dpy, children[i], &name) && name) {
-            info.name = name;
-            XFree(name);
-        }
+        info.name = windowName(dpy, children[i]);
         XClassHint hint{nullptr, nullptr};
         if (XGetClassHint(dpy, children[i], &hint)) {
             if (hint.res_name)

@@ -106,6 +106,21 @@ struct WindowInfo {
     bool mapped = false;
     int x = 0, y = 0, width = 0, height = 0;  // root coordinates
 };
+// While one exists, X errors on every connection are ignored instead of
+// ending the test: windows of the program under test may vanish between a
+// look-up's requests (BadWindow).  Look-ups below use one themselves.
+class IgnoreXErrors {
+public:
+    explicit IgnoreXErrors(Display *dpy);
+    ~IgnoreXErrors();
+    IgnoreXErrors(const IgnoreXErrors &) = delete;
+    IgnoreXErrors &operator=(const IgnoreXErrors &) = delete;
+
+private:
+    Display *dpy_;
+    int (*previous_)(Display *, XErrorEvent *);
+};
+
 std::vector<WindowInfo> topLevelWindows(Display *dpy);
 std::optional<WindowInfo> findTopLevel(Display *dpy, const std::function<bool(const WindowInfo &)> &pred);
 std::optional<WindowInfo> waitForTopLevel(Display *dpy,
