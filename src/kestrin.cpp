@@ -130,6 +130,50 @@ static void hideCancelAndHelp(Widget dialog)
     XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
 }
 
+/*
+ * Releasing a closed dialog.  A dialog is closed in two ways: its "Close"
+ * button (the message box unmanages itself, and the dialog shell pops down)
+ * or the window manager's WM_DELETE_WINDOW on the shell, which with
+ * XmNdeleteResponse XmUNMAP unmanages the box the same way.  Both end in the
+ * shell's popdown callback, the one place that destroys the dialog.  The
+ * destroy is deferred by the toolkit to the end of the current event, and
+ * what the dialog holds is freed in the shell's destroy callbacks, so the
+ * widgets never see a freed font.
+ */
+static void destroyPoppedDownDialog(Widget shell, XtPointer, XtPointer)
+{
+    XtDestroyWidget(shell);
+}
+
+static void releaseWhenClosed(Widget dialog)
+{
+    Widget shell = XtParent(dialog);
+    Arg args[1];
+    XtSetArg(args[0], XmNdeleteResponse, XmUNMAP);
+    XtSetValues(shell, args, 1);
+    XtAddCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
+}
+
+static void freeFontCallback(Widget shell, XtPointer font, XtPointer)
+{
+    XFreeFont(XtDisplay(shell), static_cast<XFontStruct *>(font));
+}
+
+static void freeTextCallback(Widget, XtPointer text, XtPointer)
+{
+    XtFree(static_cast<char *>(text));
+}
+
+/* The font and the name text live as long as the dialog that shows them. */
+static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName)
+{
+    Widget shell = XtParent(dialog);
+    if (font)
+        XtAddCallback(shell, XtNdestroyCallback, freeFontCallback, font);
+    if (fontName)
+        XtAddCallback(shell, XtNdestroyCallback, freeTextCallback, fontName);
+}
+
 Widget createFontDialog(Widget button)
 {
     XmString label = nullptr;
@@ -173,6 +217,8 @@ Widget createFontDialog(Widget button)
         XtSetValues(messageLabel, args, n);
     }
     hideCancelAndHelp(dialog);
+    releaseWhenClosed(dialog);
+    freeWithDialog(dialog, font, fontName);
 
     if (fontList)
         XmFontListFree(fontList);
@@ -201,6 +247,7 @@ Widget createHelpDialog(Widget parent)
     XtSetArg(args[n], XmNmessageString, message); n++;
     Widget dialog = XmCreateMessageDialog(parent, literal("helpbox"), args, n);
     hideCancelAndHelp(dialog);
+    releaseWhenClosed(dialog);
 
     if (title)
         XmStringFree(title);
