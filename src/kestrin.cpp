@@ -45,6 +45,8 @@
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -428,11 +430,54 @@ static void defaultDisplayToZero(int argc, char **argv)
         setenv("DISPLAY", ":0", 1);
 }
 
+/*
+ * Work-around: Xt's String-to-Int converter takes an empty value and a lone
+ * sign as 0 without a word, and lets long digit strings wrap around.  An
+ * empty "*maxFont:" then asks the server for no names and the program would
+ * claim that the server has no fonts.  This converter, registered for the
+ * application before its resources are read, accepts what Xt accepts as
+ * long as it fits an int, and otherwise gives the toolkit's own conversion
+ * warning and fails, so that the resource keeps its default.
+ */
+static Boolean convertStringToInt(Display *display, XrmValue *, Cardinal *, XrmValue *from,
+                                  XrmValue *to, XtPointer *)
+{
+    const char *text = static_cast<const char *>(from->addr);
+    char *end = nullptr;
+    errno = 0;
+    long value = text ? strtol(text, &end, 10) : 0;
+    bool converted = text && end != text && errno == 0 && value >= INT_MIN && value <= INT_MAX;
+    if (converted) {
+        while (*end == ' ' || *end == '\t')
+            end++;
+        converted = *end == '\0';
+    }
+    if (!converted) {
+        XtDisplayStringConversionWarning(display, text ? literal(text) : literal(""), XtRInt);
+        return False;
+    }
+    static int result;
+    result = static_cast<int>(value);
+    if (to->addr) {
+        if (to->size < sizeof(int)) {
+            to->size = sizeof(int);
+            return False;
+        }
+        *reinterpret_cast<int *>(to->addr) = result;
+    } else {
+        to->addr = reinterpret_cast<XPointer>(&result);
+    }
+    to->size = sizeof(int);
+    return True;
+}
+
 Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero(*argc, argv);
     Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
                                       nullptr, nullptr, 0);
+    XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
+                          XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
                               nullptr, 0);
     createApplication(toplevel);

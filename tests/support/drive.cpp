@@ -3,11 +3,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace harness {
-
-namespace {
 
 std::vector<Window> childWindows(Display *dpy, Window w)
 {
@@ -21,6 +20,8 @@ std::vector<Window> childWindows(Display *dpy, Window w)
     }
     return result;
 }
+
+namespace {
 
 std::optional<WindowInfo> describe(Display *dpy, Window w)
 {
@@ -102,6 +103,28 @@ std::optional<WindowInfo> rowColumn(Display *dpy, Window shell)
     return std::nullopt;
 }
 
+std::vector<WindowInfo> menuBarEntries(Display *dpy, Window shell)
+{
+    std::vector<WindowInfo> entries;
+    auto mainWindow = childWindows(dpy, shell);
+    if (mainWindow.size() != 1)
+        return entries;
+    std::optional<WindowInfo> menuBar;
+    for (Window w : childWindows(dpy, mainWindow[0])) {
+        auto info = describe(dpy, w);
+        if (info && (!menuBar || info->height < menuBar->height))
+            menuBar = info;
+    }
+    if (!menuBar)
+        return entries;
+    for (Window w : childWindows(dpy, menuBar->id))
+        if (auto info = describe(dpy, w))
+            entries.push_back(*info);
+    std::sort(entries.begin(), entries.end(),
+              [](const WindowInfo &a, const WindowInfo &b) { return a.x < b.x; });
+    return entries;
+}
+
 Point fontButtonCentre(const WindowInfo &rc, int index, int count)
 {
     const int margin = 3, spacing = 3;
@@ -149,6 +172,12 @@ void sendDeleteWindow(Display *dpy, Window w)
     e.xclient.data.l[0] = static_cast<long>(XInternAtom(dpy, "WM_DELETE_WINDOW", False));
     e.xclient.data.l[1] = CurrentTime;
     XSendEvent(dpy, w, False, NoEventMask, &e);
+    XSync(dpy, False);
+}
+
+void moveWindow(Display *dpy, Window w, int x, int y)
+{
+    XMoveWindow(dpy, w, x, y);
     XSync(dpy, False);
 }
 

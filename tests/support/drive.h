@@ -32,6 +32,13 @@ std::optional<WindowInfo> waitForMainShell(Display *dpy);
 // child of the automatic scrolled window's clip window.
 std::optional<WindowInfo> rowColumn(Display *dpy, Window mainShell);
 
+// Child windows of `w`, bottom to top.
+std::vector<Window> childWindows(Display *dpy, Window w);
+
+// The cascade buttons of the menu bar ("Exit", then "Help" at the far end),
+// left to right.
+std::vector<WindowInfo> menuBarEntries(Display *dpy, Window mainShell);
+
 // Centre of font button `index` of `count` buttons laid out in one column
 // of the row-column (its default margins and spacing of 3 pixels).
 Point fontButtonCentre(const WindowInfo &rowColumn, int index, int count);
@@ -45,6 +52,9 @@ std::string windowTitle(Display *dpy, Window w);
 Point closeButtonCentre(const WindowInfo &dialog);
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to `w`, as a window manager does.
 void sendDeleteWindow(Display *dpy, Window w);
+
+// Moves a top-level window, as a window manager would on a drag.
+void moveWindow(Display *dpy, Window w, int x, int y);
 
 // xdotool: moves the pointer and clicks button 1; press only; release only.
 void click(const std::string &display, Point p);

@@ -68,10 +68,11 @@ std::vector<XID> clientFontIds(Display *dpy, Window window)
     if (!base)
         return ids;
     Atom fontType = XInternAtom(dpy, "FONT", False);
-    XResResourceIdSpec spec{0, fontType};
+    XResResourceIdSpec spec{0, 0};  // every resource; a type filter matches none here
     long count = 0;
     XResResourceSizeValue *sizes = nullptr;
-    if (!XResQueryResourceBytes(dpy, *base, 1, &spec, &count, &sizes))
+    // Unlike the 1.0 requests, this one returns Success (0) when it worked.
+    if (XResQueryResourceBytes(dpy, *base, 1, &spec, &count, &sizes) != Success)
         return ids;
     for (long i = 0; i < count; i++)
         if (sizes[i].size.spec.type == fontType)
