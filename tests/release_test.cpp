@@ -155,7 +155,7 @@ TEST_P(ReleaseTable, ClosingGivesBackWindowsAndFont)
         ClientResources before = counts();
         auto fontsBefore = clientFontIds(dpy, mainWindow);
 
-        click(display(), c.help ? helpEntry() : fontButtonCentre(buttons, 0, 2));
+        click(display(), c.help ? helpEntry() : fontButtonPoint(buttons, 0, 2));
         auto shown = waitForDialogs(c.instance, 1);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(windowTitle(dpy, shown[0].id), c.title);
@@ -198,7 +198,7 @@ TEST_F(Release, ClosingOneOfTwoDialogsLeavesTheOther)
     start({"-xrm", "*useGadget: False"});
     ClientResources before = counts();
     auto fontsBefore = clientFontIds(dpy, mainWindow);
-    Point button = fontButtonCentre(buttons, 1, 2);
+    Point button = fontButtonPoint(buttons, 1, 2);
 
     click(display(), button);
     auto first = waitForDialogs("fontbox_popup", 1);
@@ -246,7 +246,7 @@ TEST_F(Release, ClosingOneOfTwoDialogsLeavesTheOther)
 TEST_F(Release, MainWindowCloseWithDialogsUpExitsZero)
 {
     start();
-    click(display(), fontButtonCentre(buttons, 0, 2));
+    click(display(), fontButtonPoint(buttons, 0, 2));
     ASSERT_EQ(waitForDialogs("fontbox_popup", 1).size(), 1u);
     sendDeleteWindow(dpy, mainWindow);
     EXPECT_EQ(kestrin->wait(5s), 0);

@@ -125,11 +125,12 @@ std::vector<WindowInfo> menuBarEntries(Display *dpy, Window shell)
     return entries;
 }
 
-Point fontButtonCentre(const WindowInfo &rc, int index, int count)
+Point fontButtonPoint(const WindowInfo &rc, int index, int count)
 {
     const int margin = 3, spacing = 3;
     int height = (rc.height - 2 * margin - spacing * (count - 1)) / count;
-    return {rc.x + rc.width / 2, rc.y + margin + index * (height + spacing) + height / 2};
+    // Near the left end: the clip window may show only part of a long label.
+    return {rc.x + std::min(rc.width / 2, 16), rc.y + margin + index * (height + spacing) + height / 2};
 }
 
 std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance)

@@ -39,9 +39,10 @@ std::vector<Window> childWindows(Display *dpy, Window w);
 // left to right.
 std::vector<WindowInfo> menuBarEntries(Display *dpy, Window mainShell);
 
-// Centre of font button `index` of `count` buttons laid out in one column
-// of the row-column (its default margins and spacing of 3 pixels).
-Point fontButtonCentre(const WindowInfo &rowColumn, int index, int count);
+// A point on font button `index` of `count` buttons laid out in one column
+// of the row-column (its default margins and spacing of 3 pixels), near the
+// button's left end; the main window must be tall enough to show it.
+Point fontButtonPoint(const WindowInfo &rowColumn, int index, int count);
 
 // Mapped dialog shells whose WM_CLASS instance is `instance`
 // ("fontbox_popup", "helpbox_popup"), bottom to top.
