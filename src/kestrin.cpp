@@ -30,7 +30,9 @@
  * program has no options of its own.  The toolkit owns every widget: the
  * builders keep widgets in locals and no widget handle lives in a global.
  * Compound strings and font lists are freed as soon as the widget that uses
- * them has its own copy.
+ * them has its own copy.  A dialog lives until it is closed ("Close" or the
+ * window manager's close): then it is destroyed, and the font and name text
+ * it was built with are freed with it.
  */
 #include "kestrin.h"
 
@@ -147,6 +149,33 @@ static void destroyPoppedDownDialog(Widget shell, XtPointer, XtPointer)
     XtDestroyWidget(shell);
 }
 
+/*
+ * Work-around: Motif keeps one Xft drawing context per window that its label
+ * gadgets draw text into, in a table of its own, and drops an entry only
+ * when asked to.  The gadgets of a message box (its message, its "Close"
+ * button) draw into the box's window, and nothing asks when the box is
+ * destroyed, so every closed dialog left about 130 bytes of client memory
+ * and one more entry to search on every draw (measured with bench/: 1.6 MB
+ * after 10,000 dialogs, the largest growing record in a memcheck run).  The
+ * box's destroy callback, which runs while its window id is still set, looks
+ * the entry up (making one if there was none) and hands it back.  The two
+ * entry points are internal to libXm, hence weak: without them nothing is
+ * done.
+ */
+extern "C" void *_XmXftDrawCreate(Display *display, Window window) __attribute__((weak));
+extern "C" void _XmXftDrawDestroy(Display *display, Window window, void *draw)
+    __attribute__((weak));
+
+static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
+{
+    if (!_XmXftDrawCreate || !_XmXftDrawDestroy || !XtIsRealized(box))
+        return;
+    Display *display = XtDisplay(box);
+    Window window = XtWindow(box);
+    if (void *draw = _XmXftDrawCreate(display, window))
+        _XmXftDrawDestroy(display, window, draw);
+}
+
 static void releaseWhenClosed(Widget dialog)
 {
     Widget shell = XtParent(dialog);
@@ -154,6 +183,7 @@ static void releaseWhenClosed(Widget dialog)
     XtSetArg(args[0], XmNdeleteResponse, XmUNMAP);
     XtSetValues(shell, args, 1);
     XtAddCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
+    XtAddCallback(dialog, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
 }
 
 static void freeFontCallback(Widget shell, XtPointer font, XtPointer)
