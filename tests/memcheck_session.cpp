@@ -10,6 +10,7 @@
 #include "harness.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -37,7 +38,10 @@ int main(int argc, char **argv)
         return 2;
     }
     std::string suppressions = argv[1];
-    std::string log = argc > 2 ? argv[2] : makeTempDir("memcheck") + "/memcheck.log";
+    // Without a LOG argument the log goes to a temporary directory that is
+    // removed when the run passes.
+    std::string logDir = argc > 2 ? "" : makeTempDir("memcheck");
+    std::string log = argc > 2 ? argv[2] : logDir + "/memcheck.log";
     makeHermeticEnvironment();
     XServer server;
     Display *dpy = XOpenDisplay(server.display().c_str());
@@ -110,5 +114,12 @@ int main(int argc, char **argv)
     if (!status)
         return fail("kestrin did not end after Quit", &valgrind);
     printf("kestrin under valgrind ended with status %d (99: memcheck errors)\n", *status);
-    return *status == 0 ? 0 : 1;
+    if (*status != 0)
+        return 1;
+    if (!logDir.empty()) {
+        std::string cmd = "rm -rf '" + logDir + "'";
+        if (system(cmd.c_str()) != 0)
+            fprintf(stderr, "memcheck_session: could not remove %s\n", logDir.c_str());
+    }
+    return 0;
 }
