@@ -9,7 +9,8 @@ kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
     x11-utils xfonts-base xvfb xdotool imagemagick)
 # What the test suite needs beyond that.
 kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils
-    mandoc man-db desktop-file-utils lintian file dpkg-dev)
+    mandoc man-db desktop-file-utils lintian file dpkg-dev
+    libxres-dev libxtst-dev valgrind)
 
 # ensure_packages PKG...: installs the packages that are missing (as root), or
 # prints the apt-get line to run and fails.

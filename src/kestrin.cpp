@@ -30,7 +30,9 @@
  * program has no options of its own.  The toolkit owns every widget: the
  * builders keep widgets in locals and no widget handle lives in a global.
  * Compound strings and font lists are freed as soon as the widget that uses
- * them has its own copy.
+ * them has its own copy.  A dialog lives until it is closed ("Close" or the
+ * window manager's close): then it is destroyed, and the font and name text
+ * it was built with are freed with it.
  */
 #include "kestrin.h"
 
@@ -45,6 +47,8 @@
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -130,6 +134,90 @@ static void hideCancelAndHelp(Widget dialog)
     XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
 }
 
+/*
+ * Releasing a closed dialog.  A dialog is closed in two ways: its "Close"
+ * button (the message box unmanages itself, and the dialog shell pops down)
+ * or the window manager's WM_DELETE_WINDOW on the shell, which with
+ * XmNdeleteResponse XmUNMAP unmanages the box the same way (XmDESTROY would
+ * destroy the shell on that path only, and "Close" would need a second one).
+ * Both end in the shell's popdown callback, the one place that releases a
+ * dialog.  It runs inside the shell's own handling of its child, so the
+ * destroy is left to a zero timeout, which the main loop runs after the
+ * current event.  What the dialog holds is freed in the shell's destroy
+ * callbacks: the toolkit calls them once the whole dialog is being
+ * destroyed, when nothing draws any more; the message label's destroy method
+ * runs after them and drops its font list without using the font (a
+ * memcheck run of 50 closed previews shows no invalid read, and the server
+ * sees no request on the freed font id).
+ */
+static void destroyDialogShell(XtPointer shell, XtIntervalId *)
+{
+    XtDestroyWidget(static_cast<Widget>(shell));
+}
+
+static void destroyPoppedDownDialog(Widget shell, XtPointer, XtPointer)
+{
+    XtRemoveCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
+    XtAppAddTimeOut(XtWidgetToApplicationContext(shell), 0, destroyDialogShell, shell);
+}
+
+/*
+ * Work-around: Motif keeps one Xft drawing context per window that its label
+ * gadgets draw text into, in a table of its own, and drops an entry only
+ * when asked to.  The gadgets of a message box (its message, its "Close"
+ * button) draw into the box's window, and nothing asks when the box is
+ * destroyed, so every closed dialog left about 130 bytes of client memory
+ * and one more entry to search on every draw (measured with bench/: 1.6 MB
+ * after 10,000 dialogs, the largest growing record in a memcheck run).  The
+ * box's destroy callback, which runs while its window id is still set, looks
+ * the entry up (making one if there was none) and hands it back.  The two
+ * entry points are internal to libXm, hence weak: without them nothing is
+ * done.
+ */
+extern "C" void *_XmXftDrawCreate(Display *display, Window window) __attribute__((weak));
+extern "C" void _XmXftDrawDestroy(Display *display, Window window, void *draw)
+    __attribute__((weak));
+
+static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
+{
+    if (!_XmXftDrawCreate || !_XmXftDrawDestroy || !XtIsRealized(box))
+        return;
+    Display *display = XtDisplay(box);
+    Window window = XtWindow(box);
+    if (void *draw = _XmXftDrawCreate(display, window))
+        _XmXftDrawDestroy(display, window, draw);
+}
+
+static void releaseWhenClosed(Widget dialog)
+{
+    Widget shell = XtParent(dialog);
+    Arg args[1];
+    XtSetArg(args[0], XmNdeleteResponse, XmUNMAP);
+    XtSetValues(shell, args, 1);
+    XtAddCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
+    XtAddCallback(dialog, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
+}
+
+static void freeFontCallback(Widget shell, XtPointer font, XtPointer)
+{
+    XFreeFont(XtDisplay(shell), static_cast<XFontStruct *>(font));
+}
+
+static void freeTextCallback(Widget, XtPointer text, XtPointer)
+{
+    XtFree(static_cast<char *>(text));
+}
+
+/* The font and the name text live as long as the dialog that shows them. */
+static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName)
+{
+    Widget shell = XtParent(dialog);
+    if (font)
+        XtAddCallback(shell, XtNdestroyCallback, freeFontCallback, font);
+    if (fontName)
+        XtAddCallback(shell, XtNdestroyCallback, freeTextCallback, fontName);
+}
+
 Widget createFontDialog(Widget button)
 {
     XmString label = nullptr;
@@ -175,6 +263,8 @@ Widget createFontDialog(Widget button)
         XtSetValues(messageLabel, args, n);
     }
     hideCancelAndHelp(dialog);
+    releaseWhenClosed(dialog);
+    freeWithDialog(dialog, font, fontName);
 
     if (fontList)
         XmFontListFree(fontList);
@@ -203,6 +293,7 @@ Widget createHelpDialog(Widget parent)
     XtSetArg(args[n], XmNmessageString, message); n++;
     Widget dialog = XmCreateMessageDialog(parent, literal("helpbox"), args, n);
     hideCancelAndHelp(dialog);
+    releaseWhenClosed(dialog);
 
     if (title)
         XmStringFree(title);
@@ -383,11 +474,54 @@ static void defaultDisplayToZero(int argc, char **argv)
         setenv("DISPLAY", ":0", 1);
 }
 
+/*
+ * Work-around: Xt's String-to-Int converter takes an empty value and a lone
+ * sign as 0 without a word, and lets long digit strings wrap around.  An
+ * empty "*maxFont:" then asks the server for no names and the program would
+ * claim that the server has no fonts.  This converter, registered for the
+ * application before its resources are read, accepts what Xt accepts as
+ * long as it fits an int, and otherwise gives the toolkit's own conversion
+ * warning and fails, so that the resource keeps its default.
+ */
+static Boolean convertStringToInt(Display *display, XrmValue *, Cardinal *, XrmValue *from,
+                                  XrmValue *to, XtPointer *)
+{
+    const char *text = static_cast<const char *>(from->addr);
+    char *end = nullptr;
+    errno = 0;
+    long value = text ? strtol(text, &end, 10) : 0;
+    bool converted = text && end != text && errno == 0 && value >= INT_MIN && value <= INT_MAX;
+    if (converted) {
+        while (*end == ' ' || *end == '\t')
+            end++;
+        converted = *end == '\0';
+    }
+    if (!converted) {
+        XtDisplayStringConversionWarning(display, text ? literal(text) : literal(""), XtRInt);
+        return False;
+    }
+    static int result;
+    result = static_cast<int>(value);
+    if (to->addr) {
+        if (to->size < sizeof(int)) {
+            to->size = sizeof(int);
+            return False;
+        }
+        *reinterpret_cast<int *>(to->addr) = result;
+    } else {
+        to->addr = reinterpret_cast<XPointer>(&result);
+    }
+    to->size = sizeof(int);
+    return True;
+}
+
 Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero(*argc, argv);
     Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
                                       nullptr, nullptr, 0);
+    XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
+                          XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
                               nullptr, 0);
     createApplication(toplevel);
