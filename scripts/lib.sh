@@ -8,7 +8,9 @@ kestrin_build=${KESTRIN_BUILD_DIR:-$kestrin_top/build}
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
     x11-utils xfonts-base xvfb xdotool imagemagick)
 # What the test suite needs beyond that.
-kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils)
+kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils libxtst-dev)
+# What bench/startup needs beyond both.
+kestrin_bench_packages=(valgrind gdb)
 
 # ensure_packages PKG...: installs the packages that are missing (as root), or
 # prints the apt-get line to run and fails.
