@@ -360,6 +360,39 @@ static GridLayout planLayout(Widget rowColumn, Widget first, int kept)
     return grid;
 }
 
+/*
+ * Render tables.  A button given no render table of its own takes a copy of
+ * the one its ancestors offer, and every such copy shares one table whose
+ * count of sharers is too small for the largest lists: memcheck reports
+ * uninitialised reads in XmRenderTableCopy at 40,000 buttons (from about
+ * 32,760 on).  So each run of renderTableShare buttons after the first is
+ * given a table of its own, made of the renditions of the first button's
+ * table; memcheck is clean with that at 40,000 and 65,535 buttons.
+ */
+enum { renderTableShare = 30000 };
+
+static XmRenderTable separateRenderTable(Widget first)
+{
+    XmRenderTable shared = nullptr;
+    XtVaGetValues(first, XmNrenderTable, &shared, nullptr);
+    if (!shared)
+        return nullptr;
+    XmStringTag *tags = nullptr;
+    int count = XmRenderTableGetTags(shared, &tags);
+    XmRendition *renditions = XmRenderTableGetRenditions(shared, tags, count);
+    XmRenderTable table = renditions
+                              ? XmRenderTableAddRenditions(nullptr, renditions, count, XmMERGE_NEW)
+                              : nullptr;
+    for (int i = 0; i < count; i++) {
+        if (renditions)
+            XmRenditionFree(renditions[i]);
+        XtFree(tags[i]);
+    }
+    XtFree(reinterpret_cast<char *>(renditions));
+    XtFree(reinterpret_cast<char *>(tags));
+    return table;
+}
+
 /* How far beyond a button the view scrolls when the focus moves to it. */
 enum { scrollVisibleMargin = 4 };
 
@@ -386,15 +419,18 @@ static bool passesLengthTest(const char *name)
 }
 
 static Widget createFontButton(Widget rowColumn, char *name, int index,
-                               const ButtonPlace *place)
+                               const ButtonPlace *place, XmRenderTable renderTable)
 {
-    Arg args[4];
+    Arg args[5];
     Cardinal n = 0;
     XmString label = XmStringCreateLtoR(name, defaultCharset);
     XtSetArg(args[n], XmNlabelString, label); n++;
     if (place) {
         XtSetArg(args[n], XmNx, place->x); n++;
         XtSetArg(args[n], XmNy, place->y); n++;
+    }
+    if (renderTable) {
+        XtSetArg(args[n], XmNrenderTable, renderTable); n++;
     }
     if (index >= traversableButtonLimit) {
         XtSetArg(args[n], XmNtraversalOn, False); n++;
@@ -423,13 +459,20 @@ static void addFontButtons(Widget rowColumn, char **names, int count)
             kept++;
 
     GridLayout grid;
+    Widget first = nullptr;
+    XmRenderTable renderTable = nullptr;
     int made = 0;
     for (int i = 0; i < count; i++) {
         char *name = names[i];
         if (!passesLengthTest(name))
             continue;
+        if (made > 0 && made % renderTableShare == 0) {
+            if (renderTable)
+                XmRenderTableFree(renderTable);
+            renderTable = separateRenderTable(first);
+        }
         if (made == 0) {
-            Widget first = createFontButton(rowColumn, name, made, nullptr);
+            first = createFontButton(rowColumn, name, made, nullptr, nullptr);
             grid = planLayout(rowColumn, first, kept);
             if (grid.active) {
                 ButtonPlace place = nextGridPlace(&grid, first);
@@ -437,13 +480,15 @@ static void addFontButtons(Widget rowColumn, char **names, int count)
             }
         } else if (grid.active) {
             ButtonPlace place = peekGridPlace(&grid);
-            Widget button = createFontButton(rowColumn, name, made, &place);
+            Widget button = createFontButton(rowColumn, name, made, &place, renderTable);
             nextGridPlace(&grid, button);
         } else {
-            createFontButton(rowColumn, name, made, nullptr);
+            createFontButton(rowColumn, name, made, nullptr, renderTable);
         }
         made++;
     }
+    if (renderTable)
+        XmRenderTableFree(renderTable);
 }
 
 /*
