@@ -246,10 +246,12 @@ void helpActivateCallback(Widget w, XtPointer, XtPointer)
  * up about 15 times (18 for a widget), each walking a chain that grows with
  * every button made before, so start-up grew with the square of the count.
  * A record without a tool-tip string is removed right after the button is
- * managed and freed: the library allocates it with XtMalloc (XmeTraitSet
- * keeps the pointer it is given; memcheck reports neither an invalid free nor
- * a leak at 65,535 buttons) and makes a new one should a tool tip be set
- * later.  bench/startup: 65,535 gadgets from 4.4 s to under a second.
+ * managed, and freed: XmeTraitSet keeps the pointer it is given, the library
+ * allocates the record on the heap (memcheck reports no invalid free at
+ * 2,000, 40,000 and 65,535 buttons) and makes a new one should a tool tip be
+ * set later.  bench/startup, exec to main window mapped at 65,535 buttons:
+ * gadgets 7.2 s before, 2.0 s after (widgets 10.4 s, 3.9 s), and the
+ * instructions per button stay within 3% from 1,000 to 65,535 buttons.
  */
 static void dropEmptyToolTip(Widget button)
 {
@@ -262,12 +264,14 @@ static void dropEmptyToolTip(Widget button)
 
 /*
  * Keyboard traversal.  With 65,507 or more traversable buttons the library's
- * traversal graph overflows: the program dies (SIGSEGV in _XmNewTravGraph)
- * as soon as the pointer enters the work area.  Buttons past the first
- * 65,000 are made with XmNtraversalOn False, which leaves room for the other
- * traversable widgets of the shell; they are reachable by scrolling and the
- * pointer, not by the keyboard.  Measured by the large-count binary test
- * (pointer into the work area at 65,535 buttons).
+ * traversal graph overflows (a 16-bit count of its nodes, the shell's other
+ * traversable widgets included): the program dies, SIGSEGV in
+ * _XmNewTravGraph, as soon as the pointer enters the work area; with 65,506
+ * it lives (measured with the real binary and xdotool).  Buttons past the
+ * first 65,000 are made with XmNtraversalOn False, which leaves room for the
+ * rest of the shell; they are reachable by scrolling and the pointer, not by
+ * the keyboard.  The large-count binary test moves the pointer and the
+ * keyboard focus through the work area at 65,535 buttons.
  */
 enum { traversableButtonLimit = 65000 };
 
@@ -391,7 +395,10 @@ static GridLayout planLayout(Widget rowColumn, Widget first, int kept)
  * uninitialised reads in XmRenderTableCopy at 40,000 buttons (from about
  * 32,760 on).  So each run of renderTableShare buttons after the first is
  * given a table of its own, made of the renditions of the first button's
- * table; memcheck is clean with that at 40,000 and 65,535 buttons.
+ * table; memcheck is clean with that at 40,000 and 65,535 buttons.  Past the
+ * first 30,000 buttons a render table or font list that a resource file
+ * gives a single button by name is therefore not seen; one given to all
+ * buttons is (the first button's table carries it).
  */
 enum { renderTableShare = 30000 };
 

@@ -127,13 +127,18 @@ TEST(Layout, FollowsTheDefaultsAndResourcesWhereTheyFit)
         std::vector<std::string> resources;
         unsigned char packing;
         int columns;  // distinct x positions of the buttons
+        bool grid;    // laid out by kestrin, column by column
     } cases[] = {
-        {"defaults, a few buttons", 100, {}, XmPACK_TIGHT, 1},
-        {"defaults, just one column", 1170, {}, XmPACK_TIGHT, 1},
-        {"defaults, past one column", 2500, {}, XmPACK_NONE, 3},
+        {"defaults, a few buttons", 100, {}, XmPACK_TIGHT, 1, false},
+        {"defaults, just one column", 1170, {}, XmPACK_TIGHT, 1, false},
+        {"defaults, past one column", 2500, {}, XmPACK_NONE, 3, true},
         {"resource file packs columns", 100,
-         {"*row_column.packing: PACK_COLUMN", "*row_column.numColumns: 4"}, XmPACK_COLUMN, 4},
-        {"resource file sets spacing, grid", 2500, {"*row_column.spacing: 10"}, XmPACK_NONE, 3},
+         {"*row_column.packing: PACK_COLUMN", "*row_column.numColumns: 4"}, XmPACK_COLUMN, 4, false},
+        {"resource file packs columns, past the library's limit", 40000,
+         {"*row_column.packing: PACK_COLUMN", "*row_column.numColumns: 4"}, XmPACK_NONE, 35, true},
+        {"resource file sets spacing, grid", 2500, {"*row_column.spacing: 10"}, XmPACK_NONE, 3, true},
+        {"resource file places buttons itself", 2500, {"*row_column.packing: PACK_NONE"},
+         XmPACK_NONE, 1, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -152,7 +157,7 @@ TEST(Layout, FollowsTheDefaultsAndResourcesWhereTheyFit)
             xs.insert(XtX(b));
         EXPECT_EQ(xs.size(), static_cast<size_t>(c.columns));
         expectAllInside(rc, buttons);
-        if (c.packing == XmPACK_NONE) {
+        if (c.grid) {
             Dimension spacing = 0;
             XtVaGetValues(rc, XmNspacing, &spacing, nullptr);
             EXPECT_EQ(XtY(buttons[1]) - XtY(buttons[0]), XtHeight(buttons[0]) + spacing);
