@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -150,17 +151,41 @@ struct Launch {
     pid_t pid = -1;
     Window window = 0;
     double ms = 0;
+    double clientCpuMs = 0;  // the process's CPU time, exec -> mapped
+    double serverCpuMs = 0;  // the X server's CPU time meanwhile
 };
+
+// User and system CPU time of a process, from /proc (clock-tick resolution).
+double cpuMs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t end = text.rfind(')');
+    if (end == std::string::npos)
+        return 0;
+    std::stringstream fields(text.substr(end + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; i <= 15 && fields >> f; i++)
+        if (i == 14 || i == 15)
+            ticks += atof(f.c_str());
+    return ticks * 1000.0 / sysconf(_SC_CLK_TCK);
+}
+
+pid_t serverPid = -1;
 
 Launch launchUntilMapped(Observer &obs, const std::vector<std::string> &argv, double timeoutMs)
 {
     obs.drain();
     Launch l;
+    double server0 = cpuMs(serverPid);
     double t0 = nowMs();
     l.pid = spawn(argv);
     if (l.pid > 0)
         l.window = obs.waitFor(MapNotify, 0, timeoutMs);
     l.ms = nowMs() - t0;
+    l.clientCpuMs = cpuMs(l.pid);
+    l.serverCpuMs = cpuMs(serverPid) - server0;
     if (!l.window) {
         fprintf(stderr, "startup-bench: no window mapped by %s\n", argv[0].c_str());
         if (l.pid > 0) {
@@ -202,12 +227,12 @@ void startupTable(Observer &obs, const Options &o)
     struct Row {
         int n;
         std::string kind;
-        std::vector<double> floor, kestrin;
+        std::vector<double> floor, kestrin, client, server;
     };
     std::vector<Row> rows;
     for (int n : o.counts)
         for (const auto &k : o.kinds)
-            rows.push_back({n, k, {}, {}});
+            rows.push_back({n, k, {}, {}, {}, {}});
     for (int r = 0; r < o.runs; r++) {
         for (auto &row : rows) {
             Launch f = launchUntilMapped(obs, {o.floorProgram, o.pattern, std::to_string(row.n)}, 60000);
@@ -216,14 +241,19 @@ void startupTable(Observer &obs, const Options &o)
             Launch k = launchUntilMapped(obs, kestrinArgs(o, row.n, row.kind), 300000);
             finish(obs, k);
             row.kestrin.push_back(k.ms);
+            row.client.push_back(k.clientCpuMs);
+            row.server.push_back(k.serverCpuMs);
         }
         fprintf(stderr, "startup-bench: run %d of %d done\n", r + 1, o.runs);
     }
     printf("exec -> main window mapped, median of %d runs (ms)\n", o.runs);
-    printf("%8s  %-8s %10s %10s %7s\n", "N", "kind", "floor", "kestrin", "ratio");
+    printf("(kestrin cpu, server cpu: CPU time of kestrin and of the X server, exec -> mapped)\n");
+    printf("%8s  %-8s %10s %10s %7s %12s %12s\n", "N", "kind", "floor", "kestrin", "ratio",
+           "kestrin cpu", "server cpu");
     for (const auto &row : rows) {
         double f = median(row.floor), k = median(row.kestrin);
-        printf("%8d  %-8s %10.1f %10.1f %7.1f\n", row.n, row.kind.c_str(), f, k, k / f);
+        printf("%8d  %-8s %10.1f %10.1f %7.1f %12.0f %12.0f\n", row.n, row.kind.c_str(), f, k,
+               k / f, median(row.client), median(row.server));
     }
     // Widgets against gadgets at the same count.
     for (int n : o.counts) {
@@ -381,6 +411,7 @@ int main(int argc, char **argv)
     }
     harness::makeHermeticEnvironment();
     harness::XServer server;
+    serverPid = server.pid();
     setenv("DISPLAY", server.display().c_str(), 1);
     Observer obs(server.display());
     printf("kestrin: %s\n", o.kestrin.c_str());
