@@ -9,7 +9,10 @@
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
 
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +118,39 @@ TEST(LargestList, ButtonsPastTheTraversalLimitArePointerOnly)
     Boolean last = True;
     XtVaGetValues(buttons.back(), XmNtraversalOn, &last, nullptr);
     EXPECT_FALSE(last);
+}
+
+// The last button, past the keyboard's limit, is shown by scrolling the view
+// and armed with the pointer.
+TEST(LargestList, TheLastButtonIsScrolledToAndArmedByThePointer)
+{
+    std::vector<std::string> args = largeListArgs(65535);
+    args.insert(args.begin(), {"-geometry", "600x400"});
+    App app = startKestrin(args);
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_EQ(buttons.size(), 65535u);
+    Widget last = buttons.back();
+    Widget swindow = XtNameToWidget(app.toplevel, "*swindow");
+    Widget clip = XtParent(rowColumnOf(app.toplevel));
+    XmScrollVisible(swindow, last, 0, 0);
+    processEvents(app);
+    Position bx, by, cx, cy;
+    XtTranslateCoords(last, 0, 0, &bx, &by);
+    XtTranslateCoords(clip, 0, 0, &cx, &cy);
+    ASSERT_GE(bx, cx);
+    ASSERT_GE(by, cy);
+    ASSERT_LE(by + XtHeight(last), cy + XtHeight(clip));
+
+    std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", testServer().display()}};
+    int x = bx + 10, y = by + XtHeight(last) / 2;
+    ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"},
+                  env).status, 0);
+    processEvents(app, 100);
+    std::string name = XtName(last);
+    Display *dpy = XtDisplay(app.toplevel);
+    EXPECT_TRUE(findTopLevel(dpy, [&](const WindowInfo &w) { return w.mapped && w.name == name; }))
+        << "no sample dialog titled " << name;
+    run({"xdotool", "mouseup", "1"}, env);
 }
 
 // The row-column's layout: its defaults (and the resource database) while the
