@@ -11,6 +11,8 @@ kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
 kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils
     mandoc man-db desktop-file-utils lintian file dpkg-dev
     libxres-dev libxtst-dev valgrind)
+# What bench/startup needs beyond both.
+kestrin_bench_packages=(gdb)
 
 # ensure_packages PKG...: installs the packages that are missing (as root), or
 # prints the apt-get line to run and fails.

@@ -46,6 +46,8 @@
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/ToolTipT.h>
+#include <Xm/TraitP.h>
 
 #include <cerrno>
 #include <climits>
@@ -318,6 +320,207 @@ void helpActivateCallback(Widget w, XtPointer, XtPointer)
  * Main window and font list.
  */
 
+/*
+ * Library work-arounds for long font lists.
+ *
+ * Motif 2.3.8 (libXm) was built for lists of dozens of buttons; a server can
+ * list 65,535 names.  Each work-around below names the library behaviour it
+ * avoids and how it was measured: bench/startup (exec to main window mapped
+ * against a bare Xlib floor, instructions per button under callgrind), and
+ * the large-count tests under memcheck and gdb.  They change nothing while
+ * the list is short enough for the library's own layout, except the
+ * tool-tip record, which no button here uses.
+ */
+
+/*
+ * Tool-tip records.  Every label, gadget or widget, gets a tool-tip trait
+ * record even without a tool tip, kept in the library's one trait table of
+ * 257 buckets that never grows; creating and realising a button looks traits
+ * up about 15 times (18 for a widget), each walking a chain that grows with
+ * every button made before, so start-up grew with the square of the count.
+ * A record without a tool-tip string is removed right after the button is
+ * managed, and freed: XmeTraitSet keeps the pointer it is given, the library
+ * allocates the record on the heap (memcheck reports no invalid free at
+ * 2,000, 40,000 and 65,535 buttons) and makes a new one should a tool tip be
+ * set later.  bench/startup, exec to main window mapped at 65,535 buttons:
+ * gadgets 7.2 s before, 2.0 s after (widgets 10.4 s, 3.9 s), and the
+ * instructions per button stay within 3% from 1,000 to 65,535 buttons.
+ */
+static void dropEmptyToolTip(Widget button)
+{
+    auto *record = static_cast<XmToolTipTrait>(XmeTraitGet(button, XmQTtoolTip));
+    if (record && !record->tool_tip_string) {
+        XmeTraitRemove(button, XmQTtoolTip);
+        XtFree(reinterpret_cast<char *>(record));
+    }
+}
+
+/*
+ * Keyboard traversal.  With 65,507 or more traversable buttons the library's
+ * traversal graph overflows (a 16-bit count of its nodes, the shell's other
+ * traversable widgets included): the program dies, SIGSEGV in
+ * _XmNewTravGraph, as soon as the pointer enters the work area; with 65,506
+ * it lives (measured with the real binary and xdotool).  Buttons past the
+ * first 65,000 are made with XmNtraversalOn False, which leaves room for the
+ * rest of the shell; they are reachable by scrolling and the pointer, not by
+ * the keyboard.  The large-count binary test moves the pointer and the
+ * keyboard focus through the work area at 65,535 buttons.
+ */
+enum { traversableButtonLimit = 65000 };
+
+/*
+ * Layout.  Windows and positions are 16-bit: a row-column cannot be taller
+ * or wider than 32,767 pixels.  Its default vertical layout wraps the buttons
+ * into a new column once a column is that tall, but keeps the width of one
+ * column, so buttons past the first column (1,170 of them with the default
+ * font) can never be scrolled to; XmPACK_COLUMN and horizontal packing crash
+ * past about 32,760 children (invalid reads in _XmRCAdaptToSize, memcheck).
+ * So when the buttons do not fit one column, the row-column is switched to
+ * XmPACK_NONE and each button is given its place at creation: columns as
+ * tall as fit in 32,767 pixels, each as wide as its widest button, with the
+ * row-column's own margins and spacing (a resource file still sets those).
+ * A packing or orientation that a resource file chose is kept up to
+ * libraryLayoutLimit buttons, and XmPACK_NONE from a resource file always:
+ * past the limit the grid replaces the chosen layout.  Buttons whose column
+ * would start past 32,767 pixels (only with very long names) stay where the
+ * grid puts them, unreachable.
+ */
+enum { layoutLimit = 32767, libraryLayoutLimit = 32000 };
+
+struct ButtonPlace {
+    Position x, y;
+};
+
+struct GridLayout {
+    bool active = false;
+    int rowsPerColumn = 0;
+    int row = 0;
+    int x = 0, y = 0, columnWidth = 0;
+    Dimension marginWidth = 0, marginHeight = 0, spacing = 0;
+    bool aligned = false;  /* buttons get `alignment` at creation */
+    unsigned char alignment = XmALIGNMENT_BEGINNING;
+};
+
+static int clampPosition(int v)
+{
+    return v > layoutLimit ? layoutLimit : v;
+}
+
+static ButtonPlace peekGridPlace(GridLayout *grid)
+{
+    if (grid->row == grid->rowsPerColumn) {
+        grid->x += grid->columnWidth + grid->spacing;
+        grid->y = grid->marginHeight;
+        grid->columnWidth = 0;
+        grid->row = 0;
+    }
+    return {static_cast<Position>(clampPosition(grid->x)),
+            static_cast<Position>(clampPosition(grid->y))};
+}
+
+/* The place for the next button, then account for `button` put there. */
+static ButtonPlace nextGridPlace(GridLayout *grid, Widget button)
+{
+    ButtonPlace place = peekGridPlace(grid);
+    int border = 2 * XtBorderWidth(button);
+    int width = XtWidth(button) + border;
+    if (width > grid->columnWidth)
+        grid->columnWidth = width;
+    grid->y += XtHeight(button) + border + grid->spacing;
+    grid->row++;
+    return place;
+}
+
+/*
+ * Alignment.  A row-column whose XmNisAligned is True (its default) gives
+ * every child it takes its XmNentryAlignment through XtSetValues, a sixth of
+ * what making a button costs.  In the grid the row-column is told not to,
+ * and each button is made with that alignment instead: the same look, and
+ * an XmNentryAlignment or XmNisAligned False from a resource file still
+ * holds.  callgrind, 5,000 gadgets: 64,600 instructions per button before,
+ * 54,800 after.  (Giving every button the first button's render table, the
+ * other saving tried, did not pay: 55,600.)
+ */
+static void alignInGrid(Widget rowColumn, GridLayout *grid)
+{
+    Boolean isAligned = False;
+    XtVaGetValues(rowColumn, XmNisAligned, &isAligned, XmNentryAlignment, &grid->alignment,
+                  nullptr);
+    if (isAligned) {
+        XtVaSetValues(rowColumn, XmNisAligned, False, nullptr);
+        grid->aligned = true;
+    }
+}
+
+/*
+ * Decides, once the first button exists and knows its size, whether `kept`
+ * buttons fit the row-column's own layout, and otherwise sets up the grid.
+ */
+static GridLayout planLayout(Widget rowColumn, Widget first, int kept)
+{
+    GridLayout grid;
+    unsigned char packing = XmPACK_TIGHT, orientation = XmVERTICAL;
+    XtVaGetValues(rowColumn, XmNpacking, &packing, XmNorientation, &orientation,
+                  XmNmarginWidth, &grid.marginWidth, XmNmarginHeight, &grid.marginHeight,
+                  XmNspacing, &grid.spacing, nullptr);
+    int pitch = XtHeight(first) + 2 * XtBorderWidth(first) + grid.spacing;
+    int room = layoutLimit - 2 * grid.marginHeight + grid.spacing;
+    grid.rowsPerColumn = pitch > 0 && room / pitch > 0 ? room / pitch : 1;
+
+    bool chosenLayout = packing != XmPACK_TIGHT || orientation != XmVERTICAL;
+    if (packing == XmPACK_NONE)
+        return grid;
+    if (chosenLayout ? kept <= libraryLayoutLimit : kept <= grid.rowsPerColumn)
+        return grid;
+
+    XtVaSetValues(rowColumn, XmNpacking, XmPACK_NONE, nullptr);
+    grid.active = true;
+    grid.x = grid.marginWidth;
+    grid.y = grid.marginHeight;
+    alignInGrid(rowColumn, &grid);
+    return grid;
+}
+
+/*
+ * Render tables.  A button given no render table of its own takes a copy of
+ * the one its ancestors offer, and every such copy shares one table whose
+ * count of sharers is too small for the largest lists: memcheck reports
+ * uninitialised reads in XmRenderTableCopy at 40,000 buttons (from about
+ * 32,760 on).  So each run of renderTableShare buttons after the first is
+ * given a table of its own, made of the renditions of the first button's
+ * table; memcheck is clean with that at 40,000 and 65,535 buttons.  Past the
+ * first 30,000 buttons a render table or font list that a resource file
+ * gives a single button by name is therefore not seen; one given to all
+ * buttons is (the first button's table carries it).
+ */
+enum { renderTableShare = 30000 };
+
+static XmRenderTable separateRenderTable(Widget first)
+{
+    XmRenderTable shared = nullptr;
+    XtVaGetValues(first, XmNrenderTable, &shared, nullptr);
+    if (!shared)
+        return nullptr;
+    XmStringTag *tags = nullptr;
+    int count = XmRenderTableGetTags(shared, &tags);
+    XmRendition *renditions = XmRenderTableGetRenditions(shared, tags, count);
+    XmRenderTable table = renditions
+                              ? XmRenderTableAddRenditions(nullptr, renditions, count, XmMERGE_NEW)
+                              : nullptr;
+    for (int i = 0; i < count; i++) {
+        if (renditions)
+            XmRenditionFree(renditions[i]);
+        XtFree(tags[i]);
+    }
+    XtFree(reinterpret_cast<char *>(renditions));
+    XtFree(reinterpret_cast<char *>(tags));
+    return table;
+}
+
+/* How far beyond a button the view scrolls when the focus moves to it. */
+enum { scrollVisibleMargin = 4 };
+
+
 void quitActivateCallback(Widget, XtPointer, XtPointer)
 {
     exit(0);
@@ -333,24 +536,101 @@ static int listFontsCount(int maxFont)
     return maxFont > maxListFontsCount ? maxListFontsCount : maxFont;
 }
 
+/* Unsigned on purpose: a negative maxLen lets every name through. */
+static bool passesLengthTest(const char *name)
+{
+    return strlen(name) <= static_cast<size_t>(appData.maxLen);
+}
+
+/*
+ * A font button, with what the work-arounds add to its creation arguments:
+ * its place and alignment in the grid (null outside it), a render table of
+ * its own, pointer-only traversal past the library's limit.
+ */
+static Widget createFontButton(Widget rowColumn, char *name, int index, const GridLayout *grid,
+                               const ButtonPlace *place, XmRenderTable renderTable)
+{
+    Arg args[6];
+    Cardinal n = 0;
+    XmString label = XmStringCreateLtoR(name, defaultCharset);
+    XtSetArg(args[n], XmNlabelString, label); n++;
+    if (place) {
+        XtSetArg(args[n], XmNx, place->x); n++;
+        XtSetArg(args[n], XmNy, place->y); n++;
+    }
+    if (grid && grid->aligned) {
+        XtSetArg(args[n], XmNalignment, grid->alignment); n++;
+    }
+    if (renderTable) {
+        XtSetArg(args[n], XmNrenderTable, renderTable); n++;
+    }
+    if (index >= traversableButtonLimit) {
+        XtSetArg(args[n], XmNtraversalOn, False); n++;
+    }
+    Widget button = appData.useGadget
+                        ? XmCreatePushButtonGadget(rowColumn, name, args, n)
+                        : XmCreatePushButton(rowColumn, name, args, n);
+    XtManageChild(button);
+    dropEmptyToolTip(button);
+    XtAddCallback(button, XmNarmCallback, fontButtonArmCallback, nullptr);
+    XmStringFree(label);
+    return button;
+}
+
+/*
+ * One button per name that passes the length test, in the server's order.
+ * While the buttons fit the row-column's own layout they are left to it; a
+ * list too long for that is laid out as a grid of columns (see Layout in
+ * the library work-arounds above).
+ */
 static void addFontButtons(Widget rowColumn, char **names, int count)
 {
-    Arg args[1];
+    int kept = 0;
+    for (int i = 0; i < count; i++)
+        if (passesLengthTest(names[i]))
+            kept++;
 
+    GridLayout grid;
+    Widget first = nullptr;
+    XmRenderTable renderTable = nullptr;
+    int made = 0;
     for (int i = 0; i < count; i++) {
         char *name = names[i];
-        /* Unsigned on purpose: a negative maxLen lets every name through. */
-        if (strlen(name) > static_cast<size_t>(appData.maxLen))
+        if (!passesLengthTest(name))
             continue;
-        XmString label = XmStringCreateLtoR(name, defaultCharset);
-        XtSetArg(args[0], XmNlabelString, label);
-        Widget button = appData.useGadget
-                            ? XmCreatePushButtonGadget(rowColumn, name, args, 1)
-                            : XmCreatePushButton(rowColumn, name, args, 1);
-        XtManageChild(button);
-        XtAddCallback(button, XmNarmCallback, fontButtonArmCallback, nullptr);
-        XmStringFree(label);
+        if (made > 0 && made % renderTableShare == 0) {
+            if (renderTable)
+                XmRenderTableFree(renderTable);
+            renderTable = separateRenderTable(first);
+        }
+        if (made == 0) {
+            first = createFontButton(rowColumn, name, made, nullptr, nullptr, nullptr);
+            grid = planLayout(rowColumn, first, kept);
+            if (grid.active) {
+                ButtonPlace place = nextGridPlace(&grid, first);
+                XtVaSetValues(first, XmNx, place.x, XmNy, place.y, nullptr);
+            }
+        } else if (grid.active) {
+            ButtonPlace place = peekGridPlace(&grid);
+            Widget button = createFontButton(rowColumn, name, made, &grid, &place, renderTable);
+            nextGridPlace(&grid, button);
+        } else {
+            createFontButton(rowColumn, name, made, nullptr, nullptr, renderTable);
+        }
+        made++;
     }
+    if (renderTable)
+        XmRenderTableFree(renderTable);
+}
+
+/*
+ * The scrolled window lets the keyboard focus move to a button outside the
+ * view only through this callback, which scrolls that button into view.
+ */
+static void traverseObscuredCallback(Widget w, XtPointer, XtPointer callData)
+{
+    auto *cbs = static_cast<XmTraverseObscuredCallbackStruct *>(callData);
+    XmScrollVisible(w, cbs->traversal_destination, scrollVisibleMargin, scrollVisibleMargin);
 }
 
 Widget createApplication(Widget toplevel)
@@ -386,6 +666,7 @@ Widget createApplication(Widget toplevel)
     XtSetArg(args[0], XmNscrollingPolicy, XmAUTOMATIC);
     Widget swindow = XmCreateScrolledWindow(frame, literal("swindow"), args, 1);
     XtManageChild(swindow);
+    XtAddCallback(swindow, XmNtraverseObscuredCallback, traverseObscuredCallback, nullptr);
 
     Widget rowColumn = XmCreateRowColumn(swindow, literal("row_column"), nullptr, 0);
     XtManageChild(rowColumn);

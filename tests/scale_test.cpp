@@ -1,0 +1,247 @@
+// Long font lists, in the test's own process: every button there and
+// reachable at the largest count, the layouts, and keyboard browsing with
+// real key presses.
+#include <gtest/gtest.h>
+
+#include "inprocess.h"
+
+#include <Xm/XmP.h>
+#include <Xm/PushB.h>
+#include <Xm/PushBG.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+const char *const scalePattern = "*fontPattern: -kscale-*";
+
+std::vector<std::string> largeListArgs(int count, bool gadgets = true)
+{
+    return {"-xrm", scalePattern,
+            "-xrm", "*maxFont: " + std::to_string(count),
+            "-xrm", "*maxLen: -1",
+            "-xrm", std::string("*useGadget: ") + (gadgets ? "True" : "False")};
+}
+
+std::vector<std::string> serverNames(Widget w, int count)
+{
+    int n = 0;
+    char **names = XListFonts(XtDisplay(w), "-kscale-*", count, &n);
+    std::vector<std::string> out(names, names + n);
+    XFreeFontNames(names);
+    return out;
+}
+
+unsigned char packingOf(Widget rc)
+{
+    unsigned char packing = 0;
+    XtVaGetValues(rc, XmNpacking, &packing, nullptr);
+    return packing;
+}
+
+// Whether every button lies inside the row-column as it is really sized,
+// which itself fits a 16-bit window.
+void expectAllInside(Widget rc, const std::vector<Widget> &buttons)
+{
+    ASSERT_LE(XtWidth(rc), 32767);
+    ASSERT_LE(XtHeight(rc), 32767);
+    int outside = 0;
+    for (Widget b : buttons) {
+        int right = XtX(b) + XtWidth(b), bottom = XtY(b) + XtHeight(b);
+        if (XtX(b) < 0 || XtY(b) < 0 || right > XtWidth(rc) || bottom > XtHeight(rc)) {
+            if (outside++ < 3)
+                ADD_FAILURE() << XtName(b) << " at " << XtX(b) << "," << XtY(b) << " "
+                              << XtWidth(b) << "x" << XtHeight(b) << " outside the row-column's "
+                              << XtWidth(rc) << "x" << XtHeight(rc);
+        }
+    }
+    EXPECT_EQ(outside, 0);
+}
+
+}  // namespace
+
+class LargestList : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LargestList, EveryButtonIsThereInServerOrderManagedAndReachable)
+{
+    bool gadgets = GetParam();
+    App app = startKestrin(largeListArgs(65535, gadgets));
+    Widget rc = rowColumnOf(app.toplevel);
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    std::vector<std::string> expected = serverNames(app.toplevel, 65535);
+    ASSERT_EQ(expected.size(), 65535u);
+    ASSERT_EQ(buttons.size(), expected.size());
+
+    WidgetClass cls = gadgets ? xmPushButtonGadgetClass : xmPushButtonWidgetClass;
+    int wrong = 0;
+    std::set<std::pair<int, int>> places;
+    for (size_t i = 0; i < buttons.size(); i++) {
+        Widget b = buttons[i];
+        bool ok = expected[i] == XtName(b) && XtClass(b) == cls && XtIsManaged(b) &&
+                  XtHasCallbacks(b, XmNarmCallback) == XtCallbackHasSome;
+        if (!ok && wrong++ < 3)
+            ADD_FAILURE() << "button " << i << " (" << XtName(b) << ")";
+        places.insert({XtX(b), XtY(b)});
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(places.size(), buttons.size()) << "buttons share places";
+    // Labels are the names (a sample across the list; all would be slow).
+    for (size_t i : {size_t(0), size_t(1169), size_t(1170), size_t(32767), size_t(65534)})
+        EXPECT_EQ(stringResource(buttons[i], XmNlabelString), expected[i]);
+    EXPECT_EQ(packingOf(rc), XmPACK_NONE);
+    expectAllInside(rc, buttons);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LargestList, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Gadgets" : "Widgets"; });
+
+TEST(LargestList, ButtonsPastTheTraversalLimitArePointerOnly)
+{
+    App app = startKestrin(largeListArgs(65535));
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_EQ(buttons.size(), 65535u);
+    int traversable = 0;
+    for (Widget b : buttons) {
+        Boolean on = False;
+        XtVaGetValues(b, XmNtraversalOn, &on, nullptr);
+        traversable += on ? 1 : 0;
+    }
+    EXPECT_EQ(traversable, 65000);
+    Boolean last = True;
+    XtVaGetValues(buttons.back(), XmNtraversalOn, &last, nullptr);
+    EXPECT_FALSE(last);
+}
+
+// The last button, past the keyboard's limit, is shown by scrolling the view
+// and armed with the pointer.
+TEST(LargestList, TheLastButtonIsScrolledToAndArmedByThePointer)
+{
+    std::vector<std::string> args = largeListArgs(65535);
+    args.insert(args.begin(), {"-geometry", "600x400"});
+    App app = startKestrin(args);
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_EQ(buttons.size(), 65535u);
+    Widget last = buttons.back();
+    Widget swindow = XtNameToWidget(app.toplevel, "*swindow");
+    Widget clip = XtParent(rowColumnOf(app.toplevel));
+    XmScrollVisible(swindow, last, 0, 0);
+    processEvents(app);
+    Position bx, by, cx, cy;
+    XtTranslateCoords(last, 0, 0, &bx, &by);
+    XtTranslateCoords(clip, 0, 0, &cx, &cy);
+    ASSERT_GE(bx, cx);
+    ASSERT_GE(by, cy);
+    ASSERT_LE(by + XtHeight(last), cy + XtHeight(clip));
+
+    std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", testServer().display()}};
+    int x = bx + 10, y = by + XtHeight(last) / 2;
+    ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(x), std::to_string(y), "mousedown", "1"},
+                  env).status, 0);
+    processEvents(app, 100);
+    std::string name = XtName(last);
+    Display *dpy = XtDisplay(app.toplevel);
+    EXPECT_TRUE(findTopLevel(dpy, [&](const WindowInfo &w) { return w.mapped && w.name == name; }))
+        << "no sample dialog titled " << name;
+    run({"xdotool", "mouseup", "1"}, env);
+}
+
+// The row-column's layout: its defaults (and the resource database) while the
+// buttons fit them, the grid past one column.
+TEST(Layout, FollowsTheDefaultsAndResourcesWhereTheyFit)
+{
+    struct Case {
+        const char *what;
+        int count;
+        std::vector<std::string> resources;
+        unsigned char packing;
+        int columns;  // distinct x positions of the buttons
+        bool grid;    // laid out by kestrin, column by column
+    } cases[] = {
+        {"defaults, a few buttons", 100, {}, XmPACK_TIGHT, 1, false},
+        {"defaults, just one column", 1170, {}, XmPACK_TIGHT, 1, false},
+        {"defaults, past one column", 2500, {}, XmPACK_NONE, 3, true},
+        {"resource file packs columns", 100,
+         {"*row_column.packing: PACK_COLUMN", "*row_column.numColumns: 4"}, XmPACK_COLUMN, 4, false},
+        {"resource file packs columns, past the library's limit", 40000,
+         {"*row_column.packing: PACK_COLUMN", "*row_column.numColumns: 4"}, XmPACK_NONE, 35, true},
+        {"resource file sets spacing, grid", 2500, {"*row_column.spacing: 10"}, XmPACK_NONE, 3, true},
+        {"resource file places buttons itself", 2500, {"*row_column.packing: PACK_NONE"},
+         XmPACK_NONE, 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args = largeListArgs(c.count);
+        for (const auto &r : c.resources) {
+            args.push_back("-xrm");
+            args.push_back(r);
+        }
+        App app = startKestrin(args);
+        Widget rc = rowColumnOf(app.toplevel);
+        std::vector<Widget> buttons = fontButtons(app.toplevel);
+        ASSERT_EQ(buttons.size(), static_cast<size_t>(c.count));
+        EXPECT_EQ(packingOf(rc), c.packing);
+        std::set<int> xs;
+        for (Widget b : buttons)
+            xs.insert(XtX(b));
+        EXPECT_EQ(xs.size(), static_cast<size_t>(c.columns));
+        expectAllInside(rc, buttons);
+        if (c.grid) {
+            Dimension spacing = 0;
+            XtVaGetValues(rc, XmNspacing, &spacing, nullptr);
+            EXPECT_EQ(XtY(buttons[1]) - XtY(buttons[0]), XtHeight(buttons[0]) + spacing);
+        }
+        XtDestroyApplicationContext(app.context);
+    }
+}
+
+// With the focus in the list, Down moves it button by button; the view
+// follows it to a button that starts outside the view, and space arms it.
+TEST(Keyboard, ArrowKeysReachAHiddenButtonAndSpaceArmsIt)
+{
+    App app = startKestrin({"-geometry", "420x220", "-xrm", scalePattern, "-xrm", "*maxFont: 60",
+                            "-xrm", "*maxLen: -1"});
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_EQ(buttons.size(), 60u);
+    Widget clip = XtParent(rowColumnOf(app.toplevel));
+    const size_t target = 20;
+    auto visible = [&](Widget b) {
+        Position bx, by, cx, cy;
+        XtTranslateCoords(b, 0, 0, &bx, &by);
+        XtTranslateCoords(clip, 0, 0, &cx, &cy);
+        return by >= cy && by + XtHeight(b) <= cy + XtHeight(clip) && bx >= cx &&
+               bx < cx + XtWidth(clip);
+    };
+    ASSERT_TRUE(visible(buttons[0]));
+    ASSERT_FALSE(visible(buttons[target]));
+
+    std::string display = testServer().display();
+    Position x, y;
+    XtTranslateCoords(buttons[0], 4, 4, &x, &y);
+    ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)},
+                  {{"DISPLAY", display}}).status, 0);
+    processEvents(app);
+    ASSERT_EQ(XmGetFocusWidget(app.toplevel), buttons[0]);
+
+    std::vector<std::string> keys = {"xdotool", "key", "--delay", "20"};
+    for (size_t i = 0; i < target; i++)
+        keys.push_back("Down");
+    ASSERT_EQ(run(keys, {{"DISPLAY", display}}).status, 0);
+    processEvents(app, 100);
+    EXPECT_EQ(XmGetFocusWidget(app.toplevel), buttons[target]);
+    EXPECT_TRUE(visible(buttons[target]));
+
+    ASSERT_EQ(run({"xdotool", "key", "space"}, {{"DISPLAY", display}}).status, 0);
+    processEvents(app, 100);
+    std::string name = XtName(buttons[target]);
+    Display *dpy = XtDisplay(app.toplevel);
+    EXPECT_TRUE(findTopLevel(dpy, [&](const WindowInfo &w) { return w.mapped && w.name == name; }))
+        << "no sample dialog titled " << name;
+}
