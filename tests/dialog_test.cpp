@@ -376,7 +376,17 @@ TEST(SampleDialog, ArmingTwiceOpensTwoDialogsEachWithItsOwnFont)
     EXPECT_EQ(fontName(XtDisplay(app.toplevel), f2), smallName);
 }
 
-TEST(SampleDialog, CloseHidesOnlyItsDialogAndTheMainWindowStays)
+// Marks a flag when the widget is destroyed.
+void watchDestroy(Widget w, bool *destroyed)
+{
+    *destroyed = false;
+    XtAddCallback(
+        w, XtNdestroyCallback,
+        [](Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; },
+        destroyed);
+}
+
+TEST(SampleDialog, CloseDestroysOnlyItsDialogAndTheMainWindowStays)
 {
     App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
     Widget first = armAndFindDialog(app, button(app, "kf-large"));
@@ -384,19 +394,24 @@ TEST(SampleDialog, CloseHidesOnlyItsDialogAndTheMainWindowStays)
     Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
     Widget helpBox = newDialogUnder(app, help, [help] { activateButton(help); });
     ASSERT_TRUE(first && second && helpBox);
+    bool firstGone, secondGone, helpGone;
+    watchDestroy(XtParent(first), &firstGone);
+    watchDestroy(XtParent(second), &secondGone);
+    watchDestroy(XtParent(helpBox), &helpGone);
 
     activateButton(child(first, XmDIALOG_OK_BUTTON));
     processEvents(app);
-    EXPECT_FALSE(XtIsManaged(first));
-    EXPECT_FALSE(isViewable(XtParent(first)));
+    EXPECT_TRUE(firstGone);
+    ASSERT_FALSE(secondGone);
     EXPECT_TRUE(XtIsManaged(second));
     EXPECT_TRUE(isViewable(XtParent(second)));
+    ASSERT_FALSE(helpGone);
 
     activateButton(child(helpBox, XmDIALOG_OK_BUTTON));
     activateButton(child(second, XmDIALOG_OK_BUTTON));
     processEvents(app);
-    EXPECT_FALSE(isViewable(XtParent(helpBox)));
-    EXPECT_FALSE(isViewable(XtParent(second)));
+    EXPECT_TRUE(helpGone);
+    EXPECT_TRUE(secondGone);
 
     EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
     EXPECT_EQ(fontButtons(app.toplevel).size(), 2u);

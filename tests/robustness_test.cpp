@@ -130,9 +130,14 @@ TEST_P(LostServer, EndsWithStatusOneWithinASecond)
         break;
     }
     EXPECT_EQ(kestrin->wait(1s), 1) << kestrin->stderrText();
-    EXPECT_NE(kestrin->stderrText().find("X connection to " + display() + " broken"),
-              std::string::npos)
-        << kestrin->stderrText();
+    // Xlib's default I/O error handler names the display; which of its two
+    // messages it prints depends on whether the read saw the end of the
+    // stream or a reset connection.
+    const std::string err = kestrin->stderrText();
+    EXPECT_TRUE(err.find("X connection to " + display() + " broken") != std::string::npos ||
+                (err.find("fatal IO error") != std::string::npos &&
+                 err.find("on X server \"" + display() + "\"") != std::string::npos))
+        << err;
 }
 
 INSTANTIATE_TEST_SUITE_P(
