@@ -2,9 +2,7 @@
 // server resources counted with the X-Resource extension.
 #include <gtest/gtest.h>
 
-#include "drive.h"
-#include "harness.h"
-#include "xres.h"
+#include "session.h"
 
 #include <X11/Xutil.h>
 
@@ -16,55 +14,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Release : public ::testing::Test {
+class Release : public KestrinSession {
 protected:
-    void SetUp() override
-    {
-        tolerateVanishingWindows();
-        resources = makeHermeticEnvironment();
-        server = std::make_unique<XServer>();
-        dpy = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(dpy, nullptr);
-    }
-    void TearDown() override
-    {
-        kestrin.reset();
-        EXPECT_EQ(unexpectedXErrors(), 0);
-        if (dpy)
-            XCloseDisplay(dpy);
-    }
-
     // Starts kestrin on the two fixture fonts kf-large and kf-small.
     void start(std::vector<std::string> args = {})
     {
-        std::vector<std::string> argv = {kestrinBinary(), "-xrm", "*fontPattern: kf-*"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        kestrin = std::make_unique<Process>(argv, std::map<std::string, std::optional<std::string>>{
-                                                      {"DISPLAY", server->display()}});
-        auto shell = waitForMainShell(dpy);
-        ASSERT_TRUE(shell);
-        mainWindow = shell->id;
-        auto rc = rowColumn(dpy, mainWindow);
-        ASSERT_TRUE(rc);
-        buttons = *rc;
+        args.insert(args.begin(), {"-xrm", "*fontPattern: kf-*"});
+        KestrinSession::start(args);
     }
-
-    ClientResources counts()
-    {
-        XSync(dpy, False);
-        auto r = clientResources(dpy, mainWindow);
-        EXPECT_TRUE(r);
-        return r.value_or(ClientResources{});
-    }
-
-    std::vector<WindowInfo> waitForDialogs(const std::string &instance, size_t n)
-    {
-        std::vector<WindowInfo> found;
-        waitUntil([&] { return (found = dialogs(dpy, instance)).size() == n; });
-        return found;
-    }
-
-    std::string display() const { return server->display(); }
 
     // Waits (bounded) until the client's counts equal `expected`.
     ClientResources waitForCounts(const ClientResources &expected)
@@ -119,12 +76,6 @@ protected:
         return result;
     }
 
-    std::string resources;
-    std::unique_ptr<XServer> server;
-    Display *dpy = nullptr;
-    std::unique_ptr<Process> kestrin;
-    Window mainWindow = 0;
-    WindowInfo buttons;
 };
 
 }  // namespace

@@ -2,9 +2,7 @@
 // values, fonts that are hard to open or show, and a storm of random input.
 #include <gtest/gtest.h>
 
-#include "drive.h"
-#include "harness.h"
-#include "xres.h"
+#include "session.h"
 
 #include <signal.h>
 
@@ -22,57 +20,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class Robustness : public ::testing::Test {
+class Robustness : public KestrinSession {
 protected:
-    void SetUp() override
-    {
-        tolerateVanishingWindows();
-        resources = makeHermeticEnvironment();
-        server = std::make_unique<XServer>();
-        dpy = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(dpy, nullptr);
-    }
-    void TearDown() override
-    {
-        kestrin.reset();
-        closeTestConnection();
-        EXPECT_EQ(unexpectedXErrors(), 0);
-    }
-    void closeTestConnection()
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
-        dpy = nullptr;
-    }
-
-    // Starts kestrin and waits for its main window.
-    void start(const std::vector<std::string> &args)
-    {
-        std::vector<std::string> argv = {kestrinBinary()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        kestrin = std::make_unique<Process>(argv, std::map<std::string, std::optional<std::string>>{
-                                                      {"DISPLAY", server->display()}});
-        auto shell = waitForMainShell(dpy);
-        ASSERT_TRUE(shell) << kestrin->stderrText();
-        mainWindow = shell->id;
-        auto rc = rowColumn(dpy, mainWindow);
-        ASSERT_TRUE(rc);
-        buttons = *rc;
-    }
-
-    ClientResources counts()
-    {
-        XSync(dpy, False);
-        return clientResources(dpy, mainWindow).value_or(ClientResources{});
-    }
-
-    std::vector<WindowInfo> waitForDialogs(const std::string &instance, size_t n)
-    {
-        std::vector<WindowInfo> found;
-        waitUntil([&] { return (found = dialogs(dpy, instance)).size() == n; });
-        return found;
-    }
-
     void closeAllDialogs()
     {
         for (const char *instance : {"fontbox_popup", "helpbox_popup"}) {
@@ -81,15 +30,6 @@ protected:
             waitForDialogs(instance, 0);
         }
     }
-
-    std::string display() const { return server->display(); }
-
-    std::string resources;
-    std::unique_ptr<XServer> server;
-    Display *dpy = nullptr;
-    std::unique_ptr<Process> kestrin;
-    Window mainWindow = 0;
-    WindowInfo buttons;
 };
 
 // ---------------------------------------------------------------------------
