@@ -37,6 +37,7 @@
 #include "kestrin.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/StringDefs.h>
 #include <Xm/CascadeB.h>
 #include <Xm/Frame.h>
@@ -356,6 +357,42 @@ static void dropEmptyToolTip(Widget button)
 }
 
 /*
+ * Saved translations.  Creating a primitive widget (a push button widget;
+ * gadgets are not affected) makes libXm save its class's translations in an
+ * Xlib context entry keyed by the new widget's address and put them back
+ * at the end of the creation, but the entry itself is never deleted.  Xlib
+ * hashes context keys by their low bits, which heap addresses share, so
+ * these entries pile up in a few buckets of its table and every further
+ * widget walks a longer chain, one cache miss per entry: with 65,535 widget
+ * buttons XSaveContext, called from _XmSaveCoreClassTranslations, took a
+ * quarter of kestrin's samples under perf, while callgrind, which counts
+ * instructions and not misses, hardly showed it.  Once a widget button
+ * exists its entry is dead and is deleted.  The library's context is not
+ * exported; it is found at the first widget button: contexts from
+ * XUniqueContext count down from -1, and the entry's data is the widget
+ * class's translations.  If no context matches, nothing is deleted.
+ */
+enum { uniqueContextsSearched = 1024 };
+
+static void dropSavedTranslations(Widget button)
+{
+    static XContext saved = 0;
+    static bool searched = false;
+    Display *display = XtDisplay(button);
+    XPointer translations = reinterpret_cast<XPointer>(XtClass(button)->core_class.tm_table);
+    XPointer data = nullptr;
+    if (!searched) {
+        searched = true;
+        for (int c = -1; c >= -uniqueContextsSearched && !saved; c--)
+            if (XFindContext(display, reinterpret_cast<XID>(button), c, &data) == 0 &&
+                data == translations)
+                saved = c;
+    }
+    if (saved)
+        XDeleteContext(display, reinterpret_cast<XID>(button), saved);
+}
+
+/*
  * Keyboard traversal.  With 65,507 or more traversable buttons the library's
  * traversal graph overflows (a 16-bit count of its nodes, the shell's other
  * traversable widgets included): the program dies, SIGSEGV in
@@ -572,6 +609,8 @@ static Widget createFontButton(Widget rowColumn, char *name, int index, const Gr
                         : XmCreatePushButton(rowColumn, name, args, n);
     XtManageChild(button);
     dropEmptyToolTip(button);
+    if (!appData.useGadget)
+        dropSavedTranslations(button);
     XtAddCallback(button, XmNarmCallback, fontButtonArmCallback, nullptr);
     XmStringFree(label);
     return button;
