@@ -361,13 +361,16 @@ static void dropEmptyToolTip(Widget button)
  * gadgets are not affected) makes libXm save its class's translations in an
  * Xlib context entry keyed by the new widget's address and put them back
  * at the end of the creation, but the entry itself is never deleted.  Xlib
- * hashes context keys by their low bits, which heap addresses share, so
- * these entries pile up in a few buckets of its table and every further
- * widget walks a longer chain, one cache miss per entry: with 65,535 widget
- * buttons XSaveContext, called from _XmSaveCoreClassTranslations, took a
- * quarter of kestrin's samples under perf, while callgrind, which counts
- * instructions and not misses, hardly showed it.  Once a widget button
- * exists its entry is dead and is deleted.  The library's context is not
+ * hashes context keys by their low bits, which heap addresses share, so the
+ * entries crowd into few buckets and each new one walks a long chain (a
+ * small Xlib program fills a table of 65,535 entries 16 times slower with
+ * malloc'ed addresses as keys than with consecutive numbers).  With 65,535
+ * widget buttons XSaveContext, called from _XmSaveCoreClassTranslations,
+ * took a quarter of kestrin's samples under perf, cache misses that
+ * callgrind's instruction counts hardly show.  Once a widget button exists
+ * its entry is dead and is deleted: bench/startup, exec to main window
+ * mapped at 65,535 widget buttons, 1,908 ms before and 1,093 ms after
+ * (gadgets 830 ms in the same run).  The library's context is not
  * exported; it is found at the first widget button: contexts from
  * XUniqueContext count down from -1, and the entry's data is the widget
  * class's translations.  If no context matches, nothing is deleted.
