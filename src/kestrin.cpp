@@ -329,8 +329,9 @@ void helpActivateCallback(Widget w, XtPointer, XtPointer)
  * avoids and how it was measured: bench/startup (exec to main window mapped
  * against a bare Xlib floor, instructions per button under callgrind), and
  * the large-count tests under memcheck and gdb.  They change nothing while
- * the list is short enough for the library's own layout, except the
- * tool-tip record, which no button here uses.
+ * the list is short enough for the library's own layout, except that two
+ * records no button here uses (its tool-tip record, and for a widget the
+ * translations entry of its creation) are dropped at every count.
  */
 
 /*
