@@ -68,11 +68,11 @@ std::vector<XID> clientFontIds(Display *dpy, Window window)
     if (!base)
         return ids;
     Atom fontType = XInternAtom(dpy, "FONT", False);
-    XResResourceIdSpec spec{0, 0};  // every resource; a type filter matches none here
+    XResResourceIdSpec everything{0, 0};  // every resource; a type filter matches none here
     long count = 0;
     XResResourceSizeValue *sizes = nullptr;
     // Unlike the 1.0 requests, this one returns Success (0) when it worked.
-    if (XResQueryResourceBytes(dpy, *base, 1, &spec, &count, &sizes) != Success)
+    if (XResQueryResourceBytes(dpy, *base, 1, &everything, &count, &sizes) != Success)
         return ids;
     for (long i = 0; i < count; i++)
         if (sizes[i].size.spec.type == fontType)
