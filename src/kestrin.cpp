@@ -33,6 +33,12 @@
  * them has its own copy.  A dialog lives until it is closed ("Close" or the
  * window manager's close): then it is destroyed, and the font and name text
  * it was built with are freed with it.
+ *
+ * A server may list 65,535 names.  Where Motif cannot cope with that many
+ * buttons (start-up cost, layout, keyboard traversal) the font list works
+ * around it, each work-around in one block under "Library work-arounds for
+ * long font lists"; a list that fits one column keeps the row-column's own
+ * layout and whatever the resource database gives it.
  */
 #include "kestrin.h"
 
