@@ -74,9 +74,11 @@ std::vector<XID> clientFontIds(Display *dpy, Window window)
     // Unlike the 1.0 requests, this one returns Success (0) when it worked.
     if (XResQueryResourceBytes(dpy, *base, 1, &everything, &count, &sizes) != Success)
         return ids;
-    for (long i = 0; i < count; i++)
-        if (sizes[i].size.spec.type == fontType)
-            ids.push_back(sizes[i].size.spec.resource);
+    for (long i = 0; i < count; i++) {
+        const auto &[resource, bytes, refCount, useCount] = sizes[i].size;
+        if (resource.type == fontType)
+            ids.push_back(resource.resource);
+    }
     XResResourceSizeValuesDestroy(count, sizes);
     return ids;
 }
