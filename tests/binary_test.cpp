@@ -3,6 +3,7 @@
 // look-ups over a connection of the test's own, exit status and stderr.
 #include <gtest/gtest.h>
 
+#include "display_fixture.h"
 #include "harness.h"
 
 #include <X11/Xatom.h>
@@ -163,14 +164,13 @@ std::vector<std::string> isolated(const std::vector<std::string> &argv)
 
 }  // namespace
 
-class Binary : public ::testing::Test {
+class Binary : public WithPrivateDisplay<> {
 protected:
     void SetUp() override
     {
-        resources = makeHermeticEnvironment();
-        server = std::make_unique<XServer>();
-        dpy = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(dpy, nullptr);
+        WithPrivateDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
         // Every map of a top-level window (override-redirect menus included)
         // reaches the root as MapNotify; newMaps() reads them.
         XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
@@ -179,8 +179,7 @@ protected:
     void TearDown() override
     {
         kestrin.reset();
-        if (dpy)
-            XCloseDisplay(dpy);
+        WithPrivateDisplay::TearDown();
     }
 
     // Starts kestrin on the test's server and waits for its main window.
@@ -287,9 +286,6 @@ protected:
         EXPECT_EQ(kestrin->stderrText(), "");
     }
 
-    std::string resources;
-    std::unique_ptr<XServer> server;
-    Display *dpy = nullptr;
     std::unique_ptr<Process> kestrin;
     WindowInfo shellInfo;
     MainWindow parts;

@@ -16,24 +16,6 @@ using namespace harness;
 
 namespace {
 
-std::vector<std::string> buttonNames(const App &app)
-{
-    std::vector<std::string> names;
-    for (Widget b : fontButtons(app.toplevel))
-        names.push_back(XtName(b));
-    return names;
-}
-
-std::vector<std::string> listed(const App &app, const char *pattern, int maxNames)
-{
-    int count = 0;
-    char **names = XListFonts(XtDisplay(app.toplevel), pattern, maxNames, &count);
-    std::vector<std::string> result(names, names + count);
-    if (names)
-        XFreeFontNames(names);
-    return result;
-}
-
 }  // namespace
 
 // The kl* fixture names are exactly 10, 11, 40, 41 and 255 bytes long.
@@ -51,14 +33,14 @@ TEST_P(LengthFilter, KeepsNamesNoLongerThanMaxLenInTheServersOrder)
 {
     const LengthCase &c = GetParam();
     App app = startKestrin({"-xrm", "*fontPattern: kl*", "-xrm", std::string("*maxLen: ") + c.maxLen});
-    auto all = listed(app, "kl*", 1000);
+    auto all = listedFonts(app.toplevel, "kl*", 1000);
     ASSERT_EQ(all.size(), 5u);
     std::vector<std::string> expected;
     for (const auto &name : all)
         if (c.lengthsShown.count(name.size()))
             expected.push_back(name);
     ASSERT_EQ(expected.size(), c.lengthsShown.size());
-    EXPECT_EQ(buttonNames(app), expected);
+    EXPECT_EQ(fontButtonNames(app.toplevel), expected);
     for (Widget b : fontButtons(app.toplevel))
         EXPECT_EQ(stringResource(b, XmNlabelString), XtName(b));
 }
@@ -104,9 +86,9 @@ TEST_P(MaxFont, BoundsTheNamesListed)
                             "*maxFont: " + std::to_string(c.maxFont)},
                            false);
     EXPECT_EQ(appData.maxFont, c.maxFont);
-    auto names = buttonNames(app);
+    auto names = fontButtonNames(app.toplevel);
     EXPECT_EQ(names.size(), c.buttons);
-    EXPECT_EQ(names, listed(app, "kmany-*", static_cast<int>(c.buttons)));
+    EXPECT_EQ(names, listedFonts(app.toplevel, "kmany-*", static_cast<int>(c.buttons)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,9 +105,9 @@ TEST(MaxFont, FixtureHasMoreNamesThanOneRequestReturns)
     // What the two cases above rely on: the server holds more kmany-* names
     // than the largest count, and Xlib's own cut of larger counts.
     App app = startKestrin({"-xrm", "*fontPattern: kf-*"}, false);
-    EXPECT_EQ(listed(app, "kmany-*", 65535).size(), 65535u);
-    EXPECT_EQ(listed(app, "kmany-*", 70000).size(), 70000u - 65536u);
-    EXPECT_TRUE(listed(app, "kmany-*", 65536).empty());
+    EXPECT_EQ(listedFonts(app.toplevel, "kmany-*", 65535).size(), 65535u);
+    EXPECT_EQ(listedFonts(app.toplevel, "kmany-*", 70000).size(), 70000u - 65536u);
+    EXPECT_TRUE(listedFonts(app.toplevel, "kmany-*", 65536).empty());
 }
 
 struct NoNamesCase {

@@ -16,24 +16,6 @@ using namespace harness;
 
 namespace {
 
-std::vector<std::string> buttonNames(const App &app)
-{
-    std::vector<std::string> names;
-    for (Widget b : fontButtons(app.toplevel))
-        names.push_back(XtName(b));
-    return names;
-}
-
-std::vector<std::string> listed(const App &app, const char *pattern, int maxNames)
-{
-    int count = 0;
-    char **names = XListFonts(XtDisplay(app.toplevel), pattern, maxNames, &count);
-    std::vector<std::string> result(names, names + count);
-    if (names)
-        XFreeFontNames(names);
-    return result;
-}
-
 void writeAppDefaults(const std::string &text)
 {
     std::ofstream out(resourceDir() + "/app-defaults/Quillane");
@@ -56,11 +38,11 @@ TEST(Resources, DefaultsAskForEveryFontUpToAThousandNamesOfTenBytesAsGadgets)
     EXPECT_TRUE(appData.useGadget);
 
     std::vector<std::string> expected;
-    for (const auto &name : listed(app, "*", 1000))
+    for (const auto &name : listedFonts(app.toplevel, "*", 1000))
         if (name.size() <= 10)
             expected.push_back(name);
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(buttonNames(app), expected);
+    EXPECT_EQ(fontButtonNames(app.toplevel), expected);
     for (Widget b : fontButtons(app.toplevel))
         EXPECT_EQ(XtClass(b), xmPushButtonGadgetClass) << XtName(b);
 }
@@ -76,7 +58,7 @@ TEST(Resources, DefaultMaxFontListsAThousandNames)
 TEST(Resources, DefaultMaxLenKeepsNamesOfUpToTenBytes)
 {
     App app = startKestrin({"-xrm", "*fontPattern: kl*"});
-    EXPECT_EQ(buttonNames(app), std::vector<std::string>{kl10});
+    EXPECT_EQ(fontButtonNames(app.toplevel), std::vector<std::string>{kl10});
 }
 
 struct Override {
@@ -106,9 +88,9 @@ TEST_P(ResourceOverride, IsReadIntoAppDataAndShapesTheButtons)
     auto buttons = fontButtons(app.toplevel);
     if (o.buttons.empty()) {
         EXPECT_EQ(buttons.size(), o.buttonCount);
-        EXPECT_EQ(buttonNames(app), listed(app, o.fontPattern, o.maxFont));
+        EXPECT_EQ(fontButtonNames(app.toplevel), listedFonts(app.toplevel, o.fontPattern, o.maxFont));
     } else {
-        EXPECT_EQ(buttonNames(app), o.buttons);
+        EXPECT_EQ(fontButtonNames(app.toplevel), o.buttons);
     }
     for (Widget b : buttons)
         EXPECT_EQ(XtClass(b), o.useGadget ? xmPushButtonGadgetClass : xmPushButtonWidgetClass);
@@ -148,13 +130,13 @@ TEST(Resources, AppDefaultsFileOfTheClassIsHonouredAndTheCommandLineWins)
     EXPECT_EQ(appData.maxLen, 40);
     EXPECT_FALSE(appData.useGadget);
     EXPECT_EQ(appData.maxFont, 2);
-    auto names = listed(app, "kl*", 2);
+    auto names = listedFonts(app.toplevel, "kl*", 2);
     ASSERT_EQ(names.size(), 2u);
     std::vector<std::string> expected;
     for (const auto &n : names)
         if (n.size() <= 40)
             expected.push_back(n);
-    EXPECT_EQ(buttonNames(app), expected);
+    EXPECT_EQ(fontButtonNames(app.toplevel), expected);
     for (Widget b : fontButtons(app.toplevel))
         EXPECT_EQ(XtClass(b), xmPushButtonWidgetClass);
 }
@@ -165,7 +147,7 @@ TEST(Resources, UnknownArgumentsNextToToolkitOptionsAreIgnored)
                             "-title", "fonts", "--also-unknown", "-xrm", "*maxLen: 40", "x=1"});
     EXPECT_STREQ(appData.fontPattern, "kl*");
     EXPECT_EQ(appData.maxLen, 40);
-    EXPECT_EQ(buttonNames(app), (std::vector<std::string>{kl10, kl11, kl40}));
+    EXPECT_EQ(fontButtonNames(app.toplevel), (std::vector<std::string>{kl10, kl11, kl40}));
     String title = nullptr;
     XtVaGetValues(app.toplevel, XtNtitle, &title, nullptr);
     EXPECT_STREQ(title, "fonts");
@@ -178,5 +160,5 @@ TEST(Resources, MalformedNumberIsReportedByTheToolkitAndTheDefaultKept)
     std::string err = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(appData.maxLen, 10);
     EXPECT_NE(err.find("\"many\""), std::string::npos) << err;
-    EXPECT_EQ(buttonNames(app), std::vector<std::string>{kl10});
+    EXPECT_EQ(fontButtonNames(app.toplevel), std::vector<std::string>{kl10});
 }

@@ -2,6 +2,7 @@
 // the work area must not bring it down.
 #include <gtest/gtest.h>
 
+#include "display_fixture.h"
 #include "harness.h"
 
 #include <memory>
@@ -9,24 +10,7 @@
 using namespace harness;
 using namespace std::chrono_literals;
 
-class LargestListBinary : public ::testing::TestWithParam<bool> {
-protected:
-    void SetUp() override
-    {
-        resources = makeHermeticEnvironment();
-        server = std::make_unique<XServer>();
-        dpy = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(dpy, nullptr);
-    }
-    void TearDown() override
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
-    }
-    std::string resources;
-    std::unique_ptr<XServer> server;
-    Display *dpy = nullptr;
-};
+class LargestListBinary : public WithPrivateDisplay<::testing::TestWithParam<bool>> {};
 
 TEST_P(LargestListBinary, PointerAndKeysInTheWorkAreaDoNotCrash)
 {

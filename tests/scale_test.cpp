@@ -31,15 +31,6 @@ std::vector<std::string> largeListArgs(int count, bool gadgets = true)
             "-xrm", std::string("*useGadget: ") + (gadgets ? "True" : "False")};
 }
 
-std::vector<std::string> serverNames(Widget w, int count)
-{
-    int n = 0;
-    char **names = XListFonts(XtDisplay(w), "-kscale-*", count, &n);
-    std::vector<std::string> out(names, names + n);
-    XFreeFontNames(names);
-    return out;
-}
-
 unsigned char packingOf(Widget rc)
 {
     unsigned char packing = 0;
@@ -76,7 +67,7 @@ TEST_P(LargestList, EveryButtonIsThereInServerOrderManagedAndReachable)
     App app = startKestrin(largeListArgs(65535, gadgets));
     Widget rc = rowColumnOf(app.toplevel);
     std::vector<Widget> buttons = fontButtons(app.toplevel);
-    std::vector<std::string> expected = serverNames(app.toplevel, 65535);
+    std::vector<std::string> expected = listedFonts(app.toplevel, "-kscale-*", 65535);
     ASSERT_EQ(expected.size(), 65535u);
     ASSERT_EQ(buttons.size(), expected.size());
 

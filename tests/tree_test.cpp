@@ -218,18 +218,15 @@ TEST(Tree, ButtonsFollowTheServersOrderAndAreLabelledWithTheirNames)
     // Every name the server lists for "*" (at most the default 1000), none
     // filtered out by length.
     App app = startKestrin({"-xrm", "*maxLen: -1"});
-    int count = 0;
-    char **names = XListFonts(XtDisplay(app.toplevel), "*", 1000, &count);
-    ASSERT_NE(names, nullptr);
-    std::vector<std::string> listed(names, names + count);
-    XFreeFontNames(names);
+    std::vector<std::string> listed = listedFonts(app.toplevel, "*", 1000);
+    ASSERT_FALSE(listed.empty());
 
     std::vector<std::string> shown, labels;
     for (Widget b : fontButtons(app.toplevel)) {
         shown.push_back(XtName(b));
         labels.push_back(stringResource(b, XmNlabelString));
     }
-    EXPECT_EQ(count, 1000);
+    EXPECT_EQ(listed.size(), 1000u);
     EXPECT_EQ(shown, listed);
     EXPECT_EQ(labels, listed);
 }

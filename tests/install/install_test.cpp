@@ -5,6 +5,7 @@
 // system's default path names the real one.
 #include <gtest/gtest.h>
 
+#include "display_fixture.h"
 #include "harness.h"
 
 #ifndef KESTRIN_INSTALLED_BINARY
@@ -26,21 +27,9 @@ struct Size {
     int width = 0, height = 0;
 };
 
-class FirstWindow : public ::testing::Test {
+// The hermetic resource directory holds no application-defaults file.
+class FirstWindow : public WithPrivateDisplay<> {
 protected:
-    void SetUp() override
-    {
-        emptyResourceDir = makeHermeticEnvironment();
-        server = std::make_unique<XServer>();
-        dpy = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(dpy, nullptr);
-    }
-    void TearDown() override
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
-    }
-
     // Starts the installed kestrin with the class defaults searched along
     // filePath, and returns the size of its main window once it is mapped.
     Size firstWindow(const std::string &filePath, const std::vector<std::string> &args = {})
@@ -67,10 +56,6 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !findTopLevel(dpy, mainWindow); }));
         return w ? Size{w->width, w->height} : Size{};
     }
-
-    std::string emptyResourceDir;
-    std::unique_ptr<XServer> server;
-    Display *dpy = nullptr;
 };
 
 const std::string installedPath = std::string(KESTRIN_INSTALLED_APPDEFAULTS_DIR) + "/%N%S";
@@ -79,7 +64,7 @@ const std::string installedPath = std::string(KESTRIN_INSTALLED_APPDEFAULTS_DIR)
 
 TEST_F(FirstWindow, InstalledFileMakesItAbout640x480)
 {
-    Size without = firstWindow(emptyResourceDir + "/app-defaults/%N%S");
+    Size without = firstWindow(resources + "/app-defaults/%N%S");
     Size with = firstWindow(installedPath);
     // Without the file Motif makes the window fit a few buttons (about
     // 104x135 with the server's own fonts); the file sizes the list.

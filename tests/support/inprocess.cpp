@@ -69,6 +69,24 @@ Widget rowColumnOf(Widget toplevel) { return XtNameToWidget(toplevel, "*row_colu
 
 std::vector<Widget> fontButtons(Widget toplevel) { return childrenOf(rowColumnOf(toplevel)); }
 
+std::vector<std::string> fontButtonNames(Widget toplevel)
+{
+    std::vector<std::string> names;
+    for (Widget b : fontButtons(toplevel))
+        names.push_back(XtName(b));
+    return names;
+}
+
+std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames)
+{
+    int count = 0;
+    char **names = XListFonts(XtDisplay(w), pattern, maxNames, &count);
+    std::vector<std::string> result(names, names + count);
+    if (names)
+        XFreeFontNames(names);
+    return result;
+}
+
 std::string xmStringText(XmString s)
 {
     std::string result;

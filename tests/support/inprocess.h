@@ -32,6 +32,10 @@ void processEvents(const App &app, int quietMs = 50);
 std::vector<Widget> childrenOf(Widget w);
 Widget rowColumnOf(Widget toplevel);
 std::vector<Widget> fontButtons(Widget toplevel);
+// The names of the font buttons, in order.
+std::vector<std::string> fontButtonNames(Widget toplevel);
+// What the server lists for `pattern`, at most `maxNames` names.
+std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames);
 // The text of a compound string, every text segment whatever its tag, with
 // each separator as a newline; and that of a widget's XmString resource.
 std::string xmStringText(XmString s);

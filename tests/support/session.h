@@ -1,12 +1,12 @@
 // A GoogleTest fixture for cases that drive the real kestrin binary from
-// outside: a private Xvfb, a hermetic resource environment, the test's own
-// connection to the server, and the started program's main window and
-// font-button row-column.
+// outside: a private display (display_fixture.h), the started program, its
+// main window and font-button row-column.
 #ifndef KESTRIN_TEST_SESSION_H
 #define KESTRIN_TEST_SESSION_H
 
 #include <gtest/gtest.h>
 
+#include "display_fixture.h"
 #include "drive.h"
 #include "harness.h"
 #include "xres.h"
@@ -21,27 +21,18 @@
 
 namespace harness {
 
-class KestrinSession : public ::testing::Test {
+class KestrinSession : public WithPrivateDisplay<> {
 protected:
     void SetUp() override
     {
         tolerateVanishingWindows();
-        resources = makeHermeticEnvironment();
-        server = std::make_unique<XServer>();
-        dpy = XOpenDisplay(server->display().c_str());
-        ASSERT_NE(dpy, nullptr);
+        WithPrivateDisplay::SetUp();
     }
     void TearDown() override
     {
         kestrin.reset();
         closeTestConnection();
         EXPECT_EQ(unexpectedXErrors(), 0);
-    }
-    void closeTestConnection()
-    {
-        if (dpy)
-            XCloseDisplay(dpy);
-        dpy = nullptr;
     }
 
     // Starts kestrin with `args` and waits for its main window.
@@ -76,11 +67,6 @@ protected:
         return found;
     }
 
-    std::string display() const { return server->display(); }
-
-    std::string resources;
-    std::unique_ptr<XServer> server;
-    Display *dpy = nullptr;
     std::unique_ptr<Process> kestrin;
     Window mainWindow = 0;
     WindowInfo buttons;

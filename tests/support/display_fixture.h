@@ -1,0 +1,46 @@
+// The base of the GoogleTest fixtures that run programs against a private X
+// server: a hermetic resource environment, the server, and the test's own
+// connection to it, closed at the end of the case.  `Base` is
+// ::testing::Test or a ::testing::TestWithParam<T>.
+#ifndef KESTRIN_TEST_DISPLAY_FIXTURE_H
+#define KESTRIN_TEST_DISPLAY_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include "harness.h"
+
+#include <X11/Xlib.h>
+
+#include <memory>
+#include <string>
+
+namespace harness {
+
+template <typename Base = ::testing::Test>
+class WithPrivateDisplay : public Base {
+protected:
+    void SetUp() override
+    {
+        resources = makeHermeticEnvironment();
+        server = std::make_unique<XServer>();
+        dpy = XOpenDisplay(server->display().c_str());
+        ASSERT_NE(dpy, nullptr);
+    }
+    void TearDown() override { closeTestConnection(); }
+    void closeTestConnection()
+    {
+        if (dpy)
+            XCloseDisplay(dpy);
+        dpy = nullptr;
+    }
+    std::string display() const { return server->display(); }
+
+    // The temporary directory the resource environment points at.
+    std::string resources;
+    std::unique_ptr<XServer> server;
+    Display *dpy = nullptr;
+};
+
+}  // namespace harness
+
+#endif
