@@ -389,10 +389,10 @@ static void dropSavedTranslations(Widget button)
     static XContext saved = 0;
     static bool searched = false;
     Display *display = XtDisplay(button);
-    XPointer translations = reinterpret_cast<XPointer>(XtClass(button)->core_class.tm_table);
-    XPointer data = nullptr;
     if (!searched) {
         searched = true;
+        XPointer translations = reinterpret_cast<XPointer>(XtClass(button)->core_class.tm_table);
+        XPointer data = nullptr;
         for (int c = -1; c >= -uniqueContextsSearched && !saved; c--)
             if (XFindContext(display, reinterpret_cast<XID>(button), c, &data) == 0 &&
                 data == translations)
@@ -566,7 +566,6 @@ static XmRenderTable separateRenderTable(Widget first)
 
 /* How far beyond a button the view scrolls when the focus moves to it. */
 enum { scrollVisibleMargin = 4 };
-
 
 void quitActivateCallback(Widget, XtPointer, XtPointer)
 {
