@@ -64,8 +64,11 @@ const std::string installedPath = std::string(KESTRIN_INSTALLED_APPDEFAULTS_DIR)
 
 TEST_F(FirstWindow, InstalledFileMakesItAbout640x480)
 {
-    Size without = firstWindow(resources + "/app-defaults/%N%S");
-    Size with = firstWindow(installedPath);
+    // Two names, fewer than either maxFont asks for: no message line, which
+    // would widen the window to its length.
+    const std::vector<std::string> twoNames = {"-xrm", "*fontPattern: kf-*"};
+    Size without = firstWindow(resources + "/app-defaults/%N%S", twoNames);
+    Size with = firstWindow(installedPath, twoNames);
     // Without the file Motif makes the window fit a few buttons (about
     // 104x135 with the server's own fonts); the file sizes the list.
     EXPECT_LT(without.width, 300);
