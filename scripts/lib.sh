@@ -11,6 +11,13 @@ kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
 kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils
     mandoc man-db desktop-file-utils lintian file dpkg-dev
     libxres-dev libxtst-dev valgrind)
+# Debian's X font packages that the tests serve as real font sets
+# (tests/fixtures/make-debian-font-sets.sh): the standard set, and a large
+# one whose first 1,000 names hold no name of 10 bytes or less.
+kestrin_standard_font_set=(xfonts-base xfonts-75dpi xfonts-100dpi xfonts-scalable)
+kestrin_large_font_set=("${kestrin_standard_font_set[@]}"
+    xfonts-terminus xfonts-terminus-dos xfonts-terminus-oblique)
+kestrin_test_packages+=("${kestrin_large_font_set[@]}")
 # What bench/startup needs beyond both.
 kestrin_bench_packages=(gdb)
 

@@ -22,6 +22,8 @@
  *         swindow       XmScrolledWindow, automatic scrolling
  *           row_column  XmRowColumn work area
  *             <name>    one push button (or gadget) per font (fontButtonArmCallback)
+ *       message         XmLabel, the message area, only when the list needs a
+ *                       word: none kept, or perhaps cut   (createListMessage)
  *
  *   fontbox             message dialog per arming            (createFontDialog)
  *   helpbox             message dialog per Help              (createHelpDialog)
@@ -47,6 +49,7 @@
 #include <X11/StringDefs.h>
 #include <Xm/CascadeB.h>
 #include <Xm/Frame.h>
+#include <Xm/Label.h>
 #include <Xm/MainW.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
@@ -626,12 +629,12 @@ static Widget createFontButton(Widget rowColumn, char *name, int index, const Gr
 }
 
 /*
- * One button per name that passes the length test, in the server's order.
- * While the buttons fit the row-column's own layout they are left to it; a
- * list too long for that is laid out as a grid of columns (see Layout in
- * the library work-arounds above).
+ * One button per name that passes the length test, in the server's order;
+ * returns how many there are.  While the buttons fit the row-column's own
+ * layout they are left to it; a list too long for that is laid out as a grid
+ * of columns (see Layout in the library work-arounds above).
  */
-static void addFontButtons(Widget rowColumn, char **names, int count)
+static int addFontButtons(Widget rowColumn, char **names, int count)
 {
     int kept = 0;
     for (int i = 0; i < count; i++)
@@ -669,6 +672,66 @@ static void addFontButtons(Widget rowColumn, char **names, int count)
     }
     if (renderTable)
         XmRenderTableFree(renderTable);
+    return kept;
+}
+
+/*
+ * What the list does not show by itself, in one line: that the server listed
+ * names but none is short enough, or that it returned as many names as were
+ * asked for (`asked`, the count the request carried), so that the list may
+ * be cut.  Returns false, and writes nothing, when there is nothing to say.
+ */
+static bool listMessage(char *text, size_t size, int listed, int asked, int kept, int maxLen)
+{
+    if (listed <= 0)
+        return false;
+    bool full = listed >= asked;
+    bool mostOneRequestReturns = asked >= maxListFontsCount;
+    const char *names = listed == 1 ? "name" : "names";
+    if (kept == 0) {
+        snprintf(text, size, "None of the %d %s listed is at most %d %s long: raise maxLen%s",
+                 listed, names, maxLen, maxLen == 1 ? "byte" : "bytes",
+                 !full                   ? ""
+                 : mostOneRequestReturns ? ", or narrow fontPattern"
+                                         : ", or maxFont");
+    } else if (!full) {
+        return false;
+    } else if (mostOneRequestReturns) {
+        snprintf(text, size,
+                 "The server listed %d %s, the most one request returns: the list may be cut; "
+                 "narrow fontPattern",
+                 listed, names);
+    } else {
+        snprintf(text, size,
+                 "The server listed %d %s, as many as maxFont asks for: the list may be cut; "
+                 "raise maxFont",
+                 listed, names);
+    }
+    return true;
+}
+
+/*
+ * The label "message", the main window's message area, made only when
+ * listMessage has something to say.  A negative maxFont wraps in the
+ * request's 16-bit count, so that is the count compared.
+ */
+static void createListMessage(Widget mainWindow, int listed, int asked, int kept)
+{
+    char text[256];
+    if (!listMessage(text, sizeof text, listed, static_cast<unsigned short>(asked), kept,
+                     appData.maxLen))
+        return;
+    Arg args[2];
+    Cardinal n = 0;
+    XmString label = XmStringCreateLtoR(text, defaultCharset);
+    XtSetArg(args[n], XmNlabelString, label); n++;
+    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
+    Widget message = XmCreateLabel(mainWindow, literal("message"), args, n);
+    XtManageChild(message);
+    XmStringFree(label);
+    n = 0;
+    XtSetArg(args[n], XmNmessageWindow, message); n++;
+    XtSetValues(mainWindow, args, n);
 }
 
 /*
@@ -722,14 +785,15 @@ Widget createApplication(Widget toplevel)
     XmMainWindowSetAreas(mainWindow, menuBar, nullptr, nullptr, nullptr, frame);
 
     int count = 0;
-    char **names = XListFonts(XtDisplay(mainWindow), appData.fontPattern,
-                              listFontsCount(appData.maxFont), &count);
+    int asked = listFontsCount(appData.maxFont);
+    char **names = XListFonts(XtDisplay(mainWindow), appData.fontPattern, asked, &count);
     if (!names) {
         fprintf(stderr, "No font on your server, exit\n");
         exit(0);
     }
-    addFontButtons(rowColumn, names, count);
+    int kept = addFontButtons(rowColumn, names, count);
     XFreeFontNames(names);
+    createListMessage(mainWindow, count, asked, kept);
     return mainWindow;
 }
 

@@ -4,6 +4,8 @@
 
 #include "inprocess.h"
 
+#include <Xm/XmP.h>
+#include <Xm/Label.h>
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 
@@ -60,12 +62,90 @@ INSTANTIATE_TEST_SUITE_P(
                       LengthCase{"MostNegative", "-2147483648", {10, 11, 40, 41, 255}}),
     [](const ::testing::TestParamInfo<LengthCase> &info) { return std::string(info.param.label); });
 
-TEST(LengthFilter, AllNamesTooLongLeavesAnEmptyWorkAreaShown)
+// The list says in one line under it when it is not what it seems: every
+// name listed is too long, or the server returned as many names as were
+// asked for (maxFont, or the most one request returns), so that it may be
+// cut.  kmany-NNNNN names are 11 bytes long.
+struct MessageCase {
+    const char *label;
+    std::vector<std::string> xrm;
+    size_t buttons;
+    const char *message;  // null: no message area
+};
+
+void PrintTo(const MessageCase &c, std::ostream *os) { *os << c.label; }
+
+class ListMessage : public ::testing::TestWithParam<MessageCase> {};
+
+TEST_P(ListMessage, SaysWhyTheListIsEmptyOrMayBeCut)
+{
+    const MessageCase &c = GetParam();
+    std::vector<std::string> args;
+    for (const auto &x : c.xrm) {
+        args.push_back("-xrm");
+        args.push_back(x);
+    }
+    App app = startKestrin(args);
+    EXPECT_EQ(fontButtons(app.toplevel).size(), c.buttons);
+    Widget message = messageWindowOf(app.toplevel);
+    if (!c.message) {
+        EXPECT_EQ(message, nullptr);
+        EXPECT_EQ(XtNameToWidget(app.toplevel, "*message"), nullptr);
+        return;
+    }
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(stringResource(message, XmNlabelString), c.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ListMessage,
+    ::testing::Values(
+        MessageCase{"AllTooLong", {"*fontPattern: kl4*", "*maxLen: 39"}, 0,
+                    "None of the 2 names listed is at most 39 bytes long: raise maxLen"},
+        MessageCase{"OneNameTooLong", {"*fontPattern: kl11-*"}, 0,
+                    "None of the 1 name listed is at most 10 bytes long: raise maxLen"},
+        MessageCase{"MaxLenZero", {"*fontPattern: kl*", "*maxLen: 0"}, 0,
+                    "None of the 5 names listed is at most 0 bytes long: raise maxLen"},
+        MessageCase{"MaxLenOne", {"*fontPattern: kl*", "*maxLen: 1"}, 0,
+                    "None of the 5 names listed is at most 1 byte long: raise maxLen"},
+        MessageCase{"AllTooLongAndAsManyAsAsked", {"*fontPattern: kl*", "*maxLen: 9", "*maxFont: 5"}, 0,
+                    "None of the 5 names listed is at most 9 bytes long: raise maxLen, or maxFont"},
+        MessageCase{"AllTooLongAndTheMostOneRequestReturns", {"*fontPattern: kmany-*", "*maxFont: 70000"}, 0,
+                    "None of the 65535 names listed is at most 10 bytes long: raise maxLen, or narrow "
+                    "fontPattern"},
+        MessageCase{"AsManyAsAsked", {"*fontPattern: kf-*", "*maxFont: 2"}, 2,
+                    "The server listed 2 names, as many as maxFont asks for: the list may be cut; raise "
+                    "maxFont"},
+        MessageCase{"OneAsAsked", {"*fontPattern: kf-*", "*maxFont: 1"}, 1,
+                    "The server listed 1 name, as many as maxFont asks for: the list may be cut; raise "
+                    "maxFont"},
+        // The request's count is 16 bits: -65531 asks for 5 names.
+        MessageCase{"NegativeMaxFontAsItWraps", {"*fontPattern: kl*", "*maxLen: -1", "*maxFont: -65531"}, 5,
+                    "The server listed 5 names, as many as maxFont asks for: the list may be cut; raise "
+                    "maxFont"},
+        MessageCase{"SomeKeptFewerThanAsked", {"*fontPattern: kl*"}, 1, nullptr},
+        MessageCase{"AllKeptOneFewerThanAsked", {"*fontPattern: kl*", "*maxLen: -1", "*maxFont: 6"}, 5,
+                    nullptr}),
+    [](const ::testing::TestParamInfo<MessageCase> &info) { return std::string(info.param.label); });
+
+TEST(ListMessage, IsALabelInTheMainWindowsMessageAreaBelowTheList)
 {
     App app = startKestrin({"-xrm", "*fontPattern: kl4*", "-xrm", "*maxLen: 39"});
+    Widget mainWindow = XtNameToWidget(app.toplevel, "main_window");
+    Widget message = messageWindowOf(app.toplevel);
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(XtName(message), "message");
+    EXPECT_EQ(XtClass(message), xmLabelWidgetClass);
+    EXPECT_EQ(XtParent(message), mainWindow);
+    EXPECT_EQ(XtNameToWidget(app.toplevel, "main_window.message"), message);
+    EXPECT_TRUE(XtIsManaged(message));
+    EXPECT_TRUE(isViewable(message));
     EXPECT_TRUE(fontButtons(app.toplevel).empty());
     EXPECT_TRUE(isViewable(rowColumnOf(app.toplevel)));
-    EXPECT_TRUE(isViewable(XtNameToWidget(app.toplevel, "main_window")));
+    // One line, across the bottom of the main window, under the frame.
+    Widget frame = XtNameToWidget(app.toplevel, "main_window.frame");
+    EXPECT_GE(XtY(message), XtY(frame) + XtHeight(frame));
+    EXPECT_LT(XtHeight(message), 2 * XtHeight(XtNameToWidget(app.toplevel, "main_window.menu_bar")));
 }
 
 // kmany-NNNNN: 70,000 names, more than one request can return.

@@ -89,6 +89,12 @@ TEST_P(LargestList, EveryButtonIsThereInServerOrderManagedAndReachable)
         EXPECT_EQ(stringResource(buttons[i], XmNlabelString), expected[i]);
     EXPECT_EQ(packingOf(rc), XmPACK_NONE);
     expectAllInside(rc, buttons);
+    // The server holds 70,000 of these names: the line under the list says so.
+    Widget message = messageWindowOf(app.toplevel);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(stringResource(message, XmNlabelString),
+              "The server listed 65535 names, the most one request returns: the list may be cut; "
+              "narrow fontPattern");
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LargestList, ::testing::Values(true, false),

@@ -1,7 +1,9 @@
 // The repository's application-defaults file, read by the toolkit as the
-// class defaults of Quillane, sizes the scrolled list and changes nothing
-// else that the program fixes: the application resources keep their
-// built-in values, and names, labels, titles and texts stay.
+// class defaults of Quillane, sizes the scrolled list and asks for every
+// name the server has (maxFont 65535, the most one request returns), and
+// changes nothing else that the program fixes: the other application
+// resources keep their built-in values, and names, labels, titles and
+// texts stay.
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
@@ -26,6 +28,7 @@ struct Seen {
     bool useGadget = false;
     std::vector<std::string> labels;  // widget path = label, then font buttons
     std::vector<std::string> dialogTexts;
+    std::string message;  // the main window's message line, if any
     int listWidth = 0, listHeight = 0, shellWidth = 0, shellHeight = 0;
 };
 
@@ -57,6 +60,9 @@ Seen see(const App &app)
     if (!buttons.empty())
         s.dialogTexts.push_back(dialogText(createFontDialog(buttons.front())));
 
+    if (Widget message = messageWindowOf(app.toplevel))
+        s.message = stringResource(message, XmNlabelString);
+
     Dimension w = 0, h = 0;
     XtVaGetValues(XtNameToWidget(app.toplevel, "*swindow"), XtNwidth, &w, XtNheight, &h, nullptr);
     s.listWidth = w;
@@ -78,16 +84,22 @@ void installClassDefaults()
 
 }  // namespace
 
-TEST(AppDefaults, SizesTheListAndKeepsEverythingTheProgramFixes)
+TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
 {
     // The default pattern on purpose: a value on the command line would hide
-    // one set in the file.
+    // one set in the file.  The fixture fonts hold more names than one
+    // request returns, so both lists may be cut, and say so.
     Seen bare = see(startKestrin());
     installClassDefaults();
     Seen with = see(startKestrin());
 
+    EXPECT_EQ(bare.maxFont, 1000);
+    EXPECT_EQ(with.maxFont, 65535);
+    EXPECT_EQ(bare.message, "The server listed 1000 names, as many as maxFont asks for: the list "
+                            "may be cut; raise maxFont");
+    EXPECT_EQ(with.message, "The server listed 65535 names, the most one request returns: the list "
+                            "may be cut; narrow fontPattern");
     EXPECT_EQ(with.fontPattern, "*");
-    EXPECT_EQ(with.maxFont, 1000);
     EXPECT_EQ(with.maxLen, 10);
     EXPECT_TRUE(with.useGadget);
     EXPECT_EQ(with.fontPattern, bare.fontPattern);

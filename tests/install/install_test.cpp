@@ -1,12 +1,22 @@
 // The first window's size comes from the application-defaults file where the
-// toolkit finds it, and -geometry still overrides it.  Most cases run the
+// toolkit finds it, and -geometry still overrides it; on a large real font
+// set the installed defaults list the short names, and without the file a
+// line says why the list is empty.  Most cases run the
 // binary that cmake --install put into the install_tree test's DESTDIR, with
 // XFILESEARCHPATH naming that DESTDIR's app-defaults directory the way the
 // system's default path names the real one.
 #include <gtest/gtest.h>
 
 #include "display_fixture.h"
+#include "drive.h"
 #include "harness.h"
+
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <set>
 
 #ifndef KESTRIN_INSTALLED_BINARY
 #error "KESTRIN_INSTALLED_BINARY must name the installed kestrin"
@@ -64,8 +74,11 @@ const std::string installedPath = std::string(KESTRIN_INSTALLED_APPDEFAULTS_DIR)
 
 TEST_F(FirstWindow, InstalledFileMakesItAbout640x480)
 {
-    Size without = firstWindow(resources + "/app-defaults/%N%S");
-    Size with = firstWindow(installedPath);
+    // Two names, fewer than either maxFont asks for: no message line, which
+    // would widen the window to its length.
+    const std::vector<std::string> twoNames = {"-xrm", "*fontPattern: kf-*"};
+    Size without = firstWindow(resources + "/app-defaults/%N%S", twoNames);
+    Size with = firstWindow(installedPath, twoNames);
     // Without the file Motif makes the window fit a few buttons (about
     // 104x135 with the server's own fonts); the file sizes the list.
     EXPECT_LT(without.width, 300);
@@ -92,4 +105,130 @@ TEST_F(FirstWindow, RepositoryFileThroughTheScriptsSearchPath)
                               {});
     EXPECT_NEAR(size.width, 640, 20);
     EXPECT_NEAR(size.height, 480, 30);
+}
+
+namespace {
+
+// What the user sees of the main window on a real font set.
+struct ListSeen {
+    bool mapped = false;
+    bool message = false;        // a message line under the list
+    bool messageDrawn = false;   // and text drawn in it
+    std::string firstShortName;    // the first name the server lists of at most 10 bytes
+    std::string firstDialogTitle;  // the title of the first button's sample dialog
+    bool running = false;
+    std::string stderrText;
+};
+
+// Whether anything is drawn in a window: more than one pixel value in it.
+bool drawnIn(Display *dpy, const WindowInfo &w)
+{
+    IgnoreXErrors ignore(dpy);
+    XImage *image = XGetImage(dpy, w.id, 0, 0, w.width, w.height, AllPlanes, ZPixmap);
+    if (!image)
+        return false;
+    std::set<unsigned long> pixels;
+    for (int y = 0; y < w.height && pixels.size() < 2; y++)
+        for (int x = 0; x < w.width && pixels.size() < 2; x++)
+            pixels.insert(XGetPixel(image, x, y));
+    XDestroyImage(image);
+    return pixels.size() > 1;
+}
+
+// The child of main_window below its frame (the tallest child): the message
+// line, if there is one.
+std::optional<WindowInfo> messageLine(Display *dpy, Window shell)
+{
+    IgnoreXErrors ignore(dpy);
+    auto mainWindow = childWindows(dpy, shell);
+    if (mainWindow.size() != 1)
+        return std::nullopt;
+    std::vector<WindowInfo> parts;
+    for (Window w : childWindows(dpy, mainWindow[0])) {
+        XWindowAttributes attr;
+        if (!XGetWindowAttributes(dpy, w, &attr))
+            continue;
+        WindowInfo info;
+        info.id = w;
+        info.mapped = attr.map_state == IsViewable;
+        info.y = attr.y;
+        info.width = attr.width;
+        info.height = attr.height;
+        parts.push_back(info);
+    }
+    auto frame = std::max_element(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
+        return a.height < b.height;
+    });
+    for (const auto &p : parts)
+        if (frame != parts.end() && p.y >= frame->y + frame->height)
+            return p;
+    return std::nullopt;
+}
+
+}  // namespace
+
+// The large set of Debian's X font packages (tests/fixtures/
+// make-debian-font-sets.sh): its first 1,000 names are all longer than 10
+// bytes.
+class FirstWindowOnALargeServer : public FirstWindow {
+protected:
+    std::string fontPath() const override { return debianFontPath("large"); }
+
+    ListSeen see(const std::string &filePath)
+    {
+        ListSeen seen;
+        Process k({KESTRIN_INSTALLED_BINARY}, {{"DISPLAY", server->display()}, {"XFILESEARCHPATH", filePath}});
+        auto shell = waitForMainShell(dpy);
+        seen.mapped = shell.has_value();
+        if (!shell)
+            return seen;
+        // The message line is made with the tree, before the window is
+        // mapped; its text is drawn when it is exposed.
+        std::optional<WindowInfo> message = messageLine(dpy, shell->id);
+        seen.message = message && message->mapped;
+        seen.messageDrawn = message && waitUntil([&] { return drawnIn(dpy, *message); });
+        if (!seen.message) {
+            int count = 0;
+            char **names = XListFonts(dpy, "*", 65535, &count);
+            std::vector<std::string> shortNames;
+            for (int i = 0; i < count; i++)
+                if (strlen(names[i]) <= 10)
+                    shortNames.push_back(names[i]);
+            XFreeFontNames(names);
+            auto rc = rowColumn(dpy, shell->id);
+            if (rc && !shortNames.empty()) {
+                seen.firstShortName = shortNames[0];
+                click(server->display(), fontButtonPoint(*rc, 0, static_cast<int>(shortNames.size())));
+                auto dialog = waitForTopLevel(dpy, [](const WindowInfo &w) {
+                    return w.mapped && w.resName == "fontbox_popup";
+                });
+                if (dialog)
+                    seen.firstDialogTitle = windowTitle(dpy, dialog->id);
+            }
+        }
+        seen.running = k.running();
+        seen.stderrText = k.stderrText();
+        return seen;
+    }
+};
+
+TEST_F(FirstWindowOnALargeServer, InstalledDefaultsListTheShortNames)
+{
+    ListSeen seen = see(installedPath);
+    ASSERT_TRUE(seen.mapped);
+    EXPECT_FALSE(seen.message);
+    EXPECT_EQ(seen.firstShortName, "5x7");
+    EXPECT_EQ(seen.firstDialogTitle, seen.firstShortName);
+    EXPECT_TRUE(seen.running);
+    EXPECT_EQ(seen.stderrText, "");
+}
+
+TEST_F(FirstWindowOnALargeServer, WithoutTheFileTheEmptyListSaysWhyAndNothingIsPrinted)
+{
+    ListSeen seen = see(resources + "/app-defaults/%N%S");
+    ASSERT_TRUE(seen.mapped);
+    EXPECT_TRUE(seen.message);
+    EXPECT_TRUE(seen.messageDrawn);
+    EXPECT_TRUE(seen.running);
+    EXPECT_EQ(seen.stderrText, "");
 }

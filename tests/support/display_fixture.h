@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         resources = makeHermeticEnvironment();
-        server = std::make_unique<XServer>();
+        server = std::make_unique<XServer>(fontPath());
         dpy = XOpenDisplay(server->display().c_str());
         ASSERT_NE(dpy, nullptr);
     }
@@ -34,6 +34,8 @@ protected:
         dpy = nullptr;
     }
     std::string display() const { return server->display(); }
+    // The server's font path: the fixture fonts, unless a fixture says otherwise.
+    virtual std::string fontPath() const { return fixtureFontPath(); }
 
     // The temporary directory the resource environment points at.
     std::string resources;

@@ -78,8 +78,9 @@ std::optional<WindowInfo> waitForMainShell(Display *dpy)
 
 std::optional<WindowInfo> rowColumn(Display *dpy, Window shell)
 {
-    // shell > main_window > {menu_bar, frame}; frame > swindow > {clip,
-    // scroll bars}; clip > row_column.  The frame is the taller child.
+    // shell > main_window > {menu_bar, frame, a message line if any};
+    // frame > swindow > {clip, scroll bars}; clip > row_column.  The frame is
+    // the tallest child.
     auto mainWindow = childWindows(dpy, shell);
     if (mainWindow.size() != 1)
         return std::nullopt;
@@ -109,10 +110,12 @@ std::vector<WindowInfo> menuBarEntries(Display *dpy, Window shell)
     auto mainWindow = childWindows(dpy, shell);
     if (mainWindow.size() != 1)
         return entries;
+    // The menu bar is the top child (a message line, when there is one, lies
+    // at the bottom).
     std::optional<WindowInfo> menuBar;
     for (Window w : childWindows(dpy, mainWindow[0])) {
         auto info = describe(dpy, w);
-        if (info && (!menuBar || info->height < menuBar->height))
+        if (info && (!menuBar || info->y < menuBar->y))
             menuBar = info;
     }
     if (!menuBar)

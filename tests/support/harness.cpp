@@ -141,6 +141,13 @@ std::string fixtureFontPath(const std::vector<std::string> &dirs)
     return path;
 }
 
+std::string debianFontPath(const std::string &set)
+{
+    std::string dir = fixtureFontDir() + "/debian/" + set;
+    return dir + "/misc," + dir + "/100dpi/:unscaled," + dir + "/75dpi/:unscaled," + dir +
+           "/Type1," + dir + "/100dpi," + dir + "/75dpi,built-ins";
+}
+
 XServer::XServer(const std::string &fontPath, const std::string &screen,
                  const std::vector<std::string> &extraArgs)
 {

@@ -29,6 +29,12 @@ std::string makeTempDir(const std::string &tag);
 // fixture fonts that has a fonts.dir, in name order.
 std::string fixtureFontPath(const std::vector<std::string> &dirs = {});
 
+// The font path of a real font set that tests/fixtures/make-debian-font-sets.sh
+// built from Debian's X font packages ("standard" or "large"), in the order
+// of Debian's default X server font path: misc, 100dpi and 75dpi unscaled,
+// Type1, 100dpi and 75dpi scaled, built-ins.
+std::string debianFontPath(const std::string &set);
+
 // A private Xvfb, started with -displayfd (lowest free display, which may be
 // :0) and -nolisten tcp, killed and reaped on destruction.
 class XServer {

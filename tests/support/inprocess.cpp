@@ -3,6 +3,7 @@
 #include "inprocess.h"
 
 #include <X11/IntrinsicP.h>
+#include <Xm/MainW.h>
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
 
@@ -75,6 +76,13 @@ std::vector<std::string> fontButtonNames(Widget toplevel)
     for (Widget b : fontButtons(toplevel))
         names.push_back(XtName(b));
     return names;
+}
+
+Widget messageWindowOf(Widget toplevel)
+{
+    Widget message = nullptr;
+    XtVaGetValues(XtNameToWidget(toplevel, "main_window"), XmNmessageWindow, &message, nullptr);
+    return message;
 }
 
 std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames)

@@ -34,6 +34,8 @@ Widget rowColumnOf(Widget toplevel);
 std::vector<Widget> fontButtons(Widget toplevel);
 // The names of the font buttons, in order.
 std::vector<std::string> fontButtonNames(Widget toplevel);
+// The main window's message area (XmNmessageWindow), or null.
+Widget messageWindowOf(Widget toplevel);
 // What the server lists for `pattern`, at most `maxNames` names.
 std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames);
 // The text of a compound string, every text segment whatever its tag, with
