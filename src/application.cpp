@@ -34,7 +34,7 @@ static String literal(const char *text) { return const_cast<String>(text); }
 
 ApplicationData appData;
 
-XtResource appResources[4] = {
+static XtResource appResources[4] = {
     {literal("fontPattern"), literal("FontPattern"), XtRString, sizeof(String),
      XtOffsetOf(ApplicationData, fontPattern), XtRString, literal("*")},
     {literal("maxFont"), literal("MaxFont"), XtRInt, sizeof(int),
@@ -45,13 +45,14 @@ XtResource appResources[4] = {
      XtOffsetOf(ApplicationData, useGadget), XtRImmediate, (XtPointer)True},
 };
 
-/* Every compound string and font list is made and read with this charset. */
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
 
-char sampleTextBuffer[textBufferSize];
-char helpTextBuffer[textBufferSize];
+enum { textBufferSize = 4096 };
+static char sampleTextBuffer[textBufferSize];
+static char helpTextBuffer[textBufferSize];
 
-const char *const unnamedFont = "(unnamed font)";
+/* What the sample dialog shows for a button whose label yields no text. */
+static const char *const unnamedFont = "(unnamed font)";
 
 static const char sampleFormat[] =
     "This is font %s.\nThe quick brown fox jumps over the lazy dog.";
@@ -279,7 +280,7 @@ static void traverseObscuredCallback(Widget w, XtPointer, XtPointer callData)
     XmScrollVisible(w, cbs->traversal_destination, scrollVisibleMargin, scrollVisibleMargin);
 }
 
-Widget createApplication(Widget toplevel)
+static Widget createApplication(Widget toplevel)
 {
     Arg args[1];
 

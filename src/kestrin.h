@@ -18,25 +18,18 @@ struct ApplicationData {
 };
 
 extern ApplicationData appData;
-extern XtResource appResources[4];
-extern char *const defaultCharset;
 
-enum { textBufferSize = 4096 };
-extern char sampleTextBuffer[textBufferSize];
-extern char helpTextBuffer[textBufferSize];
+/* Every compound string and font list is made and read with this charset. */
+extern char *const defaultCharset;
 
 /* Start-up up to the built tree: toolkit, resources, widgets. */
 Widget startUp(XtAppContext *app, int *argc, char **argv);
 
-Widget createApplication(Widget toplevel);
 Widget createFontDialog(Widget button);
 Widget createHelpDialog(Widget parent);
 
 void quitActivateCallback(Widget w, XtPointer clientData, XtPointer callData);
 void helpActivateCallback(Widget w, XtPointer clientData, XtPointer callData);
 void fontButtonArmCallback(Widget w, XtPointer clientData, XtPointer callData);
-
-/* What the sample dialog shows for a button whose label yields no text. */
-extern const char *const unnamedFont;
 
 #endif
