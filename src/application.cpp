@@ -162,13 +162,42 @@ static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName)
         XtAddCallback(shell, XtNdestroyCallback, freeTextCallback, fontName);
 }
 
+/*
+ * What the two dialogs share: a message dialog `name` under `parent`, titled
+ * `title`, whose message is `message` and whose one button is "Close"
+ * (Cancel and Help hidden), released when it is closed.  The caller adds
+ * what is its own and manages it.
+ */
+static Widget createCloseDialog(Widget parent, const char *name, XmString title, char *message)
+{
+    Arg args[3];
+    Cardinal n;
+
+    XmString text = XmStringCreateLtoR(message, defaultCharset);
+    XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
+
+    n = 0;
+    XtSetArg(args[n], XmNdialogTitle, title); n++;
+    XtSetArg(args[n], XmNokLabelString, close); n++;
+    XtSetArg(args[n], XmNmessageString, text); n++;
+    Widget dialog = XmCreateMessageDialog(parent, literal(name), args, n);
+    hideCancelAndHelp(dialog);
+    releaseWhenClosed(dialog);
+
+    if (text)
+        XmStringFree(text);
+    if (close)
+        XmStringFree(close);
+    return dialog;
+}
+
 Widget createFontDialog(Widget button)
 {
     XmString label = nullptr;
     char *fontName = nullptr;
     XFontStruct *font = nullptr;
     XmFontList fontList = nullptr;
-    Arg args[3];
+    Arg args[1];
     Cardinal n;
 
     n = 0;
@@ -190,61 +219,30 @@ Widget createFontDialog(Widget button)
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, sampleFormat, shownName);
     }
 
-    XmString message = XmStringCreateLtoR(sampleTextBuffer, defaultCharset);
-    XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
-
-    n = 0;
-    XtSetArg(args[n], XmNdialogTitle, label); n++;
-    XtSetArg(args[n], XmNokLabelString, close); n++;
-    XtSetArg(args[n], XmNmessageString, message); n++;
-    Widget dialog = XmCreateMessageDialog(XtParent(XtParent(button)),
-                                          literal("fontbox"), args, n);
+    Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
+                                      sampleTextBuffer);
 
     if (fontList) {
         Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
         n = 0;
         XtSetArg(args[n], XmNfontList, fontList); n++;
         XtSetValues(messageLabel, args, n);
+        XmFontListFree(fontList);
     }
-    hideCancelAndHelp(dialog);
-    releaseWhenClosed(dialog);
     freeWithDialog(dialog, font, fontName);
 
-    if (fontList)
-        XmFontListFree(fontList);
     if (label)
         XmStringFree(label);
-    if (message)
-        XmStringFree(message);
-    if (close)
-        XmStringFree(close);
     return dialog;
 }
 
 Widget createHelpDialog(Widget parent)
 {
-    Arg args[3];
-    Cardinal n;
-
     snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
-    XmString message = XmStringCreateLtoR(helpTextBuffer, defaultCharset);
-    XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
     XmString title = XmStringCreateLtoR(literal("kestrin help"), defaultCharset);
-
-    n = 0;
-    XtSetArg(args[n], XmNdialogTitle, title); n++;
-    XtSetArg(args[n], XmNokLabelString, close); n++;
-    XtSetArg(args[n], XmNmessageString, message); n++;
-    Widget dialog = XmCreateMessageDialog(parent, literal("helpbox"), args, n);
-    hideCancelAndHelp(dialog);
-    releaseWhenClosed(dialog);
-
+    Widget dialog = createCloseDialog(parent, "helpbox", title, helpTextBuffer);
     if (title)
         XmStringFree(title);
-    if (message)
-        XmStringFree(message);
-    if (close)
-        XmStringFree(close);
     return dialog;
 }
 
