@@ -335,68 +335,16 @@ static Widget createApplication(Widget toplevel)
  */
 
 /*
- * The toolkit's standard command-line options, as Xt parses them.  They are
- * needed only to tell whether the command line names a display: Xt accepts
- * unique abbreviations ("-d", "-disp"), and the value of another option
- * ("-title -display") is no display option.
+ * Xlib opens $DISPLAY when the command line names no display: with DISPLAY
+ * unset (or empty) it fails on an empty name.  The documented fallback is
+ * ":0", so the program names it in just that case.  A display named on the
+ * command line is still the one opened: Xt hands it to Xlib whatever
+ * DISPLAY says.
  */
-static XrmOptionDescRec toolkitOptions[] = {
-    {literal("+rv"), literal("*reverseVideo"), XrmoptionNoArg, literal("off")},
-    {literal("+synchronous"), literal("*synchronous"), XrmoptionNoArg, literal("off")},
-    {literal("-background"), literal("*background"), XrmoptionSepArg, nullptr},
-    {literal("-bd"), literal("*borderColor"), XrmoptionSepArg, nullptr},
-    {literal("-bg"), literal("*background"), XrmoptionSepArg, nullptr},
-    {literal("-bordercolor"), literal("*borderColor"), XrmoptionSepArg, nullptr},
-    {literal("-borderwidth"), literal(".borderWidth"), XrmoptionSepArg, nullptr},
-    {literal("-bw"), literal(".borderWidth"), XrmoptionSepArg, nullptr},
-    {literal("-display"), literal(".display"), XrmoptionSepArg, nullptr},
-    {literal("-fg"), literal("*foreground"), XrmoptionSepArg, nullptr},
-    {literal("-fn"), literal("*font"), XrmoptionSepArg, nullptr},
-    {literal("-font"), literal("*font"), XrmoptionSepArg, nullptr},
-    {literal("-foreground"), literal("*foreground"), XrmoptionSepArg, nullptr},
-    {literal("-geometry"), literal(".geometry"), XrmoptionSepArg, nullptr},
-    {literal("-iconic"), literal(".iconic"), XrmoptionNoArg, literal("on")},
-    {literal("-name"), literal(".name"), XrmoptionSepArg, nullptr},
-    {literal("-reverse"), literal("*reverseVideo"), XrmoptionNoArg, literal("on")},
-    {literal("-rv"), literal("*reverseVideo"), XrmoptionNoArg, literal("on")},
-    {literal("-selectionTimeout"), literal(".selectionTimeout"), XrmoptionSepArg, nullptr},
-    {literal("-synchronous"), literal("*synchronous"), XrmoptionNoArg, literal("on")},
-    {literal("-title"), literal(".title"), XrmoptionSepArg, nullptr},
-    {literal("-xnllanguage"), literal(".xnlLanguage"), XrmoptionSepArg, nullptr},
-    {literal("-xrm"), nullptr, XrmoptionResArg, nullptr},
-    {literal("-xtsessionID"), literal(".sessionID"), XrmoptionSepArg, nullptr},
-};
-
-static bool commandLineNamesDisplay(int argc, char **argv)
-{
-    char **copy = static_cast<char **>(calloc(argc + 1, sizeof *copy));
-    if (!copy)
-        return false;
-    for (int i = 0; i < argc; i++)
-        copy[i] = argv[i];
-    int copyCount = argc;
-    XrmDatabase db = nullptr;
-    XrmInitialize();
-    XrmParseCommand(&db, toolkitOptions, XtNumber(toolkitOptions), literal("kestrin"),
-                    &copyCount, copy);
-    char *type = nullptr;
-    XrmValue value;
-    bool named = db && XrmGetResource(db, "kestrin.display", "Kestrin.Display", &type, &value);
-    if (db)
-        XrmDestroyDatabase(db);
-    free(copy);
-    return named;
-}
-
-/*
- * Xlib opens $DISPLAY and nothing else: with DISPLAY unset (or empty) and no
- * display on the command line it fails on an empty name.  The documented
- * fallback is ":0", so the program names it in just that case.
- */
-static void defaultDisplayToZero(int argc, char **argv)
+static void defaultDisplayToZero()
 {
     const char *display = getenv("DISPLAY");
-    if ((!display || !*display) && !commandLineNamesDisplay(argc, argv))
+    if (!display || !*display)
         setenv("DISPLAY", ":0", 1);
 }
 
@@ -443,7 +391,7 @@ static Boolean convertStringToInt(Display *display, XrmValue *, Cardinal *, XrmV
 
 Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
-    defaultDisplayToZero(*argc, argv);
+    defaultDisplayToZero();
     Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
                                       nullptr, nullptr, 0);
     XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,

@@ -488,11 +488,13 @@ TEST_F(Binary, UnknownArgumentsNextToToolkitOptionsAreIgnored)
 }
 
 // A display that cannot be opened: the toolkit's message and status 1, no
-// window on the test's server (which DISPLAY names, in case the option were
-// lost).
+// window on the test's server (which DISPLAY names unless the case unsets
+// it, in case the option were lost).
 struct UnopenableCase {
     const char *label;
-    std::string display;
+    std::vector<std::string> args;
+    bool unsetDisplay;    // DISPLAY unset, else the test's server
+    std::string display;  // the name in the message
     bool needsIsolation;  // a well-formed name that some server might hold
 };
 void PrintTo(const UnopenableCase &c, std::ostream *os) { *os << c.label; }
@@ -503,7 +505,8 @@ class UnopenableDisplay : public Binary, public ::testing::WithParamInterface<Un
 TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
 {
     const UnopenableCase &c = GetParam();
-    std::vector<std::string> argv = {kestrinBinary(), "-display", c.display};
+    std::vector<std::string> argv = {kestrinBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     if (c.needsIsolation) {
         if (!isolationAvailable()) {
             GTEST_SKIP() << "unshare --net --mount is not permitted here; a free display number "
@@ -511,7 +514,10 @@ TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
         }
         argv = isolated(argv);
     }
-    Process k(argv, {{"DISPLAY", server->display()}});
+    std::optional<std::string> variable;
+    if (!c.unsetDisplay)
+        variable = server->display();
+    Process k(argv, {{"DISPLAY", variable}});
     EXPECT_EQ(k.wait(20s), 1);
     EXPECT_EQ(k.stderrText(), "Error: Can't open display: " + c.display + "\n");
     EXPECT_TRUE(newMaps().empty());
@@ -519,14 +525,17 @@ TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnopenableDisplay,
-    ::testing::Values(UnopenableCase{"Malformed", ":not-a-number", false},
-                      UnopenableCase{"NoServerAtNumber", ":5", true}),
+    ::testing::Values(UnopenableCase{"Malformed", {"-display", ":not-a-number"}, false, ":not-a-number", false},
+                      UnopenableCase{"NoServerAtNumber", {"-display", ":5"}, false, ":5", true},
+                      // With DISPLAY unset and no option the program tries ":0".
+                      UnopenableCase{"UnsetVariableTriesZero", {}, true, ":0", true}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
 // With DISPLAY unset (or empty), kestrin connects to ":0" unless the command
-// line names a display, also by an abbreviation of -display.  These cases run
-// only where ":0" is the test's own server.
+// line names a display, also by an abbreviation of -display; a display on
+// the command line wins whatever DISPLAY says.  These cases run only where
+// ":0" is the test's own server.
 
 struct DisplayCase {
     const char *label;
@@ -597,5 +606,6 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"FullOption", std::nullopt, {"-display", "OTHER"}, true, ""},
         DisplayCase{"AbbreviatedD", std::nullopt, {"-d", "OTHER"}, true, ""},
         DisplayCase{"AbbreviatedDisp", std::nullopt, {"-disp", "OTHER"}, true, ""},
-        DisplayCase{"OptionBeatsVariable", std::string(":0"), {"-disp", "OTHER"}, true, ""}),
+        DisplayCase{"OptionBeatsVariable", std::string(":0"), {"-disp", "OTHER"}, true, ""},
+        DisplayCase{"OptionBeatsBogusVariable", std::string("bogus:not-a-display"), {"-display", "OTHER"}, true, ""}),
     [](const auto &info) { return std::string(info.param.label); });
