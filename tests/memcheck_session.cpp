@@ -54,15 +54,11 @@ int main(int argc, char **argv)
                       "--error-exitcode=99", "--num-callers=40", "--suppressions=" + suppressions,
                       "--log-file=" + log, kestrinBinary(), "-xrm", "*fontPattern: kf-*"},
                      {{"DISPLAY", server.display()}});
-    std::optional<WindowInfo> shell;
-    waitUntil([&] { return (shell = mainShell(dpy)).has_value(); }, 120s, 50ms);
-    auto rc = shell ? rowColumn(dpy, shell->id) : std::nullopt;
-    if (!rc)
-        return fail("kestrin's main window did not appear", &valgrind);
-    auto menu = menuBarEntries(dpy, shell->id);
-    if (menu.size() != 2)
-        return fail("no Exit and Help entries", &valgrind);
-    auto centre = [](const WindowInfo &w) { return Point{w.x + w.width / 2, w.y + w.height / 2}; };
+    auto shell = waitForMainShell(dpy, 120s);
+    std::string why = "kestrin's main window did not appear";
+    auto parts = shell ? mainWindowParts(dpy, shell->id, &why) : std::nullopt;
+    if (!parts)
+        return fail(why, &valgrind);
     auto waitForDialogs = [&](const char *instance, size_t n) {
         std::vector<WindowInfo> found;
         waitUntil([&] { return (found = dialogs(dpy, instance)).size() == n; }, 60s, 20ms);
@@ -81,14 +77,14 @@ int main(int argc, char **argv)
     };
 
     for (int i = 0; i < 50; i++)
-        if (!openAndClose(fontButtonPoint(*rc, i % 2, 2), "fontbox_popup", i % 2 == 0))
+        if (!openAndClose(fontButtonPoint(parts->rowColumn, i % 2, 2), "fontbox_popup", i % 2 == 0))
             return fail("sample dialog " + std::to_string(i) + " did not open and close", &valgrind);
     for (bool byButton : {true, false})
-        if (!openAndClose(centre(menu.back()), "helpbox_popup", byButton))
+        if (!openAndClose(parts->help.centre(), "helpbox_popup", byButton))
             return fail("help dialog did not open and close", &valgrind);
 
     // Exit > Quit: a click on Exit posts its pull-down; a click on its one entry quits.
-    click(server.display(), centre(menu.front()));
+    click(server.display(), parts->exit.centre());
     std::optional<WindowInfo> pane;
     waitUntil([&] {
         return (pane = findTopLevel(dpy, [](const WindowInfo &w) {
@@ -98,7 +94,7 @@ int main(int argc, char **argv)
     }, 60s, 20ms);
     if (!pane)
         return fail("the Exit menu did not open", &valgrind);
-    click(server.display(), centre(*pane));
+    click(server.display(), pane->centre());
     auto status = valgrind.wait(180s);
     XCloseDisplay(dpy);
 
