@@ -91,13 +91,13 @@ int main(int argc, char **argv)
     tolerateVanishingWindows();
     Process kestrin({binary, "-xrm", "*fontPattern: kf-*"}, {{"DISPLAY", server.display()}});
     auto shell = waitForMainShell(dpy);
-    auto rc = shell ? rowColumn(dpy, shell->id) : std::nullopt;
-    if (!rc) {
+    auto parts = shell ? mainWindowParts(dpy, shell->id) : std::nullopt;
+    if (!parts) {
         fprintf(stderr, "dialog_cycles: no main window: %s\n", kestrin.stderrText().c_str());
         return 1;
     }
     Window mainWindow = shell->id;
-    Point button = fontButtonPoint(*rc, 0, 2);
+    Point button = fontButtonPoint(parts->rowColumn, 0, 2);
     XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
     XSync(dpy, False);
 
@@ -134,14 +134,7 @@ int main(int argc, char **argv)
         XSync(dpy, False);
 
         if (cycle % 2) {
-            XWindowAttributes attr;
-            XGetWindowAttributes(dpy, dialog, &attr);
-            int x, y;
-            Window child;
-            XTranslateCoordinates(dpy, dialog, DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
-            WindowInfo info;
-            info.x = x, info.y = y, info.width = attr.width, info.height = attr.height;
-            Point close = closeButtonCentre(info);
+            Point close = closeButtonCentre(describeWindow(dpy, dialog).value_or(WindowInfo{}));
             XTestFakeMotionEvent(dpy, -1, close.x, close.y, 0);
             XTestFakeButtonEvent(dpy, 1, True, 0);
             XTestFakeButtonEvent(dpy, 1, False, 0);

@@ -13,6 +13,7 @@
 // The names come from the large-count fixture (-kscale-*, 70,000 aliases
 // shaped like a real server's XLFD names), with maxLen -1 so that every name
 // gets a button.  bench/startup builds and runs this program.
+#include "drive.h"
 #include "harness.h"
 
 #include <X11/Xatom.h>
@@ -310,32 +311,16 @@ void instructionsPerButton(Observer &obs, const Options &o)
 void pressToDialog(Observer &obs, const Options &o)
 {
     Display *dpy = obs.display();
-    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     for (int n : o.pressCounts) {
         Launch l = launchUntilMapped(obs, kestrinArgs(o, n, "gadgets"), 300000);
-        // The first font button sits at the top left of the work area, under
-        // the menu bar: find the menu bar as the main window's child at y 0.
-        Window root, parent, *children = nullptr;
-        unsigned int count = 0;
-        XWindowAttributes top;
-        XGetWindowAttributes(dpy, l.window, &top);
-        int menuBarHeight = 0;
-        if (XQueryTree(dpy, l.window, &root, &parent, &children, &count) && count) {
-            Window mainWindow = children[0];
-            XFree(children);
-            children = nullptr;
-            if (XQueryTree(dpy, mainWindow, &root, &parent, &children, &count)) {
-                for (unsigned i = 0; i < count; i++) {
-                    XWindowAttributes a;
-                    XGetWindowAttributes(dpy, children[i], &a);
-                    if (a.y == 0 && a.map_state == IsViewable)
-                        menuBarHeight = a.height;
-                }
-                XFree(children);
-            }
+        // The first font button lies at the top left of row_column.
+        auto parts = harness::mainWindowParts(dpy, l.window);
+        if (!parts) {
+            fprintf(stderr, "startup-bench: no work area in the main window at %d buttons\n", n);
+            finish(obs, l, SIGTERM);
+            continue;
         }
-        int x = top.x + 40, y = top.y + menuBarHeight + 18;
+        int x = parts->rowColumn.x + 16, y = parts->rowColumn.y + 12;
         std::vector<double> times;
         for (int i = 0; i < o.presses; i++) {
             XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
@@ -353,15 +338,7 @@ void pressToDialog(Observer &obs, const Options &o)
                 break;
             }
             times.push_back(t1 - t0);
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = dialog;
-            e.xclient.message_type = protocols;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = static_cast<long>(deleteWindow);
-            e.xclient.data.l[1] = CurrentTime;
-            XSendEvent(dpy, dialog, False, NoEventMask, &e);
-            XFlush(dpy);
+            harness::sendDeleteWindow(dpy, dialog);
             obs.waitFor(UnmapNotify, dialog, 20000);
         }
         finish(obs, l);

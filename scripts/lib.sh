@@ -1,5 +1,7 @@
-# Shared by scripts/run and scripts/test: Debian packages and the build.
-# Source it; it defines functions only.
+# shellcheck shell=bash disable=SC2034  # the scripts that source it read the lists
+# Shared by scripts/run, scripts/test, scripts/memcheck and bench/startup:
+# Debian packages and the build.  Source it; it defines variables and
+# functions only.
 
 kestrin_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 kestrin_build=${KESTRIN_BUILD_DIR:-$kestrin_top/build}

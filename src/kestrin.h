@@ -1,8 +1,7 @@
 /*
- * kestrin.h - the procedures and shared data of the program's one module,
- * declared so that the test programs can build the same widget tree in
- * their own process.  The program itself needs nothing from this header
- * that its single source file does not already define.
+ * kestrin.h - the application's procedures and shared data (application.cpp),
+ * for the other parts of the program and for the test programs, which build
+ * the same widget tree in their own process.
  */
 #ifndef KESTRIN_H
 #define KESTRIN_H
@@ -19,28 +18,18 @@ struct ApplicationData {
 };
 
 extern ApplicationData appData;
-extern XtResource appResources[4];
-extern char *const defaultCharset;
 
-enum { textBufferSize = 4096 };
-extern char sampleTextBuffer[textBufferSize];
-extern char helpTextBuffer[textBufferSize];
+/* Every compound string and font list is made and read with this charset. */
+extern char *const defaultCharset;
 
 /* Start-up up to the built tree: toolkit, resources, widgets. */
 Widget startUp(XtAppContext *app, int *argc, char **argv);
 
-Widget createApplication(Widget toplevel);
 Widget createFontDialog(Widget button);
 Widget createHelpDialog(Widget parent);
 
 void quitActivateCallback(Widget w, XtPointer clientData, XtPointer callData);
 void helpActivateCallback(Widget w, XtPointer clientData, XtPointer callData);
 void fontButtonArmCallback(Widget w, XtPointer clientData, XtPointer callData);
-
-/* What the sample dialog shows for a button whose label yields no text. */
-extern const char *const unnamedFont;
-
-/* The largest name count one ListFonts request can carry (a CARD16). */
-enum { maxListFontsCount = 65535 };
 
 #endif

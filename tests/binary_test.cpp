@@ -3,8 +3,9 @@
 // look-ups over a connection of the test's own, exit status and stderr.
 #include <gtest/gtest.h>
 
-#include "display_fixture.h"
+#include "drive.h"
 #include "harness.h"
+#include "session.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -23,105 +24,6 @@ using namespace harness;
 using namespace std::chrono_literals;
 
 namespace {
-
-// A window and its subwindows, in root coordinates.
-struct Node {
-    Window id = 0;
-    int x = 0, y = 0, width = 0, height = 0;
-    bool mapped = false;
-    std::vector<Node> children;
-
-    int centerX() const { return x + width / 2; }
-    int centerY() const { return y + height / 2; }
-};
-
-Node windowTree(Display *dpy, Window w)
-{
-    IgnoreXErrors ignore(dpy);
-    Node node;
-    node.id = w;
-    XWindowAttributes attr;
-    if (XGetWindowAttributes(dpy, w, &attr)) {
-        node.width = attr.width;
-        node.height = attr.height;
-        node.mapped = attr.map_state == IsViewable;
-    }
-    Window child;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &node.x, &node.y, &child);
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-        for (unsigned int i = 0; i < n; i++)
-            node.children.push_back(windowTree(dpy, children[i]));
-        if (children)
-            XFree(children);
-    }
-    return node;
-}
-
-// The main window's parts that a user clicks, found from the window tree
-// that the widget tree leaves: the application shell holds main_window,
-// whose children are menu_bar (on top) and frame; menu_bar holds the Exit
-// (left) and Help (right end) cascade buttons; frame holds swindow, whose
-// clip window is its one child with a child, row_column.  Font buttons that
-// are widgets are row_column's subwindows; gadgets have no window.
-struct MainWindow {
-    Node shell, exit, help, clip, rowColumn;
-
-    // Where a click reaches `n` (row_column or a button in it): the middle
-    // of the part of it that the clip window shows.
-    std::pair<int, int> visibleCenter(const Node &n) const
-    {
-        int left = std::max(n.x, clip.x), right = std::min(n.x + n.width, clip.x + clip.width);
-        int top = std::max(n.y, clip.y), bottom = std::min(n.y + n.height, clip.y + clip.height);
-        return {(left + right) / 2, (top + bottom) / 2};
-    }
-};
-
-std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std::string &why)
-{
-    MainWindow parts;
-    parts.shell = windowTree(dpy, shellWindow);
-    if (parts.shell.children.size() != 1) {
-        why = "application shell does not hold one main window";
-        return std::nullopt;
-    }
-    const Node &main = parts.shell.children[0];
-    if (main.children.size() != 2) {
-        why = "main window does not hold menu bar and frame";
-        return std::nullopt;
-    }
-    bool firstOnTop = main.children[0].y < main.children[1].y;
-    const Node &menuBar = main.children[firstOnTop ? 0 : 1];
-    const Node &frame = main.children[firstOnTop ? 1 : 0];
-    if (menuBar.children.size() != 2) {
-        why = "menu bar does not hold two cascade buttons";
-        return std::nullopt;
-    }
-    bool firstLeft = menuBar.children[0].x < menuBar.children[1].x;
-    parts.exit = menuBar.children[firstLeft ? 0 : 1];
-    parts.help = menuBar.children[firstLeft ? 1 : 0];
-    if (frame.children.size() != 1) {
-        why = "frame does not hold the scrolled window";
-        return std::nullopt;
-    }
-    for (const Node &c : frame.children[0].children) {
-        if (c.children.size() == 1) {
-            parts.clip = c;
-            parts.rowColumn = c.children[0];
-        }
-    }
-    if (!parts.rowColumn.id) {
-        why = "scrolled window has no clip window with a work area";
-        return std::nullopt;
-    }
-    return parts;
-}
-
-bool isMainShell(const WindowInfo &w)
-{
-    return w.mapped && w.resClass == "Quillane" && w.resName == "kestrin";
-}
 
 std::string selfExecutable()
 {
@@ -164,132 +66,8 @@ std::vector<std::string> isolated(const std::vector<std::string> &argv)
 
 }  // namespace
 
-class Binary : public WithPrivateDisplay<> {
-protected:
-    void SetUp() override
-    {
-        WithPrivateDisplay::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Every map of a top-level window (override-redirect menus included)
-        // reaches the root as MapNotify; newMaps() reads them.
-        XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
-        XSync(dpy, False);
-    }
-    void TearDown() override
-    {
-        kestrin.reset();
-        WithPrivateDisplay::TearDown();
-    }
-
-    // Starts kestrin on the test's server and waits for its main window.
-    void start(const std::vector<std::string> &args)
-    {
-        std::vector<std::string> argv = {kestrinBinary()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        kestrin = std::make_unique<Process>(argv, std::map<std::string, std::optional<std::string>>{
-                                                      {"DISPLAY", server->display()}});
-        auto shell = waitForTopLevel(dpy, isMainShell);
-        ASSERT_TRUE(shell) << "no main window; stderr: " << kestrin->stderrText();
-        shellInfo = *shell;
-        std::string why;
-        auto found = mainWindowParts(dpy, shell->id, why);
-        ASSERT_TRUE(found) << why;
-        parts = *found;
-    }
-
-    // xdotool against the test's own server.
-    void xdo(const std::vector<std::string> &args)
-    {
-        std::vector<std::string> argv = {"xdotool"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        auto r = run(argv, {{"DISPLAY", server->display()}});
-        ASSERT_EQ(r.status, 0) << "xdotool failed: " << r.err;
-    }
-    void click(int x, int y)
-    {
-        xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-        xdo({"click", "1"});
-    }
-    void click(std::pair<int, int> at) { click(at.first, at.second); }
-
-    std::optional<WindowInfo> waitForMapped(const std::string &name, const std::string &resName)
-    {
-        return waitForTopLevel(dpy, [&](const WindowInfo &w) {
-            return w.mapped && w.name == name && w.resName == resName && w.resClass == "Quillane";
-        });
-    }
-    bool isMapped(Window w)
-    {
-        IgnoreXErrors ignore(dpy);
-        XWindowAttributes attr;
-        return XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable;
-    }
-    bool waitUnmapped(Window w)
-    {
-        return waitUntil([&] { return !isMapped(w); });
-    }
-
-    // The windows mapped on the server since the last call (since the test's
-    // connection opened, at first), leaving out Motif's drag window: the first
-    // Motif client on a server leaves a 10x10 override-redirect window at
-    // -100,-100 for all of them (named by the root's _MOTIF_DRAG_WINDOW);
-    // it is never visible.
-    std::vector<Window> newMaps()
-    {
-        XSync(dpy, False);
-        std::vector<Window> mapped;
-        while (XPending(dpy)) {
-            XEvent ev;
-            XNextEvent(dpy, &ev);
-            if (ev.type == MapNotify)
-                mapped.push_back(ev.xmap.window);
-        }
-        Window drag = motifDragWindow();
-        mapped.erase(std::remove(mapped.begin(), mapped.end(), drag), mapped.end());
-        return mapped;
-    }
-    Window motifDragWindow()
-    {
-        Atom type;
-        int format;
-        unsigned long n, after;
-        unsigned char *data = nullptr;
-        Window w = 0;
-        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy),
-                               XInternAtom(dpy, "_MOTIF_DRAG_WINDOW", False), 0, 1, False,
-                               XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
-            data) {
-            if (type == XA_WINDOW && format == 32 && n == 1)
-                w = *reinterpret_cast<Window *>(data);
-            XFree(data);
-        }
-        return w;
-    }
-    std::optional<Window> waitForNewMap()
-    {
-        std::optional<Window> found;
-        waitUntil([&] {
-            auto m = newMaps();
-            if (!m.empty())
-                found = m.front();
-            return found.has_value();
-        });
-        return found;
-    }
-
-    // At the end of an interactive run: kestrin still runs and wrote nothing.
-    void expectQuietAndRunning()
-    {
-        XSync(dpy, False);
-        EXPECT_TRUE(kestrin->running());
-        EXPECT_EQ(kestrin->stderrText(), "");
-    }
-
-    std::unique_ptr<Process> kestrin;
-    WindowInfo shellInfo;
-    MainWindow parts;
-};
+// The cases here use the shared fixture under the suite name Binary.
+class Binary : public KestrinSession {};
 
 // ---------------------------------------------------------------------------
 // The sample dialog opens on the press, before the release.
@@ -310,12 +88,15 @@ TEST_P(PressFontButton, DialogTitledWithTheFontIsUpBeforeTheRelease)
     ASSERT_NO_FATAL_FAILURE(start(c.args));
     // A gadget draws in row_column's window, which it fills as the only
     // button; a widget button is row_column's one subwindow.
-    Node button = parts.rowColumn;
-    if (!parts.rowColumn.children.empty()) {
-        ASSERT_EQ(parts.rowColumn.children.size(), 1u);
-        button = parts.rowColumn.children[0];
+    WindowInfo button = parts.rowColumn;
+    auto buttonWindows = childWindows(dpy, parts.rowColumn.id);
+    if (!buttonWindows.empty()) {
+        ASSERT_EQ(buttonWindows.size(), 1u);
+        auto info = describeWindow(dpy, buttonWindows[0]);
+        ASSERT_TRUE(info);
+        button = *info;
     }
-    auto [x, y] = parts.visibleCenter(button);
+    auto [x, y] = parts.visibleCentre(button);
     xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
     xdo({"mousedown", "1"});
     auto dialog = waitForMapped(c.font, "fontbox_popup");
@@ -323,7 +104,7 @@ TEST_P(PressFontButton, DialogTitledWithTheFontIsUpBeforeTheRelease)
     ASSERT_TRUE(dialog) << "no sample dialog titled " << c.font << " after the press";
     EXPECT_FALSE(waitUntil([&] { return !isMapped(dialog->id); }, 300ms))
         << "the release closed the dialog";
-    EXPECT_TRUE(isMapped(shellInfo.id));
+    EXPECT_TRUE(isMapped(parts.shell.id));
     expectQuietAndRunning();
 }
 
@@ -341,25 +122,25 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Binary, CloseButtonPopsTheDialogDownAndTheMainWindowStays)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
-    click(parts.visibleCenter(parts.rowColumn));
+    click(parts.visibleCentre(parts.rowColumn));
     auto dialog = waitForMapped("kf-small", "fontbox_popup");
     ASSERT_TRUE(dialog);
     // "Close" is the message box's only button (a gadget): centred at the
     // bottom, inside the box's 10-pixel margin, about 40 pixels tall with the
     // default-button shadow.
-    click(dialog->x + dialog->width / 2, dialog->y + dialog->height - 30);
+    click({dialog->x + dialog->width / 2, dialog->y + dialog->height - 30});
     EXPECT_TRUE(waitUnmapped(dialog->id)) << "Close left the dialog up";
-    EXPECT_TRUE(isMapped(shellInfo.id));
+    EXPECT_TRUE(isMapped(parts.shell.id));
     expectQuietAndRunning();
 }
 
 TEST_F(Binary, HelpOpensTheHelpDialog)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
-    click(parts.help.centerX(), parts.help.centerY());
+    click(parts.help.centre());
     auto dialog = waitForMapped("kestrin help", "helpbox_popup");
     ASSERT_TRUE(dialog) << "no dialog titled \"kestrin help\"";
-    EXPECT_TRUE(isMapped(shellInfo.id));
+    EXPECT_TRUE(isMapped(parts.shell.id));
     expectQuietAndRunning();
 }
 
@@ -416,12 +197,13 @@ TEST_F(Binary, ExitQuitByClicksEndsWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
     newMaps();
-    click(parts.exit.centerX(), parts.exit.centerY());
+    click(parts.exit.centre());
     // The pulldown's menu shell, mapped on the click; Quit is its one entry.
     auto menu = waitForNewMap();
     ASSERT_TRUE(menu) << "Exit posted no menu";
-    Node pane = windowTree(dpy, *menu);
-    click(pane.centerX(), pane.centerY());
+    auto pane = describeWindow(dpy, *menu);
+    ASSERT_TRUE(pane);
+    click(pane->centre());
     EXPECT_EQ(kestrin->wait(10s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }
@@ -429,12 +211,11 @@ TEST_F(Binary, ExitQuitByClicksEndsWithStatusZero)
 TEST_F(Binary, DeleteWindowMessageEndsWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
-    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     Atom *list = nullptr;
     int count = 0;
     bool advertised = false;
-    if (XGetWMProtocols(dpy, shellInfo.id, &list, &count)) {
+    if (XGetWMProtocols(dpy, parts.shell.id, &list, &count)) {
         for (int i = 0; i < count; i++)
             advertised = advertised || list[i] == deleteWindow;
         XFree(list);
@@ -442,15 +223,7 @@ TEST_F(Binary, DeleteWindowMessageEndsWithStatusZero)
     EXPECT_TRUE(advertised) << "the main shell does not take WM_DELETE_WINDOW";
 
     // What a window manager sends when the user closes the window.
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = shellInfo.id;
-    ev.xclient.message_type = protocols;
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(deleteWindow);
-    ev.xclient.data.l[1] = CurrentTime;
-    XSendEvent(dpy, shellInfo.id, False, NoEventMask, &ev);
-    XFlush(dpy);
+    sendDeleteWindow(dpy, parts.shell.id);
     EXPECT_EQ(kestrin->wait(10s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }
@@ -479,20 +252,22 @@ TEST_F(Binary, UnknownArgumentsNextToToolkitOptionsAreIgnored)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-unknown", "-geometry", "+37+41", "stray", "-xrm",
                                    "*fontPattern: kf-small", "-title", "chosen title", "-zz"}));
-    EXPECT_EQ(shellInfo.x, 37);
-    EXPECT_EQ(shellInfo.y, 41);
-    EXPECT_EQ(shellInfo.name, "chosen title");
-    click(parts.visibleCenter(parts.rowColumn));
+    EXPECT_EQ(parts.shell.x, 37);
+    EXPECT_EQ(parts.shell.y, 41);
+    EXPECT_EQ(parts.shell.name, "chosen title");
+    click(parts.visibleCentre(parts.rowColumn));
     EXPECT_TRUE(waitForMapped("kf-small", "fontbox_popup")) << "-xrm lost next to unknown arguments";
     expectQuietAndRunning();
 }
 
 // A display that cannot be opened: the toolkit's message and status 1, no
-// window on the test's server (which DISPLAY names, in case the option were
-// lost).
+// window on the test's server (which DISPLAY names unless the case unsets
+// it, in case the option were lost).
 struct UnopenableCase {
     const char *label;
-    std::string display;
+    std::vector<std::string> args;
+    bool unsetDisplay;    // DISPLAY unset, else the test's server
+    std::string display;  // the name in the message
     bool needsIsolation;  // a well-formed name that some server might hold
 };
 void PrintTo(const UnopenableCase &c, std::ostream *os) { *os << c.label; }
@@ -503,7 +278,8 @@ class UnopenableDisplay : public Binary, public ::testing::WithParamInterface<Un
 TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
 {
     const UnopenableCase &c = GetParam();
-    std::vector<std::string> argv = {kestrinBinary(), "-display", c.display};
+    std::vector<std::string> argv = {kestrinBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
     if (c.needsIsolation) {
         if (!isolationAvailable()) {
             GTEST_SKIP() << "unshare --net --mount is not permitted here; a free display number "
@@ -511,7 +287,10 @@ TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
         }
         argv = isolated(argv);
     }
-    Process k(argv, {{"DISPLAY", server->display()}});
+    std::optional<std::string> variable;
+    if (!c.unsetDisplay)
+        variable = server->display();
+    Process k(argv, {{"DISPLAY", variable}});
     EXPECT_EQ(k.wait(20s), 1);
     EXPECT_EQ(k.stderrText(), "Error: Can't open display: " + c.display + "\n");
     EXPECT_TRUE(newMaps().empty());
@@ -519,14 +298,17 @@ TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnopenableDisplay,
-    ::testing::Values(UnopenableCase{"Malformed", ":not-a-number", false},
-                      UnopenableCase{"NoServerAtNumber", ":5", true}),
+    ::testing::Values(UnopenableCase{"Malformed", {"-display", ":not-a-number"}, false, ":not-a-number", false},
+                      UnopenableCase{"NoServerAtNumber", {"-display", ":5"}, false, ":5", true},
+                      // With DISPLAY unset and no option the program tries ":0".
+                      UnopenableCase{"UnsetVariableTriesZero", {}, true, ":0", true}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
 // With DISPLAY unset (or empty), kestrin connects to ":0" unless the command
-// line names a display, also by an abbreviation of -display.  These cases run
-// only where ":0" is the test's own server.
+// line names a display, also by an abbreviation of -display; a display on
+// the command line wins whatever DISPLAY says.  These cases run only where
+// ":0" is the test's own server.
 
 struct DisplayCase {
     const char *label;
@@ -597,5 +379,6 @@ INSTANTIATE_TEST_SUITE_P(
         DisplayCase{"FullOption", std::nullopt, {"-display", "OTHER"}, true, ""},
         DisplayCase{"AbbreviatedD", std::nullopt, {"-d", "OTHER"}, true, ""},
         DisplayCase{"AbbreviatedDisp", std::nullopt, {"-disp", "OTHER"}, true, ""},
-        DisplayCase{"OptionBeatsVariable", std::string(":0"), {"-disp", "OTHER"}, true, ""}),
+        DisplayCase{"OptionBeatsVariable", std::string(":0"), {"-disp", "OTHER"}, true, ""},
+        DisplayCase{"OptionBeatsBogusVariable", std::string("bogus:not-a-display"), {"-display", "OTHER"}, true, ""}),
     [](const auto &info) { return std::string(info.param.label); });

@@ -11,6 +11,7 @@
 #include <Xm/PushBG.h>
 #include <Xm/ScrolledW.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -43,26 +44,56 @@ Widget button(const App &app, const char *name)
     return b;
 }
 
-// Runs `open` and returns the message box of the one dialog shell that it
-// added under `parent`.
-template <typename Open>
-Widget newDialogUnder(const App &app, Widget parent, Open open)
+// Every dialog shell in the widget tree below `w`, wherever it was made.
+void collectDialogShells(Widget w, std::vector<Widget> *shells)
 {
-    size_t before = popupsOf(parent).size();
+    if (!XtIsWidget(w))
+        return;  // a gadget has neither children nor pop-ups
+    for (Widget popup : popupsOf(w)) {
+        if (XmIsDialogShell(popup))
+            shells->push_back(popup);
+        collectDialogShells(popup, shells);
+    }
+    if (XtIsComposite(w))
+        for (Widget c : childrenOf(w))
+            collectDialogShells(c, shells);
+}
+
+std::vector<Widget> dialogShells(const App &app)
+{
+    std::vector<Widget> shells;
+    collectDialogShells(app.toplevel, &shells);
+    return shells;
+}
+
+// Runs `open` and returns the message box of the one dialog shell that it
+// added anywhere in the program's widget tree.
+template <typename Open>
+Widget newDialog(const App &app, Open open)
+{
+    std::vector<Widget> before = dialogShells(app);
     open();
     processEvents(app);
-    auto popups = popupsOf(parent);
-    EXPECT_EQ(popups.size(), before + 1);
-    if (popups.size() != before + 1)
+    std::vector<Widget> added;
+    for (Widget shell : dialogShells(app))
+        if (std::find(before.begin(), before.end(), shell) == before.end())
+            added.push_back(shell);
+    EXPECT_EQ(added.size(), 1u);
+    if (added.size() != 1)
         return nullptr;
-    auto children = childrenOf(popups.back());
+    auto children = childrenOf(added.front());
     EXPECT_EQ(children.size(), 1u);
     return children.empty() ? nullptr : children.front();
 }
 
 Widget armAndFindDialog(const App &app, Widget b)
 {
-    return newDialogUnder(app, XtParent(XtParent(b)), [b] { armButton(b); });
+    return newDialog(app, [b] { armButton(b); });
+}
+
+Widget activateAndFindDialog(const App &app, Widget b)
+{
+    return newDialog(app, [b] { activateButton(b); });
 }
 
 // The first font of the font list on a widget's XmNfontList.
@@ -151,15 +182,10 @@ TEST_P(SampleDialog, ShowsTheSentenceInTheArmedFontTitledWithItsName)
                             std::string("*useGadget: ") + (c.gadgets ? "True" : "False")});
     Widget b = button(app, c.button);
     ASSERT_NE(b, nullptr);
-    Widget swindow = XtNameToWidget(app.toplevel, "*swindow");
-    Widget clip = nullptr;
-    XtVaGetValues(swindow, XmNclipWindow, &clip, nullptr);
-    ASSERT_EQ(XtParent(XtParent(b)), clip);
 
     Widget box = armAndFindDialog(app, b);
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(XtName(box), "fontbox");
-    EXPECT_EQ(XtParent(XtParent(box)), clip);
     expectCloseOnlyMessageDialog(box);
 
     EXPECT_EQ(stringResource(box, XmNdialogTitle), c.button);
@@ -186,6 +212,33 @@ INSTANTIATE_TEST_SUITE_P(
                       SampleCase{"LargeWidget", false, "kf-large", &largeName, 12, 20},
                       SampleCase{"SmallWidget", false, "kf-small", &smallName, 8, 13}),
     [](const ::testing::TestParamInfo<SampleCase> &info) { return std::string(info.param.label); });
+
+// The sample dialog is made under the armed button's grandparent: the
+// button's parent is row_column, and its parent the scrolled window's clip
+// window.
+class SampleDialogParent : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SampleDialogParent, IsTheClipWindowTheButtonsGrandparent)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*", "-xrm",
+                            std::string("*useGadget: ") + (GetParam() ? "True" : "False")});
+    Widget b = button(app, "kf-small");
+    ASSERT_NE(b, nullptr);
+    Widget clip = nullptr;
+    XtVaGetValues(XtNameToWidget(app.toplevel, "*swindow"), XmNclipWindow, &clip, nullptr);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(XtParent(XtParent(b)), clip);
+
+    Widget box = armAndFindDialog(app, b);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(XtParent(XtParent(box)), clip);
+    EXPECT_EQ(popupsOf(clip), std::vector<Widget>{XtParent(box)});
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, SampleDialogParent, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool> &info) {
+                             return std::string(info.param ? "Gadget" : "Widget");
+                         });
 
 namespace {
 
@@ -319,7 +372,7 @@ TEST(HelpDialog, ExplainsTheProgramUnderTheHelpEntry)
     App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
     Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
     ASSERT_NE(help, nullptr);
-    Widget box = newDialogUnder(app, help, [help] { activateButton(help); });
+    Widget box = activateAndFindDialog(app, help);
     ASSERT_NE(box, nullptr);
     EXPECT_STREQ(XtName(box), "helpbox");
     EXPECT_EQ(XtParent(XtParent(box)), help);
@@ -347,8 +400,8 @@ TEST(HelpDialog, EachActivationOpensAnotherDialog)
 {
     App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
     Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
-    Widget first = newDialogUnder(app, help, [help] { activateButton(help); });
-    Widget second = newDialogUnder(app, help, [help] { activateButton(help); });
+    Widget first = activateAndFindDialog(app, help);
+    Widget second = activateAndFindDialog(app, help);
     ASSERT_TRUE(first && second);
     EXPECT_NE(first, second);
     EXPECT_TRUE(isViewable(XtParent(first)));
@@ -392,7 +445,7 @@ TEST(SampleDialog, CloseDestroysOnlyItsDialogAndTheMainWindowStays)
     Widget first = armAndFindDialog(app, button(app, "kf-large"));
     Widget second = armAndFindDialog(app, button(app, "kf-small"));
     Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
-    Widget helpBox = newDialogUnder(app, help, [help] { activateButton(help); });
+    Widget helpBox = activateAndFindDialog(app, help);
     ASSERT_TRUE(first && second && helpBox);
     bool firstGone, secondGone, helpGone;
     watchDestroy(XtParent(first), &firstGone);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "fontlist.h"
 
 #include <X11/Xlib.h>
 

@@ -16,10 +16,6 @@
 
 using namespace harness;
 
-namespace {
-
-}  // namespace
-
 // The kl* fixture names are exactly 10, 11, 40, 41 and 255 bytes long.
 struct LengthCase {
     const char *label;

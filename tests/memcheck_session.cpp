@@ -1,14 +1,19 @@
 // memcheck_session: runs kestrin under valgrind's memcheck on a private Xvfb
-// through a scripted session (start, 50 sample dialogs closed alternately by
+// through a scripted session (start, N sample dialogs closed alternately by
 // "Close" and by the window manager's close, the help dialog closed both
-// ways, Exit > Quit) and prints valgrind's summary.  Exit status 0 when
-// valgrind found no invalid read or write and no definite leak outside the
-// suppressions file (library noise), and kestrin ended with status 0.
+// ways, Exit > Quit), once with 10 sample dialogs and once with 60, and
+// prints valgrind's summaries.  Exit status 0 when valgrind found no invalid
+// read or write and no definite leak outside the suppressions file (library
+// noise) in either run, kestrin ended with status 0 both times, and the
+// memory still reachable at the end did not grow with the 50 more closed
+// dialogs (a closed dialog must leave nothing behind, not even memory that
+// something still points to).
 //
-//   memcheck_session SUPPRESSIONS [LOG]
+//   memcheck_session SUPPRESSIONS [LOG_PREFIX]
 #include "drive.h"
 #include "harness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,32 +26,37 @@ using namespace std::chrono_literals;
 
 namespace {
 
-int fail(const std::string &why, Process *valgrind)
+// Still-reachable bytes that 50 more closed dialogs may add: the toolkit's
+// and Xlib's buffers and tables settle at sizes that vary a little from run
+// to run.  A dialog that left its Xft drawing context behind added about
+// 130 bytes each.
+const long reachableGrowthAllowed = 1024;
+
+struct Session {
+    bool ran = false;         // the session went through to Quit
+    std::string why;          // what went wrong, if it did not
+    std::optional<int> status;
+    long stillReachable = -1; // bytes
+};
+
+std::string readFile(const std::string &path)
 {
-    fprintf(stderr, "memcheck_session: %s\n", why.c_str());
-    if (valgrind)
-        fprintf(stderr, "%s", valgrind->stderrText().c_str());
-    return 2;
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
-}  // namespace
-
-int main(int argc, char **argv)
+// Runs the session with `samples` sample dialogs; valgrind's log goes to `log`.
+Session runSession(int samples, const std::string &suppressions, const std::string &log)
 {
-    if (argc < 2) {
-        fprintf(stderr, "usage: memcheck_session SUPPRESSIONS [LOG]\n");
-        return 2;
-    }
-    std::string suppressions = argv[1];
-    // Without a LOG argument the log goes to a temporary directory that is
-    // removed when the run passes.
-    std::string logDir = argc > 2 ? "" : makeTempDir("memcheck");
-    std::string log = argc > 2 ? argv[2] : logDir + "/memcheck.log";
-    makeHermeticEnvironment();
+    Session result;
     XServer server;
     Display *dpy = XOpenDisplay(server.display().c_str());
-    if (!dpy)
-        return fail("cannot open the private display", nullptr);
+    if (!dpy) {
+        result.why = "cannot open the private display";
+        return result;
+    }
     tolerateVanishingWindows();
 
     Process valgrind({"valgrind", "--tool=memcheck", "--leak-check=full",
@@ -54,15 +64,16 @@ int main(int argc, char **argv)
                       "--error-exitcode=99", "--num-callers=40", "--suppressions=" + suppressions,
                       "--log-file=" + log, kestrinBinary(), "-xrm", "*fontPattern: kf-*"},
                      {{"DISPLAY", server.display()}});
-    std::optional<WindowInfo> shell;
-    waitUntil([&] { return (shell = mainShell(dpy)).has_value(); }, 120s, 50ms);
-    auto rc = shell ? rowColumn(dpy, shell->id) : std::nullopt;
-    if (!rc)
-        return fail("kestrin's main window did not appear", &valgrind);
-    auto menu = menuBarEntries(dpy, shell->id);
-    if (menu.size() != 2)
-        return fail("no Exit and Help entries", &valgrind);
-    auto centre = [](const WindowInfo &w) { return Point{w.x + w.width / 2, w.y + w.height / 2}; };
+    auto fail = [&](const std::string &why) {
+        result.why = why + "\n" + valgrind.stderrText();
+        XCloseDisplay(dpy);
+        return result;
+    };
+    auto shell = waitForMainShell(dpy, 120s);
+    std::string why = "kestrin's main window did not appear";
+    auto parts = shell ? mainWindowParts(dpy, shell->id, &why) : std::nullopt;
+    if (!parts)
+        return fail(why);
     auto waitForDialogs = [&](const char *instance, size_t n) {
         std::vector<WindowInfo> found;
         waitUntil([&] { return (found = dialogs(dpy, instance)).size() == n; }, 60s, 20ms);
@@ -80,15 +91,15 @@ int main(int argc, char **argv)
         return waitForDialogs(instance, 0).empty();
     };
 
-    for (int i = 0; i < 50; i++)
-        if (!openAndClose(fontButtonPoint(*rc, i % 2, 2), "fontbox_popup", i % 2 == 0))
-            return fail("sample dialog " + std::to_string(i) + " did not open and close", &valgrind);
+    for (int i = 0; i < samples; i++)
+        if (!openAndClose(fontButtonPoint(parts->rowColumn, i % 2, 2), "fontbox_popup", i % 2 == 0))
+            return fail("sample dialog " + std::to_string(i) + " did not open and close");
     for (bool byButton : {true, false})
-        if (!openAndClose(centre(menu.back()), "helpbox_popup", byButton))
-            return fail("help dialog did not open and close", &valgrind);
+        if (!openAndClose(parts->help.centre(), "helpbox_popup", byButton))
+            return fail("help dialog did not open and close");
 
     // Exit > Quit: a click on Exit posts its pull-down; a click on its one entry quits.
-    click(server.display(), centre(menu.front()));
+    click(server.display(), parts->exit.centre());
     std::optional<WindowInfo> pane;
     waitUntil([&] {
         return (pane = findTopLevel(dpy, [](const WindowInfo &w) {
@@ -97,29 +108,73 @@ int main(int argc, char **argv)
                 })).has_value();
     }, 60s, 20ms);
     if (!pane)
-        return fail("the Exit menu did not open", &valgrind);
-    click(server.display(), centre(*pane));
-    auto status = valgrind.wait(180s);
+        return fail("the Exit menu did not open");
+    click(server.display(), pane->centre());
+    result.status = valgrind.wait(180s);
     XCloseDisplay(dpy);
+    if (!result.status) {
+        result.why = "kestrin did not end after Quit\n" + valgrind.stderrText();
+        return result;
+    }
+    result.ran = true;
 
-    std::ifstream in(log);
-    std::stringstream text;
-    text << in.rdbuf();
-    std::string all = text.str();
+    std::string all = readFile(log);
     std::regex summary("==[0-9]+== (ERROR SUMMARY|   definitely lost|   indirectly lost|   possibly lost|"
                        "   still reachable|   suppressed|Invalid (read|write)).*");
-    printf("memcheck log: %s\n", log.c_str());
+    printf("memcheck log, %d sample dialogs: %s\n", samples, log.c_str());
     for (std::sregex_iterator it(all.begin(), all.end(), summary), end; it != end; ++it)
         printf("%s\n", it->str().c_str());
-    if (!status)
-        return fail("kestrin did not end after Quit", &valgrind);
-    printf("kestrin under valgrind ended with status %d (99: memcheck errors)\n", *status);
-    if (*status != 0)
-        return 1;
-    if (!logDir.empty()) {
-        std::string cmd = "rm -rf '" + logDir + "'";
-        if (system(cmd.c_str()) != 0)
-            fprintf(stderr, "memcheck_session: could not remove %s\n", logDir.c_str());
+    std::smatch reachable;
+    std::regex reachableBytes("still reachable: ([0-9,]+) bytes");
+    if (std::regex_search(all, reachable, reachableBytes)) {
+        std::string digits = reachable[1];
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        result.stillReachable = std::stol(digits);
     }
-    return 0;
+    printf("kestrin under valgrind ended with status %d (99: memcheck errors)\n", *result.status);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: memcheck_session SUPPRESSIONS [LOG_PREFIX]\n");
+        return 2;
+    }
+    std::string suppressions = argv[1];
+    // Without a LOG_PREFIX the logs go to a temporary directory that is
+    // removed when the process ends.
+    std::string prefix = argc > 2 ? argv[2] : makeTempDir("memcheck") + "/memcheck";
+    makeHermeticEnvironment();
+
+    int failures = 0;
+    long reachable[2] = {-1, -1};
+    const int samples[2] = {10, 60};
+    for (int run = 0; run < 2; run++) {
+        Session s = runSession(samples[run], suppressions,
+                               prefix + "-" + std::to_string(samples[run]) + ".log");
+        if (!s.ran) {
+            fprintf(stderr, "memcheck_session: %s\n", s.why.c_str());
+            return 2;
+        }
+        if (*s.status != 0)
+            failures++;
+        reachable[run] = s.stillReachable;
+    }
+    if (reachable[0] < 0 || reachable[1] < 0) {
+        fprintf(stderr, "memcheck_session: no still-reachable figure in a log\n");
+        return 2;
+    }
+    long growth = reachable[1] - reachable[0];
+    printf("still reachable at the end: %ld bytes after %d dialogs, %ld after %d: %+ld bytes "
+           "(at most %ld allowed)\n",
+           reachable[0], samples[0], reachable[1], samples[1], growth, reachableGrowthAllowed);
+    if (growth > reachableGrowthAllowed) {
+        printf("closed dialogs leave memory behind: %+.1f bytes per dialog\n",
+               double(growth) / (samples[1] - samples[0]));
+        failures++;
+    }
+    return failures ? 1 : 0;
 }

@@ -36,18 +36,10 @@ protected:
     {
         XSync(dpy, False);
         std::vector<XID> added;
-        for (XID id : clientFontIds(dpy, mainWindow))
+        for (XID id : clientFontIds(dpy, parts.shell.id))
             if (std::find(before.begin(), before.end(), id) == before.end())
                 added.push_back(id);
         return added;
-    }
-
-    Point helpEntry()
-    {
-        auto entries = menuBarEntries(dpy, mainWindow);
-        EXPECT_EQ(entries.size(), 2u);
-        const auto &help = entries.back();
-        return {help.x + help.width / 2, help.y + help.height / 2};
     }
 
     // The message box inside a dialog shell (the shell's only child).
@@ -104,9 +96,9 @@ TEST_P(ReleaseTable, ClosingGivesBackWindowsAndFont)
     for (int round = 0; round < 2; round++) {
         SCOPED_TRACE("round " + std::to_string(round));
         ClientResources before = counts();
-        auto fontsBefore = clientFontIds(dpy, mainWindow);
+        auto fontsBefore = clientFontIds(dpy, parts.shell.id);
 
-        click(display(), c.help ? helpEntry() : fontButtonPoint(buttons, 0, 2));
+        click(c.help ? parts.help.centre() : fontButtonPoint(parts.rowColumn, 0, 2));
         auto shown = waitForDialogs(c.instance, 1);
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(windowTitle(dpy, shown[0].id), c.title);
@@ -121,7 +113,7 @@ TEST_P(ReleaseTable, ClosingGivesBackWindowsAndFont)
         }
 
         if (c.closeBy == CloseBy::Button)
-            click(display(), closeButtonCentre(shown[0]));
+            click(closeButtonCentre(shown[0]));
         else
             sendDeleteWindow(dpy, shown[0].id);
         EXPECT_EQ(waitForDialogs(c.instance, 0).size(), 0u);
@@ -148,17 +140,17 @@ TEST_F(Release, ClosingOneOfTwoDialogsLeavesTheOther)
 {
     start({"-xrm", "*useGadget: False"});
     ClientResources before = counts();
-    auto fontsBefore = clientFontIds(dpy, mainWindow);
-    Point button = fontButtonPoint(buttons, 1, 2);
+    auto fontsBefore = clientFontIds(dpy, parts.shell.id);
+    Point button = fontButtonPoint(parts.rowColumn, 1, 2);
 
-    click(display(), button);
+    click(button);
     auto first = waitForDialogs("fontbox_popup", 1);
     ASSERT_EQ(first.size(), 1u);
     auto firstFont = newFonts(fontsBefore);
     ASSERT_EQ(firstFont.size(), 1u);
     moveWindow(dpy, first[0].id, 400, 300);  // out of the way of the button
 
-    click(display(), button);
+    click(button);
     auto both = waitForDialogs("fontbox_popup", 2);
     ASSERT_EQ(both.size(), 2u);
     auto fonts = newFonts(fontsBefore);
@@ -197,9 +189,9 @@ TEST_F(Release, ClosingOneOfTwoDialogsLeavesTheOther)
 TEST_F(Release, MainWindowCloseWithDialogsUpExitsZero)
 {
     start();
-    click(display(), fontButtonPoint(buttons, 0, 2));
+    click(fontButtonPoint(parts.rowColumn, 0, 2));
     ASSERT_EQ(waitForDialogs("fontbox_popup", 1).size(), 1u);
-    sendDeleteWindow(dpy, mainWindow);
+    sendDeleteWindow(dpy, parts.shell.id);
     EXPECT_EQ(kestrin->wait(5s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }

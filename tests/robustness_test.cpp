@@ -52,7 +52,7 @@ TEST_P(LostServer, EndsWithStatusOneWithinASecond)
     const LossCase &c = GetParam();
     start({"-xrm", "*fontPattern: kf-*"});
     if (c.dialogUp) {
-        click(display(), fontButtonPoint(buttons, 0, 2));
+        click(fontButtonPoint(parts.rowColumn, 0, 2));
         ASSERT_EQ(waitForDialogs("fontbox_popup", 1).size(), 1u);
     }
     switch (c.loss) {
@@ -65,7 +65,7 @@ TEST_P(LostServer, EndsWithStatusOneWithinASecond)
         kill(server->pid(), SIGKILL);
         break;
     case Loss::ConnectionKilled:
-        XKillClient(dpy, mainWindow);
+        XKillClient(dpy, parts.shell.id);
         XSync(dpy, False);
         break;
     }
@@ -112,8 +112,8 @@ TEST_P(BadResource, WarnsAndKeepsTheDefault)
         args.push_back(x);
     }
     start(args);
-    EXPECT_EQ(static_cast<int>(childWindows(dpy, buttons.id).size()), c.buttonWindows);
-    EXPECT_GT(buttons.height, 6);  // at least one button, also when they are gadgets
+    EXPECT_EQ(static_cast<int>(childWindows(dpy, parts.rowColumn.id).size()), c.buttonWindows);
+    EXPECT_GT(parts.rowColumn.height, 6);  // at least one button, also when they are gadgets
     EXPECT_TRUE(kestrin->running());
     EXPECT_EQ(kestrin->stderrText(), c.warning);
 }
@@ -160,7 +160,7 @@ TEST_F(Robustness, EveryHostileFontPreviewsOrSaysItCannotLoad)
     ClientResources baseline = counts();
     std::set<std::string> seen;
     for (int i = 0; i < count; i++) {
-        click(display(), fontButtonPoint(buttons, i, count));
+        click(fontButtonPoint(parts.rowColumn, i, count));
         auto shown = waitForDialogs("fontbox_popup", 1);
         ASSERT_EQ(shown.size(), 1u) << "button " << i << ": " << kestrin->stderrText();
         std::string name = windowTitle(dpy, shown[0].id);
@@ -196,14 +196,13 @@ TEST_F(Robustness, RandomInputStormLeavesItRunningAndClean)
 
     start({"-xrm", "*fontPattern: kf-*", "-geometry", "+300+200"});
     ClientResources baseline = counts();
-    auto exitEntry = menuBarEntries(dpy, mainWindow).front();
+    const WindowInfo &exitEntry = parts.exit;
 
     std::mt19937 random(seed);
     auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
     const char *keys[] = {"space", "Return", "Escape", "Tab", "Up", "Down", "Left", "Right",
                           "a", "q", "BackSpace", "KP_Enter", "Home"};
-    auto shell = mainShell(dpy);
-    ASSERT_TRUE(shell);
+    const WindowInfo &shell = parts.shell;
     auto insideExit = [&](int x, int y) {
         return x >= exitEntry.x - 2 && x < exitEntry.x + exitEntry.width + 2 &&
                y >= exitEntry.y - 2 && y < exitEntry.y + exitEntry.height + 2;
@@ -213,7 +212,7 @@ TEST_F(Robustness, RandomInputStormLeavesItRunningAndClean)
     size_t dialogsSeen = 0;
     for (int done = 0; done < events; done += perBatch) {
         // Targets for this batch: the main window and the dialogs now up.
-        std::vector<WindowInfo> targets = {*shell};
+        std::vector<WindowInfo> targets = {shell};
         for (const char *instance : {"fontbox_popup", "helpbox_popup"})
             for (const auto &d : dialogs(dpy, instance))
                 targets.push_back(d);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "layout.h"
 
 #include <Xm/XmP.h>
 #include <Xm/PushB.h>
@@ -150,12 +151,34 @@ TEST(LargestList, TheLastButtonIsScrolledToAndArmedByThePointer)
     run({"xdotool", "mouseup", "1"}, env);
 }
 
+// How many buttons one column holds with the default font: the first
+// button's pitch in the row-column's default layout, through the program's
+// own layout arithmetic.
+int defaultRowsPerColumn()
+{
+    App app = startKestrin(largeListArgs(1));
+    Widget rc = rowColumnOf(app.toplevel);
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    EXPECT_EQ(buttons.size(), 1u);
+    Dimension marginHeight = 0, spacing = 0;
+    XtVaGetValues(rc, XmNmarginHeight, &marginHeight, XmNspacing, &spacing, nullptr);
+    Widget first = buttons.at(0);
+    int rows = rowsPerColumn(XtHeight(first) + 2 * XtBorderWidth(first) + spacing, marginHeight,
+                             spacing);
+    XtDestroyApplicationContext(app.context);
+    return rows;
+}
+
 // The row-column's layout: its defaults (and the resource database) while the
 // buttons fit them, the grid past one column.
 TEST(Layout, FollowsTheDefaultsAndResourcesWhereTheyFit)
 {
+    const int rows = defaultRowsPerColumn();  // 1,170 with today's default font
+    ASSERT_GT(rows, 1);
+    // The columns of `count` buttons in the default layout.
+    auto columns = [rows](int count) { return (count + rows - 1) / rows; };
     struct Case {
-        const char *what;
+        std::string what;
         int count;
         std::vector<std::string> resources;
         unsigned char packing;
@@ -163,7 +186,10 @@ TEST(Layout, FollowsTheDefaultsAndResourcesWhereTheyFit)
         bool grid;    // laid out by kestrin, column by column
     } cases[] = {
         {"defaults, a few buttons", 100, {}, XmPACK_TIGHT, 1, false},
-        {"defaults, just one column", 1170, {}, XmPACK_TIGHT, 1, false},
+        {"defaults, just one column", rows, {}, XmPACK_TIGHT, 1, false},
+        {"defaults, one past one column", rows + 1, {}, XmPACK_NONE, 2, true},
+        {"defaults, 1,500 buttons", 1500, {}, 1500 > rows ? XmPACK_NONE : XmPACK_TIGHT,
+         columns(1500), 1500 > rows},
         {"defaults, past one column", 2500, {}, XmPACK_NONE, 3, true},
         {"resource file packs columns", 100,
          {"*row_column.packing: PACK_COLUMN", "*row_column.numColumns: 4"}, XmPACK_COLUMN, 4, false},

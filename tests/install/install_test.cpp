@@ -123,7 +123,6 @@ struct ListSeen {
 // Whether anything is drawn in a window: more than one pixel value in it.
 bool drawnIn(Display *dpy, const WindowInfo &w)
 {
-    IgnoreXErrors ignore(dpy);
     XImage *image = XGetImage(dpy, w.id, 0, 0, w.width, w.height, AllPlanes, ZPixmap);
     if (!image)
         return false;
@@ -139,23 +138,10 @@ bool drawnIn(Display *dpy, const WindowInfo &w)
 // line, if there is one.
 std::optional<WindowInfo> messageLine(Display *dpy, Window shell)
 {
-    IgnoreXErrors ignore(dpy);
-    auto mainWindow = childWindows(dpy, shell);
-    if (mainWindow.size() != 1)
+    WindowNode tree = windowTree(dpy, shell, 2);
+    if (tree.children.size() != 1)
         return std::nullopt;
-    std::vector<WindowInfo> parts;
-    for (Window w : childWindows(dpy, mainWindow[0])) {
-        XWindowAttributes attr;
-        if (!XGetWindowAttributes(dpy, w, &attr))
-            continue;
-        WindowInfo info;
-        info.id = w;
-        info.mapped = attr.map_state == IsViewable;
-        info.y = attr.y;
-        info.width = attr.width;
-        info.height = attr.height;
-        parts.push_back(info);
-    }
+    const auto &parts = tree.children[0].children;
     auto frame = std::max_element(parts.begin(), parts.end(), [](const auto &a, const auto &b) {
         return a.height < b.height;
     });
@@ -195,10 +181,11 @@ protected:
                 if (strlen(names[i]) <= 10)
                     shortNames.push_back(names[i]);
             XFreeFontNames(names);
-            auto rc = rowColumn(dpy, shell->id);
-            if (rc && !shortNames.empty()) {
+            auto parts = mainWindowParts(dpy, shell->id);
+            if (parts && !shortNames.empty()) {
                 seen.firstShortName = shortNames[0];
-                click(server->display(), fontButtonPoint(*rc, 0, static_cast<int>(shortNames.size())));
+                click(server->display(),
+                      fontButtonPoint(parts->rowColumn, 0, static_cast<int>(shortNames.size())));
                 auto dialog = waitForTopLevel(dpy, [](const WindowInfo &w) {
                     return w.mapped && w.resName == "fontbox_popup";
                 });

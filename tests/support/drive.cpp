@@ -1,131 +1,72 @@
 #include "drive.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xutil.h>
-
 #include <algorithm>
-#include <cstdio>
 
 namespace harness {
 
-std::vector<Window> childWindows(Display *dpy, Window w)
+bool isMainShell(const WindowInfo &w)
 {
-    Window root, parent, *children = nullptr;
-    unsigned int n = 0;
-    std::vector<Window> result;
-    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
-        result.assign(children, children + n);
-        if (children)
-            XFree(children);
+    return w.resName == "kestrin" && w.resClass == "Quillane" && w.mapped && w.width > 1;
+}
+
+std::optional<WindowInfo> waitForMainShell(Display *dpy, std::chrono::milliseconds timeout)
+{
+    return waitForTopLevel(dpy, isMainShell, timeout);
+}
+
+std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std::string *why)
+{
+    std::string ignored;
+    std::string &reason = why ? *why : ignored;
+    // shell > main_window > menu_bar > cascades; main_window > frame >
+    // swindow > clip > row_column: five levels below the shell.
+    WindowNode shell = windowTree(dpy, shellWindow, 5);
+    if (shell.children.size() != 1) {
+        reason = "application shell does not hold one main window";
+        return std::nullopt;
     }
-    return result;
-}
-
-namespace {
-
-std::optional<WindowInfo> describe(Display *dpy, Window w)
-{
-    XWindowAttributes attr;
-    if (!XGetWindowAttributes(dpy, w, &attr))
+    const WindowNode &main = shell.children[0];
+    if (main.children.size() < 2) {
+        reason = "main window does not hold menu bar and frame";
         return std::nullopt;
-    WindowInfo info;
-    info.id = w;
-    info.mapped = attr.map_state == IsViewable;
-    info.width = attr.width;
-    info.height = attr.height;
-    Window child;
-    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &info.x, &info.y, &child);
-    return info;
-}
-
-void xdotool(const std::string &display, std::vector<std::string> args)
-{
-    args.insert(args.begin(), "xdotool");
-    run(args, {{"DISPLAY", display}});
-}
-
-int unexpectedErrors;
-
-int lookupErrorHandler(Display *dpy, XErrorEvent *e)
-{
-    if (e->error_code == BadWindow)
-        return 0;
-    char text[256];
-    XGetErrorText(dpy, e->error_code, text, sizeof text);
-    fprintf(stderr, "test connection: X error %s (request %d)\n", text, e->request_code);
-    ++unexpectedErrors;
-    return 0;
-}
-
-}  // namespace
-
-void tolerateVanishingWindows() { XSetErrorHandler(lookupErrorHandler); }
-int unexpectedXErrors() { return unexpectedErrors; }
-
-std::optional<WindowInfo> mainShell(Display *dpy)
-{
-    return findTopLevel(dpy, [](const WindowInfo &w) {
-        return w.resName == "kestrin" && w.resClass == "Quillane" && w.mapped && w.width > 1;
-    });
-}
-
-std::optional<WindowInfo> waitForMainShell(Display *dpy)
-{
-    std::optional<WindowInfo> found;
-    waitUntil([&] { return (found = mainShell(dpy)).has_value(); });
-    return found;
-}
-
-std::optional<WindowInfo> rowColumn(Display *dpy, Window shell)
-{
-    // shell > main_window > {menu_bar, frame, a message line if any};
-    // frame > swindow > {clip, scroll bars}; clip > row_column.  The frame is
-    // the tallest child.
-    auto mainWindow = childWindows(dpy, shell);
-    if (mainWindow.size() != 1)
-        return std::nullopt;
-    std::optional<WindowInfo> frame;
-    for (Window w : childWindows(dpy, mainWindow[0])) {
-        auto info = describe(dpy, w);
-        if (info && (!frame || info->height > frame->height))
-            frame = info;
     }
-    if (!frame)
+    auto top = std::min_element(main.children.begin(), main.children.end(),
+                                [](const WindowNode &a, const WindowNode &b) { return a.y < b.y; });
+    auto tallest = std::max_element(main.children.begin(), main.children.end(),
+                                    [](const WindowNode &a, const WindowNode &b) { return a.height < b.height; });
+    const WindowNode &menuBar = *top, &frame = *tallest;
+    if (menuBar.children.size() != 2) {
+        reason = "menu bar does not hold two cascade buttons";
         return std::nullopt;
-    auto swindow = childWindows(dpy, frame->id);
-    if (swindow.size() != 1)
+    }
+    MainWindow parts;
+    parts.shell = shell;
+    bool firstLeft = menuBar.children[0].x < menuBar.children[1].x;
+    parts.exit = menuBar.children[firstLeft ? 0 : 1];
+    parts.help = menuBar.children[firstLeft ? 1 : 0];
+    if (frame.children.size() != 1) {
+        reason = "frame does not hold the scrolled window";
         return std::nullopt;
+    }
     // The scroll bars have no children; the clip window has row_column.
-    for (Window clip : childWindows(dpy, swindow[0])) {
-        auto rc = childWindows(dpy, clip);
-        if (rc.size() == 1)
-            return describe(dpy, rc[0]);
+    for (const WindowNode &c : frame.children[0].children) {
+        if (c.children.size() == 1) {
+            parts.clip = c;
+            parts.rowColumn = c.children[0];
+        }
     }
-    return std::nullopt;
+    if (!parts.rowColumn.id) {
+        reason = "scrolled window has no clip window with a work area";
+        return std::nullopt;
+    }
+    return parts;
 }
 
-std::vector<WindowInfo> menuBarEntries(Display *dpy, Window shell)
+Point MainWindow::visibleCentre(const WindowInfo &w) const
 {
-    std::vector<WindowInfo> entries;
-    auto mainWindow = childWindows(dpy, shell);
-    if (mainWindow.size() != 1)
-        return entries;
-    // The menu bar is the top child (a message line, when there is one, lies
-    // at the bottom).
-    std::optional<WindowInfo> menuBar;
-    for (Window w : childWindows(dpy, mainWindow[0])) {
-        auto info = describe(dpy, w);
-        if (info && (!menuBar || info->y < menuBar->y))
-            menuBar = info;
-    }
-    if (!menuBar)
-        return entries;
-    for (Window w : childWindows(dpy, menuBar->id))
-        if (auto info = describe(dpy, w))
-            entries.push_back(*info);
-    std::sort(entries.begin(), entries.end(),
-              [](const WindowInfo &a, const WindowInfo &b) { return a.x < b.x; });
-    return entries;
+    int left = std::max(w.x, clip.x), right = std::min(w.x + w.width, clip.x + clip.width);
+    int top = std::max(w.y, clip.y), bottom = std::min(w.y + w.height, clip.y + clip.height);
+    return {(left + right) / 2, (top + bottom) / 2};
 }
 
 Point fontButtonPoint(const WindowInfo &rc, int index, int count)
@@ -143,22 +84,6 @@ std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance)
         if (w.resName == instance && w.mapped)
             result.push_back(w);
     return result;
-}
-
-std::string windowTitle(Display *dpy, Window w)
-{
-    XTextProperty prop{};
-    std::string title;
-    if (!XGetWMName(dpy, w, &prop) || !prop.value)
-        return title;
-    char **list = nullptr;
-    int count = 0;
-    if (XmbTextPropertyToTextList(dpy, &prop, &list, &count) >= 0 && count > 0 && list) {
-        title = list[0];
-        XFreeStringList(list);
-    }
-    XFree(prop.value);
-    return title;
 }
 
 Point closeButtonCentre(const WindowInfo &dialog)
@@ -185,16 +110,18 @@ void moveWindow(Display *dpy, Window w, int x, int y)
     XSync(dpy, False);
 }
 
-void click(const std::string &display, Point p)
+CommandResult xdotool(const std::string &display, const std::vector<std::string> &args)
 {
-    xdotool(display, {"mousemove", std::to_string(p.x), std::to_string(p.y), "click", "1"});
+    std::vector<std::string> argv = {"xdotool"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run(argv, {{"DISPLAY", display}});
 }
 
-void press(const std::string &display, Point p)
+bool click(const std::string &display, Point p)
 {
-    xdotool(display, {"mousemove", std::to_string(p.x), std::to_string(p.y), "mousedown", "1"});
+    return xdotool(display, {"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y),
+                             "click", "1"})
+               .status == 0;
 }
-
-void release(const std::string &display) { xdotool(display, {"mouseup", "1"}); }
 
 }  // namespace harness

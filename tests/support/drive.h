@@ -1,5 +1,6 @@
-// Driving the real kestrin binary from outside: where its font buttons and
-// dialogs are on the screen, their titles, and the window manager's close.
+// Driving the real kestrin binary from outside: its main window's parts,
+// where its font buttons and dialogs are on the screen, the window manager's
+// close, and xdotool input.
 #ifndef KESTRIN_TEST_DRIVE_H
 #define KESTRIN_TEST_DRIVE_H
 
@@ -7,37 +8,35 @@
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace harness {
 
-struct Point {
-    int x, y;
-};
-
-// Makes window look-ups on this process's connections tolerate windows that
-// vanish under them (kestrin destroys closed dialogs): BadWindow is ignored,
-// any other X error is counted (see unexpectedXErrors) and printed.
-void tolerateVanishingWindows();
-int unexpectedXErrors();
-
-// The mapped main window of kestrin (instance "kestrin", class "Quillane").
-std::optional<WindowInfo> mainShell(Display *dpy);
+// kestrin's main window: mapped, instance "kestrin", class "Quillane".
+bool isMainShell(const WindowInfo &w);
 // Waits (bounded) for the main window to be mapped.
-std::optional<WindowInfo> waitForMainShell(Display *dpy);
+std::optional<WindowInfo> waitForMainShell(Display *dpy,
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
-// The row-column that holds the font buttons, in root coordinates: the only
-// child of the automatic scrolled window's clip window.
-std::optional<WindowInfo> rowColumn(Display *dpy, Window mainShell);
+// The main window's parts that a user clicks, found in the window tree that
+// the widget tree leaves: the application shell holds main_window, whose
+// children are menu_bar (at the top) and frame (the tallest); menu_bar holds
+// the Exit (left) and Help (right end) cascade buttons; frame holds swindow,
+// whose clip window is its one child with a child, row_column.  Font buttons
+// that are widgets are row_column's subwindows (childWindows); gadgets have
+// no window.
+struct MainWindow {
+    WindowInfo shell, exit, help, clip, rowColumn;
 
-// Child windows of `w`, bottom to top.
-std::vector<Window> childWindows(Display *dpy, Window w);
-
-// The cascade buttons of the menu bar ("Exit", then "Help" at the far end),
-// left to right.
-std::vector<WindowInfo> menuBarEntries(Display *dpy, Window mainShell);
+    // Where a click reaches `w` (row_column or a button in it): the middle
+    // of the part of it that the clip window shows.
+    Point visibleCentre(const WindowInfo &w) const;
+};
+// The parts of the main window `shell`, or nullopt with what is missing in *why.
+std::optional<MainWindow> mainWindowParts(Display *dpy, Window shell, std::string *why = nullptr);
 
 // A point on font button `index` of `count` buttons laid out in one column
 // of the row-column (its default margins and spacing of 3 pixels), near the
@@ -47,8 +46,6 @@ Point fontButtonPoint(const WindowInfo &rowColumn, int index, int count);
 // Mapped dialog shells whose WM_CLASS instance is `instance`
 // ("fontbox_popup", "helpbox_popup"), bottom to top.
 std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance);
-// The window title (WM_NAME, in any text encoding).
-std::string windowTitle(Display *dpy, Window w);
 // Centre of the one "Close" button of a message dialog: bottom row, centred.
 Point closeButtonCentre(const WindowInfo &dialog);
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to `w`, as a window manager does.
@@ -57,10 +54,11 @@ void sendDeleteWindow(Display *dpy, Window w);
 // Moves a top-level window, as a window manager would on a drag.
 void moveWindow(Display *dpy, Window w, int x, int y);
 
-// xdotool: moves the pointer and clicks button 1; press only; release only.
-void click(const std::string &display, Point p);
-void press(const std::string &display, Point p);
-void release(const std::string &display);
+// xdotool with `args` against `display`.
+CommandResult xdotool(const std::string &display, const std::vector<std::string> &args);
+// Moves the pointer to `p` (waiting until it is there) and clicks button 1;
+// false when xdotool failed.
+bool click(const std::string &display, Point p);
 
 }  // namespace harness
 

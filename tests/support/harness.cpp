@@ -79,7 +79,7 @@ void applyEnv(const std::map<std::string, std::optional<std::string>> &env)
 
 }  // namespace
 
-std::string fixtureFontDir() { return envOr("KESTRIN_FIXTURE_FONTS", KESTRIN_FIXTURE_FONTS_DIR); }
+static std::string fixtureFontDir() { return envOr("KESTRIN_FIXTURE_FONTS", KESTRIN_FIXTURE_FONTS_DIR); }
 std::string kestrinBinary() { return envOr("KESTRIN_BINARY", KESTRIN_BINARY_PATH); }
 
 namespace {
@@ -290,12 +290,6 @@ std::optional<int> Process::wait(std::chrono::milliseconds timeout)
     return std::nullopt;
 }
 
-void Process::signal(int sig)
-{
-    if (!reaped_)
-        ::kill(pid_, sig);
-}
-
 Process::~Process()
 {
     if (pid_ > 0 && running()) {
@@ -334,9 +328,55 @@ bool waitUntil(const std::function<bool()> &pred, std::chrono::milliseconds time
     }
 }
 
+namespace {
+
+int unexpectedErrors;
+
+int vanishingWindowsHandler(Display *dpy, XErrorEvent *e)
+{
+    if (e->error_code == BadWindow)
+        return 0;
+    char text[256];
+    XGetErrorText(dpy, e->error_code, text, sizeof text);
+    fprintf(stderr, "test connection: X error %s (request %d)\n", text, e->request_code);
+    ++unexpectedErrors;
+    return 0;
+}
+
+// The handler for the requests of one look-up, the one before put back after.
+class TolerateVanishingWindows {
+public:
+    explicit TolerateVanishingWindows(Display *dpy) : dpy_(dpy)
+    {
+        XSync(dpy_, False);
+        previous_ = XSetErrorHandler(vanishingWindowsHandler);
+    }
+    ~TolerateVanishingWindows()
+    {
+        XSync(dpy_, False);
+        XSetErrorHandler(previous_);
+    }
+    TolerateVanishingWindows(const TolerateVanishingWindows &) = delete;
+    TolerateVanishingWindows &operator=(const TolerateVanishingWindows &) = delete;
+
+private:
+    Display *dpy_;
+    int (*previous_)(Display *, XErrorEvent *);
+};
+
+}  // namespace
+
+void tolerateVanishingWindows()
+{
+    unexpectedErrors = 0;
+    XSetErrorHandler(vanishingWindowsHandler);
+}
+
+int unexpectedXErrors() { return unexpectedErrors; }
+
 // WM_NAME as text whatever its encoding: Motif dialog shells set it as
 // COMPOUND_TEXT, which XFetchName does not return.
-static std::string windowName(Display *dpy, Window w)
+static std::string titleOf(Display *dpy, Window w)
 {
     XTextProperty prop{};
     if (!XGetWMName(dpy, w, &prop) || !prop.value)
@@ -356,54 +396,70 @@ static std::string windowName(Display *dpy, Window w)
     return name;
 }
 
-static int ignoreXError(Display *, XErrorEvent *) { return 0; }
-
-IgnoreXErrors::IgnoreXErrors(Display *dpy) : dpy_(dpy)
+std::string windowTitle(Display *dpy, Window w)
 {
-    XSync(dpy_, False);
-    previous_ = XSetErrorHandler(ignoreXError);
+    TolerateVanishingWindows tolerate(dpy);
+    return titleOf(dpy, w);
 }
 
-IgnoreXErrors::~IgnoreXErrors()
+std::optional<WindowInfo> describeWindow(Display *dpy, Window w)
 {
-    XSync(dpy_, False);
-    XSetErrorHandler(previous_);
+    TolerateVanishingWindows tolerate(dpy);
+    XWindowAttributes attr;
+    if (!XGetWindowAttributes(dpy, w, &attr))
+        return std::nullopt;
+    WindowInfo info;
+    info.id = w;
+    info.mapped = attr.map_state == IsViewable;
+    info.width = attr.width;
+    info.height = attr.height;
+    Window child;
+    XTranslateCoordinates(dpy, w, DefaultRootWindow(dpy), 0, 0, &info.x, &info.y, &child);
+    info.name = titleOf(dpy, w);
+    XClassHint hint{nullptr, nullptr};
+    if (XGetClassHint(dpy, w, &hint)) {
+        if (hint.res_name)
+            info.resName = hint.res_name;
+        if (hint.res_class)
+            info.resClass = hint.res_class;
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+    }
+    return info;
+}
+
+std::vector<Window> childWindows(Display *dpy, Window w)
+{
+    TolerateVanishingWindows tolerate(dpy);
+    Window root, parent, *children = nullptr;
+    unsigned int n = 0;
+    std::vector<Window> result;
+    if (XQueryTree(dpy, w, &root, &parent, &children, &n)) {
+        result.assign(children, children + n);
+        if (children)
+            XFree(children);
+    }
+    return result;
+}
+
+WindowNode windowTree(Display *dpy, Window w, int depth)
+{
+    WindowNode node;
+    node.id = w;
+    if (auto info = describeWindow(dpy, w))
+        static_cast<WindowInfo &>(node) = *info;
+    if (depth > 0)
+        for (Window c : childWindows(dpy, w))
+            node.children.push_back(windowTree(dpy, c, depth - 1));
+    return node;
 }
 
 std::vector<WindowInfo> topLevelWindows(Display *dpy)
 {
-    IgnoreXErrors ignore(dpy);
     std::vector<WindowInfo> result;
-    Window root = DefaultRootWindow(dpy), rootRet, parent, *children = nullptr;
-    unsigned int n = 0;
-    XSync(dpy, False);
-    if (!XQueryTree(dpy, root, &rootRet, &parent, &children, &n))
-        return result;
-    for (unsigned int i = 0; i < n; i++) {
-        WindowInfo info;
-        info.id = children[i];
-        XWindowAttributes attr;
-        if (!XGetWindowAttributes(dpy, children[i], &attr))
-            continue;
-        info.mapped = attr.map_state == IsViewable;
-        info.width = attr.width;
-        info.height = attr.height;
-        Window child;
-        XTranslateCoordinates(dpy, children[i], root, 0, 0, &info.x, &info.y, &child);
-        info.name = windowName(dpy, children[i]);
-        XClassHint hint{nullptr, nullptr};
-        if (XGetClassHint(dpy, children[i], &hint)) {
-            if (hint.res_name)
-                info.resName = hint.res_name;
-            if (hint.res_class)
-                info.resClass = hint.res_class;
-            XFree(hint.res_name);
-            XFree(hint.res_class);
-        }
-        result.push_back(info);
-    }
-    if (children)
-        XFree(children);
+    for (Window w : childWindows(dpy, DefaultRootWindow(dpy)))
+        if (auto info = describeWindow(dpy, w))
+            result.push_back(*info);
     return result;
 }
 

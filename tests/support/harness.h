@@ -15,9 +15,6 @@
 
 namespace harness {
 
-// Directory of the fixture fonts built by tests/fixtures/make-fonts.sh
-// (compile-time path, overridable with KESTRIN_FIXTURE_FONTS).
-std::string fixtureFontDir();
 // Path of the kestrin binary under test (overridable with KESTRIN_BINARY).
 std::string kestrinBinary();
 // A fresh temporary directory, removed with its contents when the process
@@ -25,8 +22,9 @@ std::string kestrinBinary();
 std::string makeTempDir(const std::string &tag);
 
 // The fixture font path: built-ins (the server's own "fixed" and "cursor"),
-// then the fixture directories named; by default every directory of the
-// fixture fonts that has a fonts.dir, in name order.
+// then the directories named of the fixture fonts that
+// tests/fixtures/make-fonts.sh builds (KESTRIN_FIXTURE_FONTS overrides where);
+// by default every one that has a fonts.dir, in name order.
 std::string fixtureFontPath(const std::vector<std::string> &dirs = {});
 
 // The font path of a real font set that tests/fixtures/make-debian-font-sets.sh
@@ -48,9 +46,10 @@ public:
 
     const std::string &display() const { return display_; }
     pid_t pid() const { return pid_; }
-    void kill();  // ends the server now (for lost-server tests)
 
 private:
+    void kill();
+
     pid_t pid_ = -1;
     std::string display_;
 };
@@ -76,7 +75,6 @@ public:
     // Waits for the child's end; returns its exit status, or -signal if a
     // signal ended it, or nullopt on timeout.
     std::optional<int> wait(std::chrono::milliseconds timeout);
-    void signal(int sig);
     std::string stdoutText() const;
     std::string stderrText() const;
 
@@ -104,6 +102,9 @@ bool waitUntil(const std::function<bool()> &pred,
                std::chrono::milliseconds step = std::chrono::milliseconds(10));
 
 // Window look-ups over a display connection of the test's own.
+struct Point {
+    int x, y;
+};
 struct WindowInfo {
     Window id = 0;
     std::string name;       // WM_NAME
@@ -111,22 +112,33 @@ struct WindowInfo {
     std::string resClass;   // WM_CLASS class
     bool mapped = false;
     int x = 0, y = 0, width = 0, height = 0;  // root coordinates
-};
-// While one exists, X errors on every connection are ignored instead of
-// ending the test: windows of the program under test may vanish between a
-// look-up's requests (BadWindow).  Look-ups below use one themselves.
-class IgnoreXErrors {
-public:
-    explicit IgnoreXErrors(Display *dpy);
-    ~IgnoreXErrors();
-    IgnoreXErrors(const IgnoreXErrors &) = delete;
-    IgnoreXErrors &operator=(const IgnoreXErrors &) = delete;
 
-private:
-    Display *dpy_;
-    int (*previous_)(Display *, XErrorEvent *);
+    Point centre() const { return {x + width / 2, y + height / 2}; }
 };
 
+// X errors on the test's own connections.  Windows of the program under test
+// may vanish between the requests of a look-up (it destroys closed dialogs):
+// BadWindow is ignored; any other error is printed and counted.  Every
+// look-up below has that handler for its own requests and then puts back
+// the one before; tolerateVanishingWindows() makes it the handler of the
+// whole process (the binary tests' fixture, which checks unexpectedXErrors()
+// at the end of each case).
+void tolerateVanishingWindows();
+int unexpectedXErrors();
+
+// One window as it is now, or nullopt when it is gone.
+std::optional<WindowInfo> describeWindow(Display *dpy, Window w);
+// The window title (WM_NAME, in any text encoding).
+std::string windowTitle(Display *dpy, Window w);
+// Child windows of `w`, bottom to top.
+std::vector<Window> childWindows(Display *dpy, Window w);
+// A window and its subwindows, `depth` levels down.
+struct WindowNode : WindowInfo {
+    std::vector<WindowNode> children;
+};
+WindowNode windowTree(Display *dpy, Window w, int depth);
+
+// The children of the root window.
 std::vector<WindowInfo> topLevelWindows(Display *dpy);
 std::optional<WindowInfo> findTopLevel(Display *dpy, const std::function<bool(const WindowInfo &)> &pred);
 std::optional<WindowInfo> waitForTopLevel(Display *dpy,

@@ -95,7 +95,7 @@ std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames
     return result;
 }
 
-std::string xmStringText(XmString s)
+static std::string xmStringText(XmString s)
 {
     std::string result;
     XmStringContext context;

@@ -38,9 +38,8 @@ std::vector<std::string> fontButtonNames(Widget toplevel);
 Widget messageWindowOf(Widget toplevel);
 // What the server lists for `pattern`, at most `maxNames` names.
 std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames);
-// The text of a compound string, every text segment whatever its tag, with
-// each separator as a newline; and that of a widget's XmString resource.
-std::string xmStringText(XmString s);
+// The text of a widget's XmString resource: every text segment whatever its
+// tag, with each separator as a newline.
 std::string stringResource(Widget w, const char *resource);
 
 // The pop-up children of a widget (dialog and menu shells made under it).

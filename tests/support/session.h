@@ -1,6 +1,8 @@
-// A GoogleTest fixture for cases that drive the real kestrin binary from
-// outside: a private display (display_fixture.h), the started program, its
-// main window and font-button row-column.
+// The GoogleTest fixture of the cases that drive the real kestrin binary from
+// outside: a private display (display_fixture.h) whose root reports every
+// map to the test's connection, the X error policy of harness.h for the whole
+// test process, the started program and its main window's parts, and input
+// through xdotool.
 #ifndef KESTRIN_TEST_SESSION_H
 #define KESTRIN_TEST_SESSION_H
 
@@ -11,8 +13,10 @@
 #include "harness.h"
 #include "xres.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -27,6 +31,12 @@ protected:
     {
         tolerateVanishingWindows();
         WithPrivateDisplay::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Every map of a top-level window (override-redirect menus included)
+        // reaches the root as MapNotify; newMaps() reads them.
+        XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+        XSync(dpy, False);
     }
     void TearDown() override
     {
@@ -35,26 +45,36 @@ protected:
         EXPECT_EQ(unexpectedXErrors(), 0);
     }
 
-    // Starts kestrin with `args` and waits for its main window.
-    void start(const std::vector<std::string> &args)
+    // Starts kestrin with `args` on the test's server and waits for its
+    // main window.
+    void start(const std::vector<std::string> &args,
+               std::chrono::milliseconds timeout = std::chrono::seconds(10))
     {
         std::vector<std::string> argv = {kestrinBinary()};
         argv.insert(argv.end(), args.begin(), args.end());
         kestrin = std::make_unique<Process>(argv, std::map<std::string, std::optional<std::string>>{
-                                                      {"DISPLAY", server->display()}});
-        auto shell = waitForMainShell(dpy);
-        ASSERT_TRUE(shell) << kestrin->stderrText();
-        mainWindow = shell->id;
-        auto rc = rowColumn(dpy, mainWindow);
-        ASSERT_TRUE(rc);
-        buttons = *rc;
+                                                      {"DISPLAY", display()}});
+        auto shell = waitForMainShell(dpy, timeout);
+        ASSERT_TRUE(shell) << "no main window; stderr: " << kestrin->stderrText();
+        std::string why;
+        auto found = mainWindowParts(dpy, shell->id, &why);
+        ASSERT_TRUE(found) << why;
+        parts = *found;
     }
+
+    // xdotool against the test's own server.
+    void xdo(const std::vector<std::string> &args)
+    {
+        auto r = xdotool(display(), args);
+        ASSERT_EQ(r.status, 0) << "xdotool failed: " << r.err;
+    }
+    void click(Point p) { ASSERT_TRUE(harness::click(display(), p)) << "xdotool failed"; }
 
     // The program's server resources now (after the test's own requests).
     ClientResources counts()
     {
         XSync(dpy, False);
-        auto r = clientResources(dpy, mainWindow);
+        auto r = clientResources(dpy, parts.shell.id);
         EXPECT_TRUE(r);
         return r.value_or(ClientResources{});
     }
@@ -67,9 +87,82 @@ protected:
         return found;
     }
 
+    // Waits (bounded) for a mapped top-level of the program titled `name`
+    // whose WM_CLASS instance is `resName`.
+    std::optional<WindowInfo> waitForMapped(const std::string &name, const std::string &resName)
+    {
+        return waitForTopLevel(dpy, [&](const WindowInfo &w) {
+            return w.mapped && w.name == name && w.resName == resName && w.resClass == "Quillane";
+        });
+    }
+    bool isMapped(Window w)
+    {
+        auto info = describeWindow(dpy, w);
+        return info && info->mapped;
+    }
+    bool waitUnmapped(Window w)
+    {
+        return waitUntil([&] { return !isMapped(w); });
+    }
+
+    // The windows mapped on the server since the last call (since the test's
+    // connection opened, at first), leaving out Motif's drag window: the first
+    // Motif client on a server leaves a 10x10 override-redirect window at
+    // -100,-100 for all of them (named by the root's _MOTIF_DRAG_WINDOW);
+    // it is never visible.
+    std::vector<Window> newMaps()
+    {
+        XSync(dpy, False);
+        std::vector<Window> mapped;
+        while (XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == MapNotify)
+                mapped.push_back(ev.xmap.window);
+        }
+        Window drag = motifDragWindow();
+        mapped.erase(std::remove(mapped.begin(), mapped.end(), drag), mapped.end());
+        return mapped;
+    }
+    Window motifDragWindow()
+    {
+        Atom type;
+        int format;
+        unsigned long n, after;
+        unsigned char *data = nullptr;
+        Window w = 0;
+        if (XGetWindowProperty(dpy, DefaultRootWindow(dpy),
+                               XInternAtom(dpy, "_MOTIF_DRAG_WINDOW", False), 0, 1, False,
+                               XA_WINDOW, &type, &format, &n, &after, &data) == Success &&
+            data) {
+            if (type == XA_WINDOW && format == 32 && n == 1)
+                w = *reinterpret_cast<Window *>(data);
+            XFree(data);
+        }
+        return w;
+    }
+    std::optional<Window> waitForNewMap()
+    {
+        std::optional<Window> found;
+        waitUntil([&] {
+            auto m = newMaps();
+            if (!m.empty())
+                found = m.front();
+            return found.has_value();
+        });
+        return found;
+    }
+
+    // At the end of an interactive run: kestrin still runs and wrote nothing.
+    void expectQuietAndRunning()
+    {
+        XSync(dpy, False);
+        EXPECT_TRUE(kestrin->running());
+        EXPECT_EQ(kestrin->stderrText(), "");
+    }
+
     std::unique_ptr<Process> kestrin;
-    Window mainWindow = 0;
-    WindowInfo buttons;
+    MainWindow parts;
 };
 
 }  // namespace harness

@@ -1,0 +1,404 @@
+/*
+ * application.cpp - the application: start-up (the display fallback, the
+ * toolkit, the Int converter, the application resources), the main window
+ * that createApplication builds with its menus and their callbacks, and the
+ * two dialogs with the callbacks that open them, including the font load
+ * for the sample and its error catch.  The font buttons are fontlist.cpp's.
+ */
+#include "kestrin.h"
+
+#include "fontlist.h"
+#include "workarounds.h"
+
+#include <X11/Xlib.h>
+#include <X11/StringDefs.h>
+#include <Xm/CascadeB.h>
+#include <Xm/Frame.h>
+#include <Xm/MainW.h>
+#include <Xm/MessageB.h>
+#include <Xm/PushB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/ScrolledW.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+/* Xt and Motif take names as String (char *); the program's names are literals. */
+static String literal(const char *text) { return const_cast<String>(text); }
+
+/* ---------------------------------------------------------------------------
+ * Shared state: application resources, text buffers, the one charset.
+ */
+
+ApplicationData appData;
+
+static XtResource appResources[4] = {
+    {literal("fontPattern"), literal("FontPattern"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, fontPattern), XtRString, literal("*")},
+    {literal("maxFont"), literal("MaxFont"), XtRInt, sizeof(int),
+     XtOffsetOf(ApplicationData, maxFont), XtRImmediate, (XtPointer)1000},
+    {literal("maxLen"), literal("MaxLen"), XtRInt, sizeof(int),
+     XtOffsetOf(ApplicationData, maxLen), XtRImmediate, (XtPointer)10},
+    {literal("useGadget"), literal("UseGadget"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, useGadget), XtRImmediate, (XtPointer)True},
+};
+
+char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
+
+enum { textBufferSize = 4096 };
+static char sampleTextBuffer[textBufferSize];
+static char helpTextBuffer[textBufferSize];
+
+/* What the sample dialog shows for a button whose label yields no text. */
+static const char *const unnamedFont = "(unnamed font)";
+
+static const char sampleFormat[] =
+    "This is font %s.\nThe quick brown fox jumps over the lazy dog.";
+static const char unloadableFormat[] = "Unable to load font: %s";
+static const char helpText[] =
+    "These are buttons for the fonts in your X11 server whose  \n"
+    "name lengths are below the given maxLen application resource.\n"
+    "The button label is the name of the font.  When you select \n"
+    "a button, a small window will display a sample of the font.  \n"
+    "\n"
+    "Press the 'close' button to close a font window.  \n"
+    "Select 'quit' from the 'exit' menu to exit this application.";
+
+/* ---------------------------------------------------------------------------
+ * Font sample and help dialogs.
+ */
+
+/*
+ * Work-around: XLoadQueryFont absorbs only BadName.  A font the server lists
+ * but cannot open for another reason (a corrupt PCF file answers OpenFont
+ * with BadAlloc) reaches Xlib's default error handler, which ends the whole
+ * program.  For this one load, X errors are counted instead and the load
+ * counts as failed.  Earlier requests are synced first so that their errors
+ * still reach the default handler; the load itself ends in a round trip
+ * (QueryFont), so its errors have all arrived when it returns.
+ */
+static int fontLoadErrors;
+
+static int countFontLoadError(Display *, XErrorEvent *)
+{
+    ++fontLoadErrors;
+    return 0;
+}
+
+static XFontStruct *loadFontCatchingErrors(Display *display, const char *name)
+{
+    XSync(display, False);
+    fontLoadErrors = 0;
+    XErrorHandler previous = XSetErrorHandler(countFontLoadError);
+    XFontStruct *font = XLoadQueryFont(display, name);
+    XSetErrorHandler(previous);
+    if (font && fontLoadErrors) {
+        XFreeFont(display, font);
+        font = nullptr;
+    }
+    return font;
+}
+
+static void hideCancelAndHelp(Widget dialog)
+{
+    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
+    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
+}
+
+/*
+ * Releasing a closed dialog.  A dialog is closed in two ways: its "Close"
+ * button (the message box unmanages itself, and the dialog shell pops down)
+ * or the window manager's WM_DELETE_WINDOW on the shell, which with
+ * XmNdeleteResponse XmUNMAP unmanages the box the same way (XmDESTROY would
+ * destroy the shell on that path only, and "Close" would need a second one).
+ * Both end in the shell's popdown callback, the one place that releases a
+ * dialog.  It runs inside the shell's own handling of its child, so the
+ * destroy is left to a zero timeout, which the main loop runs after the
+ * current event.  What the dialog holds is freed in the shell's destroy
+ * callbacks: the toolkit calls them once the whole dialog is being
+ * destroyed, when nothing draws any more; the message label's destroy method
+ * runs after them and drops its font list without using the font.
+ */
+static void destroyDialogShell(XtPointer shell, XtIntervalId *)
+{
+    XtDestroyWidget(static_cast<Widget>(shell));
+}
+
+static void destroyPoppedDownDialog(Widget shell, XtPointer, XtPointer)
+{
+    XtRemoveCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
+    XtAppAddTimeOut(XtWidgetToApplicationContext(shell), 0, destroyDialogShell, shell);
+}
+
+static void releaseWhenClosed(Widget dialog)
+{
+    Widget shell = XtParent(dialog);
+    Arg args[1];
+    XtSetArg(args[0], XmNdeleteResponse, XmUNMAP);
+    XtSetValues(shell, args, 1);
+    XtAddCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
+    releaseWithBox(dialog);
+}
+
+static void freeFontCallback(Widget shell, XtPointer font, XtPointer)
+{
+    XFreeFont(XtDisplay(shell), static_cast<XFontStruct *>(font));
+}
+
+static void freeTextCallback(Widget, XtPointer text, XtPointer)
+{
+    XtFree(static_cast<char *>(text));
+}
+
+/* The font and the name text live as long as the dialog that shows them. */
+static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName)
+{
+    Widget shell = XtParent(dialog);
+    if (font)
+        XtAddCallback(shell, XtNdestroyCallback, freeFontCallback, font);
+    if (fontName)
+        XtAddCallback(shell, XtNdestroyCallback, freeTextCallback, fontName);
+}
+
+/*
+ * What the two dialogs share: a message dialog `name` under `parent`, titled
+ * `title`, whose message is `message` and whose one button is "Close"
+ * (Cancel and Help hidden), released when it is closed.  The caller adds
+ * what is its own and manages it.
+ */
+static Widget createCloseDialog(Widget parent, const char *name, XmString title, char *message)
+{
+    Arg args[3];
+    Cardinal n;
+
+    XmString text = XmStringCreateLtoR(message, defaultCharset);
+    XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
+
+    n = 0;
+    XtSetArg(args[n], XmNdialogTitle, title); n++;
+    XtSetArg(args[n], XmNokLabelString, close); n++;
+    XtSetArg(args[n], XmNmessageString, text); n++;
+    Widget dialog = XmCreateMessageDialog(parent, literal(name), args, n);
+    hideCancelAndHelp(dialog);
+    releaseWhenClosed(dialog);
+
+    if (text)
+        XmStringFree(text);
+    if (close)
+        XmStringFree(close);
+    return dialog;
+}
+
+Widget createFontDialog(Widget button)
+{
+    XmString label = nullptr;
+    char *fontName = nullptr;
+    XFontStruct *font = nullptr;
+    XmFontList fontList = nullptr;
+    Arg args[1];
+    Cardinal n;
+
+    n = 0;
+    XtSetArg(args[n], XmNlabelString, &label); n++;
+    XtGetValues(button, args, n);
+
+    if (label)
+        XmStringGetLtoR(label, defaultCharset, &fontName);
+    /* An empty label is no name either: nothing to load, nothing to show. */
+    bool named = fontName && *fontName;
+    if (named)
+        font = loadFontCatchingErrors(XtDisplay(XtParent(button)), fontName);
+
+    const char *shownName = named ? fontName : unnamedFont;
+    if (!font) {
+        snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
+    } else {
+        fontList = XmFontListCreate(font, defaultCharset);
+        snprintf(sampleTextBuffer, sizeof sampleTextBuffer, sampleFormat, shownName);
+    }
+
+    Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
+                                      sampleTextBuffer);
+
+    if (fontList) {
+        Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+        n = 0;
+        XtSetArg(args[n], XmNfontList, fontList); n++;
+        XtSetValues(messageLabel, args, n);
+        XmFontListFree(fontList);
+    }
+    freeWithDialog(dialog, font, fontName);
+
+    if (label)
+        XmStringFree(label);
+    return dialog;
+}
+
+Widget createHelpDialog(Widget parent)
+{
+    snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
+    XmString title = XmStringCreateLtoR(literal("kestrin help"), defaultCharset);
+    Widget dialog = createCloseDialog(parent, "helpbox", title, helpTextBuffer);
+    if (title)
+        XmStringFree(title);
+    return dialog;
+}
+
+void fontButtonArmCallback(Widget w, XtPointer, XtPointer)
+{
+    XtManageChild(createFontDialog(w));
+}
+
+void helpActivateCallback(Widget w, XtPointer, XtPointer)
+{
+    XtManageChild(createHelpDialog(w));
+}
+
+/* ---------------------------------------------------------------------------
+ * Main window.
+ */
+
+void quitActivateCallback(Widget, XtPointer, XtPointer)
+{
+    exit(0);
+}
+
+/* How far beyond a button the view scrolls when the focus moves to it. */
+enum { scrollVisibleMargin = 4 };
+
+/*
+ * The scrolled window lets the keyboard focus move to a button outside the
+ * view only through this callback, which scrolls that button into view.
+ */
+static void traverseObscuredCallback(Widget w, XtPointer, XtPointer callData)
+{
+    auto *cbs = static_cast<XmTraverseObscuredCallbackStruct *>(callData);
+    XmScrollVisible(w, cbs->traversal_destination, scrollVisibleMargin, scrollVisibleMargin);
+}
+
+static Widget createApplication(Widget toplevel)
+{
+    Arg args[1];
+
+    Widget mainWindow = XmCreateMainWindow(toplevel, literal("main_window"), nullptr, 0);
+    XtManageChild(mainWindow);
+
+    Widget menuBar = XmCreateMenuBar(mainWindow, literal("menu_bar"), nullptr, 0);
+    XtManageChild(menuBar);
+
+    Widget menuPane = XmCreatePulldownMenu(menuBar, literal("menu_pane"), nullptr, 0);
+
+    Widget quit = XmCreatePushButton(menuPane, literal("Quit"), nullptr, 0);
+    XtManageChild(quit);
+    XtAddCallback(quit, XmNactivateCallback, quitActivateCallback, nullptr);
+
+    XtSetArg(args[0], XmNsubMenuId, menuPane);
+    Widget exitCascade = XmCreateCascadeButton(menuBar, literal("Exit"), args, 1);
+    XtManageChild(exitCascade);
+
+    Widget help = XmCreateCascadeButton(menuBar, literal("Help"), nullptr, 0);
+    XtManageChild(help);
+    XtAddCallback(help, XmNactivateCallback, helpActivateCallback, nullptr);
+
+    XtSetArg(args[0], XmNmenuHelpWidget, help);
+    XtSetValues(menuBar, args, 1);
+
+    Widget frame = XmCreateFrame(mainWindow, literal("frame"), nullptr, 0);
+    XtManageChild(frame);
+
+    XtSetArg(args[0], XmNscrollingPolicy, XmAUTOMATIC);
+    Widget swindow = XmCreateScrolledWindow(frame, literal("swindow"), args, 1);
+    XtManageChild(swindow);
+    XtAddCallback(swindow, XmNtraverseObscuredCallback, traverseObscuredCallback, nullptr);
+
+    Widget rowColumn = XmCreateRowColumn(swindow, literal("row_column"), nullptr, 0);
+    XtManageChild(rowColumn);
+
+    XmMainWindowSetAreas(mainWindow, menuBar, nullptr, nullptr, nullptr, frame);
+
+    int count = 0;
+    int asked = listFontsCount(appData.maxFont);
+    char **names = XListFonts(XtDisplay(mainWindow), appData.fontPattern, asked, &count);
+    if (!names) {
+        fprintf(stderr, "No font on your server, exit\n");
+        exit(0);
+    }
+    int kept = addFontButtons(rowColumn, names, count);
+    XFreeFontNames(names);
+    createListMessage(mainWindow, count, asked, kept);
+    return mainWindow;
+}
+
+/* ---------------------------------------------------------------------------
+ * Start-up.
+ */
+
+/*
+ * Xlib opens $DISPLAY when the command line names no display: with DISPLAY
+ * unset (or empty) it fails on an empty name.  The documented fallback is
+ * ":0", so the program names it in just that case.  A display named on the
+ * command line is still the one opened: Xt hands it to Xlib whatever
+ * DISPLAY says.
+ */
+static void defaultDisplayToZero()
+{
+    const char *display = getenv("DISPLAY");
+    if (!display || !*display)
+        setenv("DISPLAY", ":0", 1);
+}
+
+/*
+ * Work-around: Xt's String-to-Int converter takes an empty value and a lone
+ * sign as 0 without a word, and lets long digit strings wrap around.  An
+ * empty "*maxFont:" then asks the server for no names and the program would
+ * claim that the server has no fonts.  This converter, registered for the
+ * application before its resources are read, accepts what Xt accepts as
+ * long as it fits an int, and otherwise gives the toolkit's own conversion
+ * warning and fails, so that the resource keeps its default.
+ */
+static Boolean convertStringToInt(Display *display, XrmValue *, Cardinal *, XrmValue *from,
+                                  XrmValue *to, XtPointer *)
+{
+    const char *text = static_cast<const char *>(from->addr);
+    char *end = nullptr;
+    errno = 0;
+    long value = text ? strtol(text, &end, 10) : 0;
+    bool converted = text && end != text && errno == 0 && value >= INT_MIN && value <= INT_MAX;
+    if (converted) {
+        while (*end == ' ' || *end == '\t')
+            end++;
+        converted = *end == '\0';
+    }
+    if (!converted) {
+        XtDisplayStringConversionWarning(display, text ? literal(text) : literal(""), XtRInt);
+        return False;
+    }
+    static int result;
+    result = static_cast<int>(value);
+    if (to->addr) {
+        if (to->size < sizeof(int)) {
+            to->size = sizeof(int);
+            return False;
+        }
+        *reinterpret_cast<int *>(to->addr) = result;
+    } else {
+        to->addr = reinterpret_cast<XPointer>(&result);
+    }
+    to->size = sizeof(int);
+    return True;
+}
+
+Widget startUp(XtAppContext *app, int *argc, char **argv)
+{
+    defaultDisplayToZero();
+    Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
+                                      nullptr, nullptr, 0);
+    XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
+                          XtCacheAll, nullptr);
+    XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
+                              nullptr, 0);
+    createApplication(toplevel);
+    return toplevel;
+}

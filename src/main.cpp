@@ -1,0 +1,64 @@
+/*
+ * kestrin - show which fonts an X server offers and what each looks like.
+ *
+ * At start the program asks the server for the names of the fonts that match
+ * the fontPattern resource (at most maxFont of them), keeps the names that are
+ * no longer than maxLen bytes, and puts one push button per name into the
+ * scrolled work area of a Motif main window.  Arming a button (pressing it)
+ * loads that font and pops up a message dialog, titled with the font's name,
+ * whose message is a sample sentence drawn in the font.  Help, at the far end
+ * of the menu bar, explains the program; Exit > Quit ends it.
+ *
+ * The widget tree, with the procedures that build it or run in it:
+ *
+ *   toplevel            ApplicationShell of class Quillane   (startUp, main)
+ *     main_window       XmMainWindow                         (createApplication)
+ *       menu_bar        menu bar
+ *         menu_pane     pulldown menu, shown by the menu system
+ *           Quit        push button                          (quitActivateCallback)
+ *         Exit          cascade button onto menu_pane
+ *         Help          cascade button at the help position  (helpActivateCallback)
+ *       frame           XmFrame, the main window's work region
+ *         swindow       XmScrolledWindow, automatic scrolling
+ *           row_column  XmRowColumn work area                (addFontButtons)
+ *             <name>    one push button (or gadget) per font (fontButtonArmCallback)
+ *       message         XmLabel, the message area, only when the list needs a
+ *                       word: none kept, or perhaps cut   (createListMessage)
+ *
+ *   fontbox             message dialog per arming            (createFontDialog)
+ *   helpbox             message dialog per Help              (createHelpDialog)
+ *
+ * Where each part lives:
+ *
+ *   main.cpp         this overview and main
+ *   application.cpp  start-up and resources, the main window and its menus,
+ *                    the dialogs and the callbacks (kestrin.h: what the
+ *                    other files and the tests share)
+ *   fontlist.cpp     which names get a button, and the buttons
+ *   layout.cpp       the grid arithmetic for lists too long for one column
+ *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
+ *                    (measured in bench/README.md)
+ *
+ * Everything is configured through X resources of the class Quillane; the
+ * program has no options of its own.  The toolkit owns every widget: the
+ * builders keep widgets in locals and no widget handle lives in a global.
+ * Compound strings and font lists are freed as soon as the widget that uses
+ * them has its own copy.  A dialog lives until it is closed ("Close" or the
+ * window manager's close): then it is destroyed, and the font and name text
+ * it was built with are freed with it.
+ *
+ * A server may list 65,535 names.  Where Motif cannot cope with that many
+ * buttons (start-up cost, layout, keyboard traversal) the font list works
+ * around it; a list that fits one column keeps the row-column's own layout
+ * and whatever the resource database gives it.
+ */
+#include "kestrin.h"
+
+int main(int argc, char **argv)
+{
+    XtAppContext app;
+    Widget toplevel = startUp(&app, &argc, argv);
+    XtRealizeWidget(toplevel);
+    XtAppMainLoop(app);
+    return 0;
+}

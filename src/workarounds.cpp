@@ -1,0 +1,192 @@
+/*
+ * workarounds.cpp - library work-arounds.  Motif 2.3.8 (libXm) was built for
+ * lists of dozens of buttons and for dialogs that live as long as the
+ * program; a server can list 65,535 names, and kestrin destroys a dialog
+ * once it is closed.  Each block below names the library function it works
+ * around and the symptom; bench/README.md has the figures and how to measure
+ * them again.  While the list fits the library's own layout nothing here
+ * changes what the program does, except that two records no button here
+ * uses (its tool-tip record, and for a widget the translations entry of its
+ * creation) are dropped at every count.  Where a work-around reaches into
+ * the library's internals and does not find them, it does nothing.
+ */
+#include "workarounds.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <Xm/ToolTipT.h>
+#include <Xm/TraitP.h>
+
+/*
+ * Tool-tip records.  libXm gives every label, gadget or widget, a tool-tip
+ * trait record (XmeTraitSet, XmQTtoolTip) even without a tool tip, kept in
+ * its one trait table of 257 buckets that never grows; every XmeTraitGet
+ * walks a chain that grows with each button made before, so start-up grew
+ * with the square of the count.  A record without a tool-tip string is
+ * removed right after the button is managed, and freed: XmeTraitSet keeps
+ * the pointer it is given, the library allocates the record on the heap and
+ * makes a new one should a tool tip be set later.
+ */
+static void dropEmptyToolTip(Widget button)
+{
+    auto *record = static_cast<XmToolTipTrait>(XmeTraitGet(button, XmQTtoolTip));
+    if (record && !record->tool_tip_string) {
+        XmeTraitRemove(button, XmQTtoolTip);
+        XtFree(reinterpret_cast<char *>(record));
+    }
+}
+
+/*
+ * Saved translations.  Creating a primitive widget (a push button widget;
+ * gadgets are not affected) makes libXm's _XmSaveCoreClassTranslations save
+ * its class's translations with XSaveContext, keyed by the new widget's
+ * address, and put them back at the end of the creation, but the entry
+ * itself is never deleted.  Xlib hashes context keys by their low bits,
+ * which heap addresses share, so the entries crowd into few buckets and each
+ * new one walks a long chain.  Once a widget button exists its entry is dead
+ * and is deleted.  The library's context is not exported; it is found at the
+ * first widget button: contexts from XUniqueContext count down from -1, and
+ * the entry's data is the widget class's translations.  If no context
+ * matches, nothing is deleted.
+ */
+enum { uniqueContextsSearched = 1024 };
+
+static void dropSavedTranslations(Widget button)
+{
+    static XContext saved = 0;
+    static bool searched = false;
+    Display *display = XtDisplay(button);
+    if (!searched) {
+        searched = true;
+        XPointer translations = reinterpret_cast<XPointer>(XtClass(button)->core_class.tm_table);
+        XPointer data = nullptr;
+        for (int c = -1; c >= -uniqueContextsSearched && !saved; c--)
+            if (XFindContext(display, reinterpret_cast<XID>(button), c, &data) == 0 &&
+                data == translations)
+                saved = c;
+    }
+    if (saved)
+        XDeleteContext(display, reinterpret_cast<XID>(button), saved);
+}
+
+void afterButtonMade(Widget button)
+{
+    dropEmptyToolTip(button);
+    if (XtIsWidget(button))
+        dropSavedTranslations(button);
+}
+
+/*
+ * Keyboard traversal.  With 65,507 or more traversable buttons libXm's
+ * traversal graph overflows (a 16-bit count of its nodes, the shell's other
+ * traversable widgets included): the program dies, SIGSEGV in
+ * _XmNewTravGraph, as soon as the pointer enters the work area.  Buttons
+ * past the first 65,000 are made with XmNtraversalOn False, which leaves
+ * room for the rest of the shell; they are reachable by scrolling and the
+ * pointer, not by the keyboard.
+ */
+enum { traversableButtonLimit = 65000 };
+
+bool buttonTraversable(int index)
+{
+    return index < traversableButtonLimit;
+}
+
+/*
+ * Render tables.  A button given no render table of its own takes a copy of
+ * the one its ancestors offer, and every such copy shares one table whose
+ * count of sharers is too small for the largest lists: XmRenderTableCopy
+ * reads uninitialised memory from about 32,760 buttons on.  So each run of
+ * renderTableShare buttons after the first is given a table of its own, made
+ * of the renditions of the first button's table.  Past the first 30,000
+ * buttons a render table or font list that a resource file gives a single
+ * button by name is therefore not seen; one given to all buttons is (the
+ * first button's table carries it).
+ */
+enum { renderTableShare = 30000 };
+
+static XmRenderTable separateRenderTable(Widget first)
+{
+    XmRenderTable shared = nullptr;
+    XtVaGetValues(first, XmNrenderTable, &shared, nullptr);
+    if (!shared)
+        return nullptr;
+    XmStringTag *tags = nullptr;
+    int count = XmRenderTableGetTags(shared, &tags);
+    XmRendition *renditions = XmRenderTableGetRenditions(shared, tags, count);
+    XmRenderTable table = renditions
+                              ? XmRenderTableAddRenditions(nullptr, renditions, count, XmMERGE_NEW)
+                              : nullptr;
+    for (int i = 0; i < count; i++) {
+        if (renditions)
+            XmRenditionFree(renditions[i]);
+        XtFree(tags[i]);
+    }
+    XtFree(reinterpret_cast<char *>(renditions));
+    XtFree(reinterpret_cast<char *>(tags));
+    return table;
+}
+
+XmRenderTable renderTableForButton(RenderTableSplit *split, Widget first, int index)
+{
+    if (index > 0 && index % renderTableShare == 0) {
+        freeRenderTableSplit(split);
+        split->table = separateRenderTable(first);
+    }
+    return split->table;
+}
+
+void freeRenderTableSplit(RenderTableSplit *split)
+{
+    if (split->table)
+        XmRenderTableFree(split->table);
+    split->table = nullptr;
+}
+
+/*
+ * Alignment.  A row-column whose XmNisAligned is True (its default) gives
+ * every child it takes its XmNentryAlignment through XtSetValues, a sixth of
+ * what making a button costs.  Where kestrin places the buttons the
+ * row-column is told not to, and each button is made with that alignment
+ * instead: the same look, and an XmNentryAlignment or XmNisAligned False
+ * from a resource file still holds.
+ */
+bool alignAtCreation(Widget rowColumn, unsigned char *alignment)
+{
+    Boolean isAligned = False;
+    XtVaGetValues(rowColumn, XmNisAligned, &isAligned, XmNentryAlignment, alignment, nullptr);
+    if (isAligned)
+        XtVaSetValues(rowColumn, XmNisAligned, False, nullptr);
+    return isAligned;
+}
+
+/*
+ * Xft drawing contexts.  libXm keeps one Xft drawing context per window that
+ * its label gadgets draw text into (_XmXftDrawCreate), in a table of its
+ * own, and drops an entry only in _XmXftDrawDestroy.  The gadgets of a
+ * message box (its message, its "Close" button) draw into the box's window,
+ * and nothing drops that entry when the box is destroyed, so every closed
+ * dialog left client memory behind and one more entry to search on every
+ * draw.  The box's destroy callback, which runs while its window id is still
+ * set, looks the entry up (making one if there was none) and hands it back.
+ * The two entry points are internal to libXm, hence weak: without them
+ * nothing is done.
+ */
+extern "C" void *_XmXftDrawCreate(Display *display, Window window) __attribute__((weak));
+extern "C" void _XmXftDrawDestroy(Display *display, Window window, void *draw)
+    __attribute__((weak));
+
+static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
+{
+    if (!_XmXftDrawCreate || !_XmXftDrawDestroy || !XtIsRealized(box))
+        return;
+    Display *display = XtDisplay(box);
+    Window window = XtWindow(box);
+    if (void *draw = _XmXftDrawCreate(display, window))
+        _XmXftDrawDestroy(display, window, draw);
+}
+
+void releaseWithBox(Widget box)
+{
+    XtAddCallback(box, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
+}

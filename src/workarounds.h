@@ -1,0 +1,43 @@
+/*
+ * workarounds.h - the calls behind which kestrin works around Motif 2.3.8
+ * (libXm) where it meets 65,535 font buttons or dialogs that are destroyed
+ * when closed.  workarounds.cpp says what each avoids; bench/README.md has
+ * the measurements.
+ */
+#ifndef KESTRIN_WORKAROUNDS_H
+#define KESTRIN_WORKAROUNDS_H
+
+#include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
+
+/* After a font button is made and managed: drops what the library keeps for it that it never uses. */
+void afterButtonMade(Widget button);
+
+/* Whether button `index` of the list (from 0) is made with keyboard traversal on. */
+bool buttonTraversable(int index);
+
+/* The render tables made for the buttons of one list. */
+struct RenderTableSplit {
+    XmRenderTable table = nullptr;
+};
+
+/*
+ * The render table that button `index` is made with, or null for none of
+ * its own; `first` is the list's first button (null while `index` is 0).
+ * The table stays the split's: freeRenderTableSplit frees it once the
+ * buttons are made.
+ */
+XmRenderTable renderTableForButton(RenderTableSplit *split, Widget first, int index);
+void freeRenderTableSplit(RenderTableSplit *split);
+
+/*
+ * For a row-column whose buttons kestrin places: stops it from aligning each
+ * child it takes.  True when the buttons are to be made with *alignment
+ * instead.
+ */
+bool alignAtCreation(Widget rowColumn, unsigned char *alignment);
+
+/* For a dialog's message box: what the library keeps for its window goes when the box does. */
+void releaseWithBox(Widget box);
+
+#endif
