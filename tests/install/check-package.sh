@@ -4,9 +4,10 @@
 # Builds the Debian package with cpack -G DEB into OUTPUT_DIR and checks it:
 # its fields, dependencies worked out from the linked libraries (libXm,
 # libXt, libX11, libc), the application-defaults file as a conffile, the
-# files it holds; with LINTIAN given, that lintian reports no error (its
-# other findings are printed).  CPACK in the environment names the cpack to
-# run.
+# files it holds; with LINTIAN given, that lintian reports no error and, at
+# any level (--display-info), no tag but those listed under "accepted"
+# below (its findings are printed).  CPACK in the environment names the
+# cpack to run.
 set -u
 build=$1 out=$2 appdefaults=$3 lintian=${4:-}
 cpack=${CPACK:-cpack}
@@ -47,10 +48,25 @@ actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | awk '$1 !~ /^d/ {print $N
 [ "$expected" = "$actual" ] ||
     fail "package files differ:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/  /')"
 
+# Tags that lintian may report.  binary-has-unneeded-section: cpack strips
+# with a plain strip, which keeps the compiler's .comment section;
+# desktop-entry-lacks-icon-entry: the program has no icon yet.
+accepted=(binary-has-unneeded-section desktop-entry-lacks-icon-entry)
 if [ -n "$lintian" ]; then
     report=$("$lintian" --display-info "$deb" 2>/dev/null)
     [ -n "$report" ] && echo "lintian:" && sed 's/^/  /' <<<"$report"
     ! grep -q '^E:' <<<"$report" || fail "lintian reports errors"
+    tags=$(awk '/^[EWIPX]: / {print $3}' <<<"$report" | sort -u)
+    for tag in $tags; do
+        case " ${accepted[*]} " in
+        *" $tag "*) ;;
+        *) fail "lintian reports $tag" ;;
+        esac
+    done
+    case $tags in
+    *hardening-*) grep -q '^KESTRIN_DEBIAN_BUILDFLAGS:BOOL=ON$' "$build/CMakeCache.txt" ||
+        echo "note: $build was configured with KESTRIN_DEBIAN_BUILDFLAGS off" >&2 ;;
+    esac
 fi
 
 [ "$failures" -eq 0 ] && echo "package as expected"
