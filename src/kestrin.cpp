@@ -41,6 +41,7 @@
  * layout and whatever the resource database gives it.
  */
 #include "kestrin.h"
+#include "icon.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -853,6 +854,7 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
                           XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
                               nullptr, 0);
+    setShellIcon(toplevel);
     createApplication(toplevel);
     return toplevel;
 }
