@@ -6,7 +6,7 @@
 # 1,000 cycles, since every dialog it opens stays on the server).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$top/build}
+build=${1:-$top/build-tests}
 bench=$build/bench/dialog_cycles
 [ -x "$bench" ] || { echo "build first: $bench is missing" >&2; exit 1; }
 

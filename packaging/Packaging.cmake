@@ -28,4 +28,14 @@ if(KESTRIN_APPDEFAULTS_DIR MATCHES "^/etc/")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_BINARY_DIR}/conffiles)
 endif()
 
+# A package of a build without Debian's hardening flags says so when cpack
+# makes it (lintian reports hardening-no-bindnow and
+# hardening-no-fortify-functions on it).
+if(NOT KESTRIN_DEBIAN_BUILDFLAGS)
+  file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/CPackUnhardened.cmake
+    "message(WARNING \"this build has no Debian hardening flags (KESTRIN_DEBIAN_BUILDFLAGS is off): \"\n"
+    "  \"its package is not hardened\")\n")
+  set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackUnhardened.cmake)
+endif()
+
 include(CPack)

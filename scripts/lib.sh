@@ -1,17 +1,25 @@
 # shellcheck shell=bash disable=SC2034  # the scripts that source it read the lists
-# Shared by scripts/run, scripts/test, scripts/memcheck and bench/startup:
-# Debian packages and the build.  Source it; it defines variables and
-# functions only.
+# Shared by scripts/run, scripts/test, scripts/memcheck and the benchmarks:
+# Debian packages and the build directories.  Source it; it sets variables
+# and defines functions, nothing more.
 
 kestrin_top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-kestrin_build=${KESTRIN_BUILD_DIR:-$kestrin_top/build}
+# The build directories: build/ holds kestrin alone (scripts/run, and the
+# README's install lines), build-tests/ kestrin with its tests, fixture fonts
+# and benchmarks (scripts/test, scripts/memcheck, bench/startup).
+# KESTRIN_BUILD_DIR puts the one a script uses elsewhere.
+kestrin_run_build=${KESTRIN_BUILD_DIR:-$kestrin_top/build}
+kestrin_test_build=${KESTRIN_BUILD_DIR:-$kestrin_top/build-tests}
+kestrin_build=$kestrin_run_build
 
-# What building and running kestrin needs.
+# What building, running, installing and packaging kestrin needs (file:
+# cpack's Debian generator finds the binaries to hand to dpkg-shlibdeps
+# with it; build-essential brings dpkg-dev).
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
-    x11-utils xfonts-base xvfb xdotool imagemagick)
+    x11-utils xfonts-base xvfb xdotool imagemagick file)
 # What the test suite needs beyond that.
 kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils
-    mandoc man-db desktop-file-utils lintian file dpkg-dev
+    mandoc man-db desktop-file-utils lintian dpkg-dev
     libxres-dev libxtst-dev valgrind)
 # Debian's X font packages that the tests serve as real font sets
 # (tests/fixtures/make-debian-font-sets.sh): the standard set, and a large
@@ -33,8 +41,10 @@ ensure_packages() {
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -eq 0 ]; then
         echo "installing: ${missing[*]}" >&2
-        apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >&2
+        # Other apt runs may hold dpkg's lock: wait for it rather than fail.
+        apt-get -o DPkg::Lock::Timeout=600 update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 \
+            install -y -qq "${missing[@]}" >&2
     else
         echo "missing packages; run as root:" >&2
         echo "  apt-get install -y ${missing[*]}" >&2
@@ -42,7 +52,8 @@ ensure_packages() {
     fi
 }
 
-# build_kestrin [CMAKE ARGS...]: configures and builds into $kestrin_build.
+# build_kestrin [CMAKE ARGS...]: configures and builds into $kestrin_build
+# (a script that builds the tests sets kestrin_build=$kestrin_test_build).
 build_kestrin() {
     cmake -S "$kestrin_top" -B "$kestrin_build" "$@" >&2
     cmake --build "$kestrin_build" -j "$(nproc)" >&2

@@ -8,6 +8,7 @@
 #include "kestrin.h"
 
 #include "fontlist.h"
+#include "icon.h"
 #include "workarounds.h"
 
 #include <X11/Xlib.h>
@@ -399,6 +400,7 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
                           XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
                               nullptr, 0);
+    setShellIcon(toplevel);
     createApplication(toplevel);
     return toplevel;
 }

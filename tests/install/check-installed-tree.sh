@@ -8,11 +8,15 @@
 # the prefix /usr, and into ROOT/opt-prefix with the prefix /opt/kestrin, and
 # checks each installed tree: exactly the expected files, the binary
 # executable, the application-defaults file and the desktop entry as in the
-# sources, the manual page and changelog compressed and filled in.  The
-# /usr tree stays for the tests that run the installed program.
+# sources, the icon that the desktop entry names in the hicolor theme, the
+# manual page and changelog compressed and filled in; with
+# DESKTOP_FILE_VALIDATE in the environment, that desktop-file-validate finds
+# nothing to say about the installed entry.  The /usr tree stays for the
+# tests that run the installed program.
 set -u
 build=$1 source=$2 appdefaults=$3 root=$4
 cmake=${CMAKE:-cmake}
+validate=${DESKTOP_FILE_VALIDATE:-}
 bindir=${BINDIR:-bin} mandir=${MANDIR:-share/man} datadir=${DATADIR:-share} docdir=${DOCDIR:-share/doc/kestrin}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -30,6 +34,7 @@ check_tree() {
         "$appdefaults/Quillane" \
         "$prefix/$bindir/kestrin" \
         "$prefix/$datadir/applications/kestrin.desktop" \
+        "$prefix/$datadir/icons/hicolor/48x48/apps/kestrin.png" \
         "$prefix/$docdir/changelog.gz" \
         "$prefix/$docdir/copyright" \
         "$prefix/$mandir/man1/kestrin.1.gz" | sort)
@@ -43,6 +48,17 @@ check_tree() {
         fail "prefix $prefix: installed Quillane differs from app-defaults/Quillane"
     cmp -s "$source/kestrin.desktop" "$d/$datadir/applications/kestrin.desktop" ||
         fail "prefix $prefix: installed desktop entry differs from kestrin.desktop"
+    local entry=$d/$datadir/applications/kestrin.desktop icon
+    icon=$(sed -n 's/^Icon=//p' "$entry")
+    [ -n "$icon" ] && [ -f "$d/$datadir/icons/hicolor/48x48/apps/$icon.png" ] ||
+        fail "prefix $prefix: the desktop entry's Icon '$icon' is not installed in the hicolor theme"
+    cmp -s "$source/icons/kestrin.png" "$d/$datadir/icons/hicolor/48x48/apps/kestrin.png" ||
+        fail "prefix $prefix: installed icon differs from icons/kestrin.png"
+    if [ -n "$validate" ]; then
+        local messages
+        messages=$("$validate" "$entry" 2>&1) && [ -z "$messages" ] ||
+            fail "prefix $prefix: desktop-file-validate: $messages"
+    fi
     local man
     if ! man=$(gzip -dc "$d/$mandir/man1/kestrin.1.gz"); then
         fail "prefix $prefix: the manual page is not gzip data"

@@ -4,11 +4,14 @@
 # Builds the Debian package with cpack -G DEB into OUTPUT_DIR and checks it:
 # its fields, dependencies worked out from the linked libraries (libXm,
 # libXt, libX11, libc), the application-defaults file as a conffile, the
-# files it holds; with LINTIAN given, that lintian reports no error (its
-# other findings are printed).  CPACK in the environment names the cpack to
-# run.
+# files it holds, the desktop entry and its 48x48 icon; with LINTIAN given,
+# that lintian reports no error and, at any level (--display-info), no tag
+# but those listed under "accepted" below (its findings are printed).
+# CPACK in the environment names the cpack to run, DESKTOP_FILE_VALIDATE
+# (when set) the desktop-file-validate that checks the packaged entry.
 set -u
 build=$1 out=$2 appdefaults=$3 lintian=${4:-}
+validate=${DESKTOP_FILE_VALIDATE:-}
 cpack=${CPACK:-cpack}
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -40,17 +43,45 @@ done
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null)
 [ "$conffiles" = "$appdefaults/Quillane" ] || fail "conffiles is '$conffiles'"
 
+icon=/usr/share/icons/hicolor/48x48/apps/kestrin.png
 expected=$(printf '%s\n' "$appdefaults/Quillane" /usr/bin/kestrin \
-    /usr/share/applications/kestrin.desktop /usr/share/doc/kestrin/changelog.gz \
+    /usr/share/applications/kestrin.desktop "$icon" /usr/share/doc/kestrin/changelog.gz \
     /usr/share/doc/kestrin/copyright /usr/share/man/man1/kestrin.1.gz | sort)
 actual=$(dpkg-deb --fsys-tarfile "$deb" | tar -tvf - | awk '$1 !~ /^d/ {print $NF}' | sed 's/^\.//' | sort)
 [ "$expected" = "$actual" ] ||
     fail "package files differ:$(diff <(echo "$expected") <(echo "$actual") | sed 's/^/  /')"
 
+# The desktop entry names the icon that the package installs.
+tree=$out/tree
+mkdir -p "$tree"
+dpkg-deb -x "$deb" "$tree"
+entry=$tree/usr/share/applications/kestrin.desktop
+grep -qx 'Icon=kestrin' "$entry" || fail "the desktop entry has no Icon=kestrin"
+if [ -n "$validate" ]; then
+    messages=$("$validate" "$entry" 2>&1) && [ -z "$messages" ] ||
+        fail "desktop-file-validate: $messages"
+fi
+kind=$(file -b "$tree$icon")
+[[ "$kind" == "PNG image data, 48 x 48,"* ]] || fail "$icon is \"$kind\", not a 48x48 PNG"
+
+# Tags that lintian may report.  binary-has-unneeded-section: cpack strips
+# with a plain strip, which keeps the compiler's .comment section.
+accepted=(binary-has-unneeded-section)
 if [ -n "$lintian" ]; then
     report=$("$lintian" --display-info "$deb" 2>/dev/null)
     [ -n "$report" ] && echo "lintian:" && sed 's/^/  /' <<<"$report"
     ! grep -q '^E:' <<<"$report" || fail "lintian reports errors"
+    tags=$(awk '/^[EWIPX]: / {print $3}' <<<"$report" | sort -u)
+    for tag in $tags; do
+        case " ${accepted[*]} " in
+        *" $tag "*) ;;
+        *) fail "lintian reports $tag" ;;
+        esac
+    done
+    case $tags in
+    *hardening-*) grep -q '^KESTRIN_DEBIAN_BUILDFLAGS:BOOL=ON$' "$build/CMakeCache.txt" ||
+        echo "note: $build was configured with KESTRIN_DEBIAN_BUILDFLAGS off" >&2 ;;
+    esac
 fi
 
 [ "$failures" -eq 0 ] && echo "package as expected"
