@@ -3,8 +3,8 @@
 // iconPixmap resource names a picture of their own.
 #include <gtest/gtest.h>
 
-#include "display_fixture.h"
 #include "harness.h"
+#include "session.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -23,7 +23,6 @@ struct PixmapSize {
 
 PixmapSize geometryOf(Display *dpy, Pixmap p)
 {
-    IgnoreXErrors ignore(dpy);
     PixmapSize d;
     Window root;
     int x, y;
@@ -38,30 +37,15 @@ using Hints = std::unique_ptr<XWMHints, int (*)(void *)>;
 
 }  // namespace
 
-class Icon : public WithPrivateDisplay<> {
+class Icon : public KestrinSession {
 protected:
-    void TearDown() override
-    {
-        kestrin.reset();
-        WithPrivateDisplay::TearDown();
-    }
-
     Hints startAndReadHints(const std::vector<std::string> &args)
     {
-        std::vector<std::string> argv = {kestrinBinary()};
-        argv.insert(argv.end(), args.begin(), args.end());
-        kestrin = std::make_unique<Process>(argv, std::map<std::string, std::optional<std::string>>{
-                                                      {"DISPLAY", server->display()}});
-        auto shell = waitForTopLevel(dpy, [](const WindowInfo &w) {
-            return w.mapped && w.resClass == "Quillane" && w.resName == "kestrin";
-        });
-        EXPECT_TRUE(shell) << "no main window; stderr: " << kestrin->stderrText();
-        if (!shell)
+        start(args);
+        if (!parts.shell.id)
             return Hints(nullptr, XFree);
-        return Hints(XGetWMHints(dpy, shell->id), XFree);
+        return Hints(XGetWMHints(dpy, parts.shell.id), XFree);
     }
-
-    std::unique_ptr<Process> kestrin;
 };
 
 // Points of the drawing (src/kestrin.xpm): a window with a dark frame and
