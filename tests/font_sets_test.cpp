@@ -11,7 +11,6 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,23 +53,13 @@ bool has(const std::vector<std::string> &names, const std::string &name)
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// The repository's application-defaults file as the class defaults.
-void installClassDefaults()
-{
-    std::ifstream in(KESTRIN_APPDEFAULTS_FILE);
-    ASSERT_TRUE(in) << KESTRIN_APPDEFAULTS_FILE;
-    std::ofstream out(resourceDir() + "/app-defaults/Quillane");
-    out << in.rdbuf();
-    ASSERT_TRUE(out);
-}
-
 }  // namespace
 
 class InstalledDefaults : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(InstalledDefaults, ListEveryShortNameFixedAmongThem)
 {
-    installClassDefaults();
+    installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     OnFontSet on(GetParam(), {});
     std::vector<std::string> all = on.listed();
     std::vector<std::string> expected = shortNames(all);
@@ -138,7 +127,7 @@ class Examples : public ::testing::TestWithParam<Example> {};
 
 TEST_P(Examples, ShowFontsOnTheLargeSet)
 {
-    installClassDefaults();
+    installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     OnFontSet on("large", GetParam().args);
     EXPECT_FALSE(fontButtons(on.app.toplevel).empty());
     RecordProperty("buttons", static_cast<int>(fontButtons(on.app.toplevel).size()));

@@ -10,7 +10,6 @@
 
 #include <Xm/MessageB.h>
 
-#include <fstream>
 #include <sstream>
 
 #ifndef KESTRIN_APPDEFAULTS_FILE
@@ -73,15 +72,6 @@ Seen see(const App &app)
     return s;
 }
 
-void installClassDefaults()
-{
-    std::ifstream in(KESTRIN_APPDEFAULTS_FILE);
-    ASSERT_TRUE(in) << KESTRIN_APPDEFAULTS_FILE;
-    std::ofstream out(resourceDir() + "/app-defaults/Quillane");
-    out << in.rdbuf();
-    ASSERT_TRUE(out);
-}
-
 }  // namespace
 
 TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
@@ -90,7 +80,7 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
     // one set in the file.  The fixture fonts hold more names than one
     // request returns, so both lists may be cut, and say so.
     Seen bare = see(startKestrin());
-    installClassDefaults();
+    installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     Seen with = see(startKestrin());
 
     EXPECT_EQ(bare.maxFont, 1000);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <unistd.h>
 #include <memory>
 #include <thread>
@@ -20,6 +21,15 @@ std::string resources;
 
 XServer &testServer() { return *server; }
 const std::string &resourceDir() { return resources; }
+
+void installClassDefaults(const char *file)
+{
+    std::ifstream in(file);
+    ASSERT_TRUE(in) << file;
+    std::ofstream out(resources + "/app-defaults/Quillane");
+    out << in.rdbuf();
+    ASSERT_TRUE(out);
+}
 
 App startKestrin(const std::vector<std::string> &args, bool realize)
 {

@@ -15,6 +15,9 @@ namespace harness {
 XServer &testServer();
 // The temporary directory whose app-defaults/ the toolkit searches.
 const std::string &resourceDir();
+// Makes the application-defaults file `file` the class defaults that the
+// toolkit finds (a copy in resourceDir()).
+void installClassDefaults(const char *file);
 
 struct App {
     XtAppContext context = nullptr;
