@@ -316,6 +316,7 @@ static Widget createApplication(Widget toplevel)
 
     Widget rowColumn = XmCreateRowColumn(swindow, literal("row_column"), nullptr, 0);
     XtManageChild(rowColumn);
+    traverseButtonsInChildOrder(rowColumn);
 
     XmMainWindowSetAreas(mainWindow, menuBar, nullptr, nullptr, nullptr, frame);
 
@@ -326,9 +327,7 @@ static Widget createApplication(Widget toplevel)
         fprintf(stderr, "No font on your server, exit\n");
         exit(0);
     }
-    int kept = addFontButtons(rowColumn, names, count);
-    XFreeFontNames(names);
-    createListMessage(mainWindow, count, asked, kept);
+    startFontList(mainWindow, rowColumn, names, count, asked);
     return mainWindow;
 }
 

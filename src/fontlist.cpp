@@ -1,11 +1,23 @@
 /*
  * fontlist.cpp - the font list: which of the names the server lists get a
- * button (the length filter, the count asked for), and the buttons
- * themselves, each labelled and named with its font's name and armed by
- * fontButtonArmCallback.  A list that fits one column is left to the
- * row-column's own layout and whatever the resource database gives it; a
- * longer one is placed in a grid (layout.h).  What the buttons need around
- * the library's limits is behind the calls of workarounds.h.
+ * button (the length filter, the count asked for), the buttons themselves,
+ * each labelled and named with its font's name and armed by
+ * fontButtonArmCallback, and the message line under them.  A list that fits
+ * one column is left to the row-column's own layout and whatever the
+ * resource database gives it; a longer one is placed in a grid (layout.h).
+ * What the buttons need around the library's limits is behind the calls of
+ * workarounds.h.
+ *
+ * The buttons are made while the program runs.  Making one costs tens of
+ * microseconds inside the toolkit, so 65,535 of them take more than a second;
+ * the window shows its first screenful at once and the rest follow in short
+ * chunks from a work procedure, which the toolkit calls whenever no event
+ * waits.  The first screen is made before the shell is mapped: the rows the
+ * clip window shows of each column it shows, and one button more each way
+ * so that the scroll bars are there from the start; where the columns lie is
+ * reckoned from the widths of the names' text.  Every button is inserted at
+ * its place among its parent's children, so that they are in the server's
+ * order at every moment, and the list ends as if it had been made at once.
  */
 #include "fontlist.h"
 
@@ -18,11 +30,21 @@
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
-#include <Xm/XmP.h> /* XtWidth, XtHeight, XtBorderWidth */
+#include <Xm/XmP.h> /* XtX, XtY, XtWidth, XtHeight, XtBorderWidth */
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 #include <vector>
+
+/*
+ * How long one chunk of buttons is made for, in milliseconds, before the
+ * program looks at its events again; a press or a key that arrives ends the
+ * chunk sooner.  Input is looked for every inputCheckInterval buttons.
+ */
+enum { chunkMilliseconds = 4, inputCheckInterval = 32 };
 
 /*
  * ListFonts carries its count in 16 bits and Xlib truncates larger values
@@ -40,108 +62,123 @@ static bool passesLengthTest(const char *name)
     return strlen(name) <= static_cast<size_t>(appData.maxLen);
 }
 
-/* The buttons of one list as they are made. */
-struct FontButtons {
-    Widget rowColumn = nullptr;
-    Widget first = nullptr;
-    Grid grid;
-    bool aligned = false; /* in the grid, buttons are made with `alignment` */
-    unsigned char alignment = XmALIGNMENT_BEGINNING;
-    RenderTableSplit renderTables;
+/*
+ * The width a name's button will have, reckoned from the first button
+ * without making one: the width of the name's text in the first button's
+ * render table, plus what the first button adds to its own text.  With one
+ * core font (the usual case) that is XTextWidth; else the toolkit measures
+ * each name.  A resource that gives a single button a size of its own is
+ * not foreseen; the fill moves what it placed by the reckoning.
+ */
+struct NameWidths {
+    XmRenderTable table = nullptr;
+    XFontStruct *font = nullptr;
+    int extra = 0;
+
+    int text(const char *name) const
+    {
+        if (font)
+            return XTextWidth(font, name, static_cast<int>(strlen(name)));
+        XmString s = XmStringCreateLtoR(const_cast<char *>(name), defaultCharset);
+        int width = table ? XmStringWidth(table, s) : 0;
+        XmStringFree(s);
+        return width;
+    }
+    int button(const char *name) const { return text(name) + extra; }
 };
 
-/* The size of a button with its borders. */
-static int outerWidth(Widget button)
+/* The state of one list from its start to its last button, kept with the row-column. */
+struct FontList {
+    Widget mainWindow = nullptr, rowColumn = nullptr;
+    Widget message = nullptr; /* the message line while the list fills */
+    bool progressShown = false;
+    Boolean messageRecomputesSize = True;
+    bool finalMessage = false;
+    char finalText[256] = "";
+
+    char **listed = nullptr; /* the names as XListFonts returned them */
+    std::vector<char *> names; /* those that get a button, in the server's order */
+    std::vector<Widget> buttons; /* by index; null until made */
+    int made = 0;
+    int next = 0; /* every button before it is made */
+    bool started = false, exposed = false;
+    std::chrono::steady_clock::time_point mappedAt;
+    XtWorkProcId work = 0, preparing = 0;
+
+    /* The grid, when the list needs one: `grid` places the fill's next button. */
+    Grid grid;
+    std::vector<Grid> ahead; /* per column: after the rows made for the first screen */
+    bool aligned = false; /* in the grid, buttons are made with `alignment` */
+    unsigned char alignment = XmALIGNMENT_BEGINNING;
+    bool layoutOfItsOwn = false; /* a layout of the resource file's: made at once */
+    RenderTableSplit renderTables;
+    NameWidths widths;
+    /*
+     * Where the column being filled ends, as reckoned, and where a full
+     * column ends: the row-column grows to these at once, not chunk by
+     * chunk, since each change of its size costs a walk of every button.
+     */
+    int reserveRight = 0, reserveBottom = 0;
+
+    std::vector<int> madeAhead; /* the first screen's buttons past its first rows */
+    /* Widget buttons made while the list is shown, whose windows are mapped in batches. */
+    std::vector<Widget> unmapped;
+    bool mapLater = false;
+    std::chrono::steady_clock::time_point lastMapped;
+
+    std::vector<std::pair<FontButtonsMadeProc, XtPointer>> madeProcs;
+
+    int total = 0; /* buttons in the list when complete */
+    int count() const { return total; }
+};
+
+static XContext fontListContext;
+
+static FontList *fontListOf(Widget rowColumn)
 {
-    return XtWidth(button) + 2 * XtBorderWidth(button);
+    XPointer data = nullptr;
+    if (!rowColumn || !fontListContext ||
+        XFindContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), fontListContext,
+                     &data) != 0)
+        return nullptr;
+    return reinterpret_cast<FontList *>(data);
 }
 
-static int outerHeight(Widget button)
+int fontButtonsMade(Widget rowColumn)
 {
-    return XtHeight(button) + 2 * XtBorderWidth(button);
+    FontList *list = fontListOf(rowColumn);
+    return list ? list->made : 0;
 }
 
-/* A font button, at its place in the grid when there is one. */
-static Widget createFontButton(FontButtons *list, char *name, int index)
+int fontButtonsInList(Widget rowColumn)
 {
-    Arg args[6];
-    Cardinal n = 0;
-    XmString label = XmStringCreateLtoR(name, defaultCharset);
-    XtSetArg(args[n], XmNlabelString, label); n++;
-    if (list->grid.active) {
-        GridPlace place = gridPlace(&list->grid);
-        XtSetArg(args[n], XmNx, place.x); n++;
-        XtSetArg(args[n], XmNy, place.y); n++;
-        if (list->aligned) {
-            XtSetArg(args[n], XmNalignment, list->alignment); n++;
-        }
-    }
-    if (XmRenderTable renderTable = renderTableForButton(&list->renderTables, list->first, index)) {
-        XtSetArg(args[n], XmNrenderTable, renderTable); n++;
-    }
-    if (!buttonTraversable(index)) {
-        XtSetArg(args[n], XmNtraversalOn, False); n++;
-    }
-    Widget button = appData.useGadget
-                        ? XmCreatePushButtonGadget(list->rowColumn, name, args, n)
-                        : XmCreatePushButton(list->rowColumn, name, args, n);
-    XtManageChild(button);
-    afterButtonMade(button);
-    XtAddCallback(button, XmNarmCallback, fontButtonArmCallback, nullptr);
-    XmStringFree(label);
-    if (list->grid.active)
-        gridAdvance(&list->grid, outerWidth(button), outerHeight(button));
-    return button;
+    FontList *list = fontListOf(rowColumn);
+    return list ? list->count() : 0;
 }
 
-/*
- * Decides, once the first button exists and knows its size, whether `count`
- * buttons fit the row-column's own layout; otherwise switches it to
- * XmPACK_NONE and puts the first button at the grid's first place.
+bool fontListFilling(Widget rowColumn)
+{
+    FontList *list = fontListOf(rowColumn);
+    return list && list->work;
+}
+
+Widget fontButtonAt(Widget rowColumn, int index)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (!list || index < 0 || index >= list->count())
+        return nullptr;
+    return list->buttons[index];
+}
+
+void addFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData)
+{
+    if (FontList *list = fontListOf(rowColumn))
+        list->madeProcs.emplace_back(proc, clientData);
+}
+
+/* ---------------------------------------------------------------------------
+ * The message line.
  */
-static void planButtonGrid(FontButtons *list, int count)
-{
-    Widget first = list->first;
-    unsigned char packing = XmPACK_TIGHT, orientation = XmVERTICAL;
-    Dimension marginWidth = 0, marginHeight = 0, spacing = 0;
-    XtVaGetValues(list->rowColumn, XmNpacking, &packing, XmNorientation, &orientation,
-                  XmNmarginWidth, &marginWidth, XmNmarginHeight, &marginHeight,
-                  XmNspacing, &spacing, nullptr);
-    RowColumnLayout layout = packing == XmPACK_NONE ? placedLayout
-                             : packing != XmPACK_TIGHT || orientation != XmVERTICAL
-                                 ? chosenLayout
-                                 : defaultLayout;
-    list->grid = planGrid(count, outerHeight(first) + spacing, marginWidth, marginHeight, spacing,
-                          layout);
-    if (!list->grid.active)
-        return;
-    XtVaSetValues(list->rowColumn, XmNpacking, XmPACK_NONE, nullptr);
-    list->aligned = alignAtCreation(list->rowColumn, &list->alignment);
-    GridPlace place = gridPlace(&list->grid);
-    XtVaSetValues(first, XmNx, static_cast<Position>(place.x), XmNy,
-                  static_cast<Position>(place.y), nullptr);
-    gridAdvance(&list->grid, outerWidth(first), outerHeight(first));
-}
-
-int addFontButtons(Widget rowColumn, char **names, int count)
-{
-    std::vector<char *> kept;
-    for (int i = 0; i < count; i++)
-        if (passesLengthTest(names[i]))
-            kept.push_back(names[i]);
-    if (kept.empty())
-        return 0;
-
-    FontButtons list;
-    list.rowColumn = rowColumn;
-    /* The first button's height decides whether the list needs the grid. */
-    list.first = createFontButton(&list, kept[0], 0);
-    planButtonGrid(&list, static_cast<int>(kept.size()));
-    for (size_t i = 1; i < kept.size(); i++)
-        createFontButton(&list, kept[i], static_cast<int>(i));
-    freeRenderTableSplit(&list.renderTables);
-    return static_cast<int>(kept.size());
-}
 
 /*
  * What the list does not show by itself, in one line: that the server listed
@@ -178,22 +215,584 @@ static bool listMessage(char *text, size_t size, int listed, int asked, int kept
     return true;
 }
 
-/* A negative maxFont wraps in the request's 16-bit count, so that is the count compared. */
-void createListMessage(Widget mainWindow, int listed, int asked, int kept)
+/*
+ * The label "message", the main window's message area, with `text`: made
+ * when there is none.  The main window places it once it is its message
+ * area, before or after the shell is realized.
+ */
+static Widget showMessage(Widget mainWindow, Widget message, const char *text)
 {
-    char text[256];
-    if (!listMessage(text, sizeof text, listed, static_cast<unsigned short>(asked), kept,
-                     appData.maxLen))
-        return;
     Arg args[2];
     Cardinal n = 0;
-    XmString label = XmStringCreateLtoR(text, defaultCharset);
+    XmString label = XmStringCreateLtoR(const_cast<char *>(text), defaultCharset);
     XtSetArg(args[n], XmNlabelString, label); n++;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
-    Widget message = XmCreateLabel(mainWindow, const_cast<String>("message"), args, n);
-    XtManageChild(message);
+    if (message) {
+        XtSetValues(message, args, n);
+    } else {
+        XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
+        message = XmCreateLabel(mainWindow, const_cast<String>("message"), args, n);
+        n = 0;
+        XtSetArg(args[n], XmNmessageWindow, message); n++;
+        XtSetValues(mainWindow, args, n);
+        XtManageChild(message);
+    }
     XmStringFree(label);
-    n = 0;
-    XtSetArg(args[n], XmNmessageWindow, message); n++;
-    XtSetValues(mainWindow, args, n);
+    return message;
+}
+
+/*
+ * "n of N made".  While the count changes the label keeps its size: a
+ * change of size would lay out the main window and, in the toolkit's
+ * drop-site bookkeeping, walk every button made so far.
+ */
+static void showProgress(FontList *list)
+{
+    char text[64];
+    snprintf(text, sizeof text, "%d of %d made", list->made, list->count());
+    bool made = list->message != nullptr;
+    list->message = showMessage(list->mainWindow, list->message, text);
+    if (!made || !list->progressShown) {
+        XtVaGetValues(list->message, XmNrecomputeSize, &list->messageRecomputesSize, nullptr);
+        XtVaSetValues(list->message, XmNrecomputeSize, False, nullptr);
+        list->progressShown = true;
+    }
+}
+
+/* ---------------------------------------------------------------------------
+ * The buttons.
+ */
+
+/* The size of a button with its borders. */
+static int outerWidth(Widget button)
+{
+    return XtWidth(button) + 2 * XtBorderWidth(button);
+}
+
+static int outerHeight(Widget button)
+{
+    return XtHeight(button) + 2 * XtBorderWidth(button);
+}
+
+/*
+ * Makes button `index`, unmanaged, at `position` among the row-column's
+ * children, and at the next place of `grid` when the list has one.
+ */
+static Widget createFontButton(FontList *list, int index, int position, Grid *grid)
+{
+    Arg args[8];
+    Cardinal n = 0;
+    char *name = list->names[index];
+    XmString label = XmStringCreateLtoR(name, defaultCharset);
+    XtSetArg(args[n], XmNlabelString, label); n++;
+    XtSetArg(args[n], XmNpositionIndex, position); n++;
+    if (grid && grid->active) {
+        GridPlace place = gridPlace(grid);
+        XtSetArg(args[n], XmNx, place.x); n++;
+        XtSetArg(args[n], XmNy, place.y); n++;
+        if (list->aligned) {
+            XtSetArg(args[n], XmNalignment, list->alignment); n++;
+        }
+    } else if (index > 0 && !list->layoutOfItsOwn) {
+        /*
+         * The row-column places it once it is managed; until then it would
+         * draw over the first button, at 0,0.
+         */
+        XtSetArg(args[n], XmNy, layoutLimit); n++;
+    }
+    if (XmRenderTable renderTable =
+            renderTableForButton(&list->renderTables, list->buttons[0], index)) {
+        XtSetArg(args[n], XmNrenderTable, renderTable); n++;
+    }
+    if (!buttonTraversable(index)) {
+        XtSetArg(args[n], XmNtraversalOn, False); n++;
+    }
+    bool mapLater = list->mapLater && !appData.useGadget;
+    if (mapLater) {
+        XtSetArg(args[n], XmNmappedWhenManaged, False); n++;
+    }
+    Widget button = appData.useGadget
+                        ? XmCreatePushButtonGadget(list->rowColumn, name, args, n)
+                        : XmCreatePushButton(list->rowColumn, name, args, n);
+    XtAddCallback(button, XmNarmCallback, fontButtonArmCallback, nullptr);
+    XmStringFree(label);
+    if (grid && grid->active)
+        gridAdvance(grid, outerWidth(button), outerHeight(button));
+    list->buttons[index] = button;
+    list->made++;
+    if (mapLater)
+        list->unmapped.push_back(button);
+    return button;
+}
+
+/* Manages what was just made, in one call, and tells those who asked. */
+static void manageMade(FontList *list, const std::vector<int> &indices)
+{
+    if (indices.empty())
+        return;
+    std::vector<Widget> made;
+    made.reserve(indices.size());
+    for (int i : indices)
+        made.push_back(list->buttons[i]);
+    if (list->grid.active)
+        manageButtonsInPlace(list->rowColumn, made.data(), static_cast<Cardinal>(made.size()),
+                             list->reserveRight, list->reserveBottom);
+    else
+        XtManageChildren(made.data(), static_cast<Cardinal>(made.size()));
+    for (Widget button : made)
+        afterButtonMade(button);
+    /*
+     * Each widget button's window goes below those made before it, so that,
+     * as when the toolkit realizes a whole list at once, the first is on top:
+     * libXm's visibility test of a widget (XmGetVisibility, on every press)
+     * asks the server about each sibling window above it.
+     */
+    if (XtIsWidget(made[0]) && XtIsRealized(list->rowColumn))
+        for (Widget button : made)
+            XLowerWindow(XtDisplay(button), XtWindow(button));
+    if (list->madeProcs.empty())
+        return;
+    /* In runs of consecutive indices; `indices` ascend. */
+    for (size_t from = 0; from < indices.size();) {
+        size_t to = from + 1;
+        while (to < indices.size() && indices[to] == indices[to - 1] + 1)
+            to++;
+        for (const auto &[proc, data] : list->madeProcs)
+            proc(list->rowColumn, indices[from], indices[to - 1] + 1, data);
+        from = to;
+    }
+}
+
+/*
+ * Decides, once the first button exists and knows its size, whether the
+ * list fits the row-column's own layout; otherwise switches it to
+ * XmPACK_NONE and puts the first button at the grid's first place.
+ */
+static void planButtonGrid(FontList *list)
+{
+    Widget first = list->buttons[0];
+    unsigned char packing = XmPACK_TIGHT, orientation = XmVERTICAL;
+    Dimension marginWidth = 0, marginHeight = 0, spacing = 0;
+    XtVaGetValues(list->rowColumn, XmNpacking, &packing, XmNorientation, &orientation,
+                  XmNmarginWidth, &marginWidth, XmNmarginHeight, &marginHeight,
+                  XmNspacing, &spacing, nullptr);
+    RowColumnLayout layout = packing == XmPACK_NONE ? placedLayout
+                             : packing != XmPACK_TIGHT || orientation != XmVERTICAL
+                                 ? chosenLayout
+                                 : defaultLayout;
+    list->grid = planGrid(list->count(), outerHeight(first) + spacing, marginWidth, marginHeight,
+                          spacing, layout);
+    list->layoutOfItsOwn = layout != defaultLayout && !list->grid.active;
+    if (!list->grid.active)
+        return;
+    XtVaSetValues(list->rowColumn, XmNpacking, XmPACK_NONE, nullptr);
+    list->aligned = alignAtCreation(list->rowColumn, &list->alignment);
+    int rows = std::min(list->count(), list->grid.rowsPerColumn);
+    list->reserveBottom = std::min(list->grid.y + (rows - 1) * (outerHeight(first) + spacing) +
+                                       outerHeight(first),
+                                   static_cast<int>(layoutLimit));
+    GridPlace place = gridPlace(&list->grid);
+    XtVaSetValues(first, XmNx, static_cast<Position>(place.x), XmNy,
+                  static_cast<Position>(place.y), nullptr);
+    gridAdvance(&list->grid, outerWidth(first), outerHeight(first));
+}
+
+/* ---------------------------------------------------------------------------
+ * The first screen.
+ */
+
+static NameWidths nameWidths(FontList *list)
+{
+    NameWidths widths;
+    Widget first = list->buttons[0];
+    XtVaGetValues(first, XmNrenderTable, &widths.table, nullptr);
+    int measured = widths.text(list->names[0]);
+    if (widths.table) {
+        XmRendition rendition =
+            XmRenderTableGetRendition(widths.table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
+        if (rendition) {
+            XmFontType type = XmFONT_IS_FONTSET;
+            XtPointer font = nullptr;
+            Arg args[2];
+            XtSetArg(args[0], XmNfontType, &type);
+            XtSetArg(args[1], XmNfont, &font);
+            XmRenditionRetrieve(rendition, args, 2);
+            XmRenditionFree(rendition);
+            if (type == XmFONT_IS_FONT && font) {
+                widths.font = static_cast<XFontStruct *>(font);
+                /* Only where it measures the first name as the toolkit does. */
+                if (widths.text(list->names[0]) != measured)
+                    widths.font = nullptr;
+            }
+        }
+    }
+    widths.extra = outerWidth(first) - measured;
+    return widths;
+}
+
+/* Where the column that button `index` starts ends, as reckoned from its names. */
+static int reckonedRight(FontList *list, int index, int x)
+{
+    int perColumn = list->grid.rowsPerColumn;
+    int to = std::min(index + perColumn, list->count());
+    int width = 0;
+    for (int i = index; i < to; i++)
+        width = std::max(width, list->widths.button(list->names[i]));
+    return std::min(x, static_cast<int>(layoutLimit)) + width;
+}
+
+/*
+ * Makes the buttons the clip window shows at first, and a row and a column
+ * more: in one column, the rows it shows and the widest button, which sets
+ * every button's width; in the grid, the top rows of each column that
+ * starts in the view, and the first button of the column after.
+ */
+static std::vector<int> makeFirstScreen(FontList *list, int viewWidth, int viewHeight)
+{
+    std::vector<int> made;
+    Widget first = list->buttons[0];
+    int count = list->count();
+    int pitch = outerHeight(first);
+    Dimension spacing = 0;
+    XtVaGetValues(list->rowColumn, XmNspacing, &spacing, nullptr);
+    pitch += spacing;
+    int rows = pitch > 0 ? viewHeight / pitch + 2 : 1;
+    const NameWidths &widths = list->widths;
+
+    if (!list->grid.active) {
+        int top = std::min(rows, count);
+        for (int i = 1; i < top; i++)
+            made.push_back(i), createFontButton(list, i, i, nullptr);
+        int widest = 0, widestWidth = 0;
+        for (int i = 0; i < count; i++) {
+            int w = widths.button(list->names[i]);
+            if (w > widestWidth)
+                widest = i, widestWidth = w;
+        }
+        if (widest >= top) {
+            made.push_back(widest), createFontButton(list, widest, top, nullptr);
+            list->madeAhead.push_back(widest);
+        }
+        list->next = top;
+        return made;
+    }
+
+    int perColumn = list->grid.rowsPerColumn;
+    rows = std::min(rows, perColumn);
+    list->reserveRight = reckonedRight(list, 0, list->grid.x);
+    int position = 1;
+    for (int i = 1; i < std::min(rows, count); i++)
+        made.push_back(i), createFontButton(list, i, position++, &list->grid);
+    list->next = std::min(rows, count);
+
+    /* Where each column starts, column by column, until one starts past the view. */
+    int x = list->grid.x;
+    for (int column = 1; column * perColumn < count; column++) {
+        int from = (column - 1) * perColumn, to = std::min(from + perColumn, count);
+        int width = 0;
+        for (int i = from; i < to; i++)
+            width = std::max(width, widths.button(list->names[i]));
+        x += width + list->grid.spacing;
+        if (x > layoutLimit)
+            break;
+        bool inView = x < viewWidth;
+        int start = column * perColumn;
+        int end = std::min(start + (inView ? rows : 1), count);
+        Grid cursor = gridColumnAt(list->grid, x);
+        for (int i = start; i < end; i++) {
+            made.push_back(i), createFontButton(list, i, position++, &cursor);
+            list->madeAhead.push_back(i);
+        }
+        list->ahead.resize(column + 1);
+        list->ahead[column] = cursor;
+        if (!inView)
+            break;
+    }
+    return made;
+}
+
+/* ---------------------------------------------------------------------------
+ * The fill.
+ */
+
+/* Whether a press or a key waits, which ends a chunk early: what the user does comes first. */
+static Bool isInput(Display *, XEvent *event, XPointer found)
+{
+    if (event->type == ButtonPress || event->type == KeyPress)
+        *reinterpret_cast<bool *>(found) = true;
+    return False;
+}
+
+static bool inputWaits(Display *display)
+{
+    if (XEventsQueued(display, QueuedAfterReading) == 0)
+        return false;
+    bool found = false;
+    XEvent unused;
+    XCheckIfEvent(display, &unused, isInput, reinterpret_cast<XPointer>(&found));
+    return found;
+}
+
+/*
+ * The fill has come to the top of column `column`, which the first screen
+ * started: it continues below the rows made then, and where the reckoning
+ * put the column elsewhere than the buttons to its left now do, those rows
+ * move there.
+ */
+static void continueColumnMadeAhead(FontList *list, int column)
+{
+    Grid here = list->grid;
+    gridNextColumn(&here);
+    Grid &ahead = list->ahead[column];
+    if (ahead.x != here.x) {
+        Position x = static_cast<Position>(std::min(here.x, static_cast<int>(layoutLimit)));
+        int from = column * ahead.rowsPerColumn;
+        for (int i = from; i < from + ahead.row; i++)
+            XtMoveWidget(list->buttons[i], x, XtY(list->buttons[i]));
+        ahead.x = here.x;
+    }
+    list->grid = ahead;
+    list->next += ahead.row;
+    ahead.row = 0;
+}
+
+/*
+ * Widget buttons are windows, and the X server's cost of mapping one grows
+ * with the number of its mapped siblings (8 ms each beside 60,000 on top,
+ * most of it validating every sibling's clip), while windows mapped under
+ * an unmapped parent cost next to nothing.  So the buttons that the fill
+ * makes while the list is shown are made with their windows unmapped, and
+ * every mapBatchMilliseconds, and at the end, the row-column is unmapped,
+ * their windows mapped and the row-column mapped again: one validation of
+ * the list for the batch.  The request stream holds both, so that the
+ * server has drawn nothing in between.
+ */
+enum { mapBatchMilliseconds = 250 };
+
+static void mapWindowsMadeLater(FontList *list, bool last)
+{
+    bool restack = last && !list->madeAhead.empty() && !appData.useGadget &&
+                   XtIsRealized(list->rowColumn);
+    if (list->unmapped.empty() && !restack)
+        return;
+    auto time = std::chrono::steady_clock::now();
+    if (!last && time - list->lastMapped < std::chrono::milliseconds(mapBatchMilliseconds))
+        return;
+    list->lastMapped = time;
+    XtUnmapWidget(list->rowColumn);
+    for (Widget button : list->unmapped)
+        XtSetMappedWhenManaged(button, True);
+    list->unmapped.clear();
+    /* The first screen's buttons made out of turn go back to their place, below the one before. */
+    if (restack) {
+        Display *display = XtDisplay(list->rowColumn);
+        for (int i : list->madeAhead) {
+            XWindowChanges below;
+            below.sibling = XtWindow(list->buttons[i - 1]);
+            below.stack_mode = Below;
+            XConfigureWindow(display, XtWindow(list->buttons[i]), CWSibling | CWStackMode, &below);
+        }
+    }
+    XtMapWidget(list->rowColumn);
+}
+
+static void makeChunk(FontList *list)
+{
+    using Clock = std::chrono::steady_clock;
+    auto end = Clock::now() + std::chrono::milliseconds(chunkMilliseconds);
+    Display *display = XtDisplay(list->rowColumn);
+    std::vector<int> made;
+    int count = list->count();
+    while (list->next < count) {
+        if (!made.empty() && made.size() % inputCheckInterval == 0 &&
+            (Clock::now() >= end || inputWaits(display)))
+            break;
+        int i = list->next;
+        if (list->grid.active && i % list->grid.rowsPerColumn == 0) {
+            int column = i / list->grid.rowsPerColumn;
+            Grid here = list->grid;
+            gridNextColumn(&here);
+            list->reserveRight = reckonedRight(list, i, here.x);
+            if (column < static_cast<int>(list->ahead.size()) && list->ahead[column].row > 0) {
+                continueColumnMadeAhead(list, column);
+                continue;
+            }
+        }
+        if (!list->buttons[i]) {
+            createFontButton(list, i, i, &list->grid);
+            made.push_back(i);
+        }
+        list->next++;
+    }
+    manageMade(list, made);
+    mapWindowsMadeLater(list, list->next == count);
+}
+
+/* The list is complete: the message line says what it says of a complete list, or goes. */
+static void finishFill(FontList *list)
+{
+    if (list->grid.active)
+        fitButtonsInPlace(list->rowColumn);
+    freeRenderTableSplit(&list->renderTables);
+    XFreeFontNames(list->listed);
+    list->listed = nullptr;
+    list->names.clear();
+    list->names.shrink_to_fit();
+    if (list->finalMessage) {
+        XtVaSetValues(list->message, XmNrecomputeSize, list->messageRecomputesSize, nullptr);
+        showMessage(list->mainWindow, list->message, list->finalText);
+    } else if (list->message) {
+        Arg args[1];
+        XtSetArg(args[0], XmNmessageWindow, nullptr);
+        XtSetValues(list->mainWindow, args, 1);
+        XtDestroyWidget(list->message);
+        list->message = nullptr;
+    }
+}
+
+/*
+ * Once mapped, the first screen is drawn before any more buttons are made:
+ * the toolkit calls the work procedure whenever no event is queued, also
+ * between the exposures of the window's parts, so the fill waits for the
+ * row-column's first exposure (or a while).
+ */
+enum { exposureWaitMilliseconds = 50 };
+
+static void noteExposed(Widget w, XtPointer data, XEvent *, Boolean *)
+{
+    static_cast<FontList *>(data)->exposed = true;
+    XtRemoveEventHandler(w, ExposureMask, False, noteExposed, data);
+}
+
+/*
+ * The first call, once the shell is realized (or the program runs without
+ * it): the message line, the first button, which decides the layout, and
+ * the first screen, all before the shell is mapped; a layout of the
+ * resource file's own gets every button at once.
+ */
+static void startFill(FontList *list)
+{
+    Widget shell = list->mainWindow;
+    while (!XtIsShell(shell))
+        shell = XtParent(shell);
+    showProgress(list);
+
+    /* Managed first, as the row-column's own layout takes it; then the layout is decided. */
+    createFontButton(list, 0, 0, nullptr);
+    XtManageChild(list->buttons[0]);
+    planButtonGrid(list);
+    list->next = 1;
+    list->widths = nameWidths(list);
+
+    std::vector<int> made = {0};
+    Widget clip = XtParent(list->rowColumn);
+    if (list->layoutOfItsOwn) {
+        for (int i = 1; i < list->count(); i++)
+            made.push_back(i), createFontButton(list, i, i, nullptr);
+        list->next = list->count();
+    } else if (XtIsRealized(clip)) {
+        std::vector<int> screen = makeFirstScreen(list, XtWidth(clip), XtHeight(clip));
+        made.insert(made.end(), screen.begin(), screen.end());
+    }
+    manageMade(list, made);
+    showProgress(list);
+    XtSetMappedWhenManaged(shell, True);
+    if (XtIsRealized(shell)) {
+        XtAddEventHandler(list->rowColumn, ExposureMask, False, noteExposed, list);
+        list->mappedAt = std::chrono::steady_clock::now();
+        XtMapWidget(shell);
+    } else {
+        list->exposed = true;
+    }
+    list->mapLater = XtIsRealized(shell);
+    list->lastMapped = std::chrono::steady_clock::now();
+}
+
+/*
+ * The last step, once the events of the last chunk are done: the keyboard
+ * traversal that the first focus or press would otherwise prepare.
+ */
+static Boolean prepareTraversal(XtPointer data)
+{
+    auto *list = static_cast<FontList *>(data);
+    list->preparing = 0;
+    prepareButtonTraversal(list->rowColumn);
+    return True;
+}
+
+static Boolean fillStep(XtPointer data)
+{
+    auto *list = static_cast<FontList *>(data);
+    if (list->started && !list->exposed) {
+        if (std::chrono::steady_clock::now() - list->mappedAt <
+            std::chrono::milliseconds(exposureWaitMilliseconds))
+            return False;
+        XtRemoveEventHandler(list->rowColumn, ExposureMask, False, noteExposed, list);
+        list->exposed = true;
+    }
+    if (!list->started) {
+        list->started = true;
+        startFill(list);
+    } else {
+        makeChunk(list);
+        if (list->next < list->count())
+            showProgress(list);
+    }
+    if (list->next < list->count())
+        return False;
+    list->work = 0;
+    finishFill(list);
+    list->preparing = XtAppAddWorkProc(XtWidgetToApplicationContext(list->rowColumn),
+                                       prepareTraversal, list);
+    return True;
+}
+
+static void destroyFontList(Widget rowColumn, XtPointer data, XtPointer)
+{
+    auto *list = static_cast<FontList *>(data);
+    if (list->work)
+        XtRemoveWorkProc(list->work);
+    if (list->preparing)
+        XtRemoveWorkProc(list->preparing);
+    if (list->listed)
+        XFreeFontNames(list->listed);
+    freeRenderTableSplit(&list->renderTables);
+    XDeleteContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), fontListContext);
+    delete list;
+}
+
+/* A negative maxFont wraps in the request's 16-bit count, so that is the count compared. */
+int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, int asked)
+{
+    auto *list = new FontList;
+    list->mainWindow = mainWindow;
+    list->rowColumn = rowColumn;
+    list->listed = names;
+    for (int i = 0; i < count; i++)
+        if (passesLengthTest(names[i]))
+            list->names.push_back(names[i]);
+    list->total = static_cast<int>(list->names.size());
+    int kept = list->count();
+    list->finalMessage = listMessage(list->finalText, sizeof list->finalText, count,
+                                     static_cast<unsigned short>(asked), kept, appData.maxLen);
+    /* Before the shell is realized, so that its first size is the complete list's. */
+    if (list->finalMessage)
+        list->message = showMessage(mainWindow, nullptr, list->finalText);
+    if (kept == 0) {
+        XFreeFontNames(names);
+        delete list;
+        return 0;
+    }
+    list->buttons.assign(kept, nullptr);
+    if (!fontListContext)
+        fontListContext = XUniqueContext();
+    XSaveContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), fontListContext,
+                 reinterpret_cast<XPointer>(list));
+    XtAddCallback(rowColumn, XmNdestroyCallback, destroyFontList, list);
+
+    Widget shell = mainWindow;
+    while (!XtIsShell(shell))
+        shell = XtParent(shell);
+    XtSetMappedWhenManaged(shell, False);
+    list->work = XtAppAddWorkProc(XtWidgetToApplicationContext(rowColumn), fillStep, list);
+    return kept;
 }

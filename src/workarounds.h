@@ -16,6 +16,19 @@ void afterButtonMade(Widget button);
 /* Whether button `index` of the list (from 0) is made with keyboard traversal on. */
 bool buttonTraversable(int index);
 
+/*
+ * For the row-column of the font buttons, once the scrolled window around it
+ * exists: keyboard traversal that costs the same at any count (the arrow
+ * keys as before).
+ */
+void traverseButtonsInChildOrder(Widget rowColumn);
+
+/*
+ * Once the list is complete: prepares the shell's keyboard traversal, which
+ * the next focus change would otherwise do, where the focus is or is to go.
+ */
+void prepareButtonTraversal(Widget rowColumn);
+
 /* The render tables made for the buttons of one list. */
 struct RenderTableSplit {
     XmRenderTable table = nullptr;
@@ -36,6 +49,17 @@ void freeRenderTableSplit(RenderTableSplit *split);
  * instead.
  */
 bool alignAtCreation(Widget rowColumn, unsigned char *alignment);
+
+/*
+ * Manages `count` new buttons of a row-column whose children all stay where
+ * they are put (XmPACK_NONE), each made at its place and size, without the
+ * row-column laying out every child again; it grows to hold them, and to
+ * at least `right` by `bottom` pixels.  Once the last is managed,
+ * fitButtonsInPlace gives it the size of its children's bounding box.
+ */
+void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int right,
+                          int bottom);
+void fitButtonsInPlace(Widget rowColumn);
 
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
 void releaseWithBox(Widget box);

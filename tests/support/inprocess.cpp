@@ -2,6 +2,8 @@
 
 #include "inprocess.h"
 
+#include "fontlist.h"
+
 #include <X11/IntrinsicP.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <memory>
 #include <thread>
@@ -31,7 +34,7 @@ void installClassDefaults(const char *file)
     ASSERT_TRUE(out);
 }
 
-App startKestrin(const std::vector<std::string> &args, bool realize)
+App startKestrin(const std::vector<std::string> &args, bool realize, bool complete)
 {
     static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
     keep.push_back({"kestrin"});
@@ -44,11 +47,47 @@ App startKestrin(const std::vector<std::string> &args, bool realize)
     int argc = static_cast<int>(strings.size());
     App app;
     app.toplevel = startUp(&app.context, &argc, argv);
-    if (realize) {
+    if (realize)
         XtRealizeWidget(app.toplevel);
+    if (complete)
+        completeFontList(app);
+    else if (realize)
         processEvents(app);
-    }
     return app;
+}
+
+// XtAppProcessEvent returns only after an event or a timer: one of these
+// every millisecond makes it return while work procedures run.
+static void tick(XtPointer pending, XtIntervalId *) { *static_cast<bool *>(pending) = false; }
+
+// The main loop while the list fills and `more` holds (bounded).
+static void runFill(const App &app, const std::function<bool(Widget)> &more)
+{
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    auto hardStop = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    bool pending = false;
+    while (rowColumn && fontListFilling(rowColumn) && more(rowColumn) &&
+           std::chrono::steady_clock::now() < hardStop) {
+        if (!pending) {
+            pending = true;
+            XtAppAddTimeOut(app.context, 1, tick, &pending);
+        }
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
+    while (pending)
+        XtAppProcessEvent(app.context, XtIMAll);
+    processEvents(app);
+}
+
+void completeFontList(const App &app)
+{
+    runFill(app, [](Widget) { return true; });
+}
+
+void growFontList(const App &app)
+{
+    int before = fontButtonsMade(rowColumnOf(app.toplevel));
+    runFill(app, [before](Widget rowColumn) { return fontButtonsMade(rowColumn) == before; });
 }
 
 void processEvents(const App &app, int quietMs)
