@@ -9,6 +9,7 @@
 
 #include <X11/Xatom.h>
 #include <Xm/MessageB.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -16,6 +17,37 @@
 #include <vector>
 
 using namespace harness;
+
+// The atoms whose names the program's own code asks Xlib for, one entry per
+// call: this test program's XGetAtomName and XGetAtomNames take the place of
+// Xlib's and hand each call on to it.  Calls from the libraries (libXm asks
+// for a font's registry as it draws) are not counted.
+static std::vector<std::vector<Atom>> atomNameCalls;
+
+static bool fromProgram(void *caller)
+{
+    Dl_info where{}, program{};
+    return dladdr(caller, &where) && dladdr(reinterpret_cast<void *>(&startUp), &program) &&
+           where.dli_fbase == program.dli_fbase;
+}
+
+extern "C" char *XGetAtomName(Display *display, Atom atom)
+{
+    using Real = char *(*)(Display *, Atom);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGetAtomName"));
+    if (fromProgram(__builtin_return_address(0)))
+        atomNameCalls.push_back({atom});
+    return real(display, atom);
+}
+
+extern "C" Status XGetAtomNames(Display *display, Atom *atoms, int count, char **names)
+{
+    using Real = Status (*)(Display *, Atom *, int, char **);
+    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "XGetAtomNames"));
+    if (fromProgram(__builtin_return_address(0)))
+        atomNameCalls.emplace_back(atoms, atoms + count);
+    return real(display, atoms, count, names);
+}
 
 namespace {
 
@@ -356,6 +388,40 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).label) +
                (std::string(std::get<1>(info.param)) == "C" ? "" : "Utf8");
     });
+
+// The kind of font comes from its CHARSET_REGISTRY and CHARSET_ENCODING,
+// whose names are fetched together: one XGetAtomNames, one round trip.
+TEST(SampleCharset, BothNamesInOneRequestPerArming)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: ksample-*", "-xrm", "*maxLen: -1"});
+    Display *dpy = XtDisplay(app.toplevel);
+    Atom properties[2] = {XInternAtom(dpy, "CHARSET_REGISTRY", False),
+                          XInternAtom(dpy, "CHARSET_ENCODING", False)};
+    for (const char *name : {"ksample-latin", "ksample-unicode", "ksample-matrix", "ksample-cyrillic"}) {
+        SCOPED_TRACE(name);
+        XFontStruct *font = XLoadQueryFont(dpy, name);
+        ASSERT_NE(font, nullptr);
+        std::vector<Atom> values;
+        for (Atom p : properties) {
+            unsigned long value = 0;
+            ASSERT_TRUE(XGetFontProperty(font, p, &value));
+            values.push_back(value);
+        }
+        XFreeFont(dpy, font);
+        for (int arming = 0; arming < 2; arming++) {
+            atomNameCalls.clear();
+            ASSERT_NE(armSample(app, name), nullptr);
+            int asked = 0;
+            for (const auto &call : atomNameCalls) {
+                bool registry = std::count(call.begin(), call.end(), values[0]) > 0;
+                bool encoding = std::count(call.begin(), call.end(), values[1]) > 0;
+                EXPECT_EQ(registry, encoding) << "registry and encoding asked apart";
+                asked += registry || encoding;
+            }
+            EXPECT_EQ(asked, 1);
+        }
+    }
+}
 
 // ---------------------------------------------------------------------------
 // The sample text resources.
