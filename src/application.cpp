@@ -3,7 +3,8 @@
  * toolkit, the Int converter, the application resources), the main window
  * that createApplication builds with its menus and their callbacks, and the
  * two dialogs with the callbacks that open them, including the font load
- * for the sample and its error catch.  The font buttons are fontlist.cpp's.
+ * for the sample and its error catch.  The font buttons are fontlist.cpp's,
+ * the sample's message sample.cpp's.
  */
 #include "kestrin.h"
 
