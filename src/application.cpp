@@ -3,12 +3,14 @@
  * toolkit, the Int converter, the application resources), the main window
  * that createApplication builds with its menus and their callbacks, and the
  * two dialogs with the callbacks that open them, including the font load
- * for the sample and its error catch.  The font buttons are fontlist.cpp's.
+ * for the sample and its error catch.  The font buttons are fontlist.cpp's,
+ * the sample's message sample.cpp's.
  */
 #include "kestrin.h"
 
 #include "fontlist.h"
 #include "icon.h"
+#include "sample.h"
 #include "workarounds.h"
 
 #include <X11/Xlib.h>
@@ -35,7 +37,7 @@ static String literal(const char *text) { return const_cast<String>(text); }
 
 ApplicationData appData;
 
-static XtResource appResources[4] = {
+static XtResource appResources[] = {
     {literal("fontPattern"), literal("FontPattern"), XtRString, sizeof(String),
      XtOffsetOf(ApplicationData, fontPattern), XtRString, literal("*")},
     {literal("maxFont"), literal("MaxFont"), XtRInt, sizeof(int),
@@ -44,6 +46,12 @@ static XtResource appResources[4] = {
      XtOffsetOf(ApplicationData, maxLen), XtRImmediate, (XtPointer)10},
     {literal("useGadget"), literal("UseGadget"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, useGadget), XtRImmediate, (XtPointer)True},
+    {literal("sampleText"), literal("SampleText"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, sampleText), XtRImmediate, nullptr},
+    {literal("sampleText16"), literal("SampleText16"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, sampleText16), XtRImmediate, nullptr},
+    {literal("sampleTextUCS"), literal("SampleTextUCS"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, sampleTextUCS), XtRImmediate, nullptr},
 };
 
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
@@ -55,8 +63,6 @@ static char helpTextBuffer[textBufferSize];
 /* What the sample dialog shows for a button whose label yields no text. */
 static const char *const unnamedFont = "(unnamed font)";
 
-static const char sampleFormat[] =
-    "This is font %s.\nThe quick brown fox jumps over the lazy dog.";
 static const char unloadableFormat[] = "Unable to load font: %s";
 static const char helpText[] =
     "These are buttons for the fonts in your X11 server whose  \n"
@@ -167,14 +173,14 @@ static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName)
  * What the two dialogs share: a message dialog `name` under `parent`, titled
  * `title`, whose message is `message` and whose one button is "Close"
  * (Cancel and Help hidden), released when it is closed.  The caller adds
- * what is its own and manages it.
+ * what is its own (a null `message`: the caller sets it) and manages it.
  */
 static Widget createCloseDialog(Widget parent, const char *name, XmString title, char *message)
 {
     Arg args[3];
     Cardinal n;
 
-    XmString text = XmStringCreateLtoR(message, defaultCharset);
+    XmString text = message ? XmStringCreateLtoR(message, defaultCharset) : nullptr;
     XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
 
     n = 0;
@@ -197,7 +203,6 @@ Widget createFontDialog(Widget button)
     XmString label = nullptr;
     char *fontName = nullptr;
     XFontStruct *font = nullptr;
-    XmFontList fontList = nullptr;
     Arg args[1];
     Cardinal n;
 
@@ -213,22 +218,27 @@ Widget createFontDialog(Widget button)
         font = loadFontCatchingErrors(XtDisplay(XtParent(button)), fontName);
 
     const char *shownName = named ? fontName : unnamedFont;
-    if (!font) {
+    if (!font)
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
-    } else {
-        fontList = XmFontListCreate(font, defaultCharset);
-        snprintf(sampleTextBuffer, sizeof sampleTextBuffer, sampleFormat, shownName);
-    }
 
     Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
-                                      sampleTextBuffer);
+                                      font ? nullptr : sampleTextBuffer);
 
-    if (fontList) {
+    if (font) {
+        /* The sample's own text and renditions (sample.cpp). */
         Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+        SampleMessage sample = sampleMessage(messageLabel, font, shownName, sampleTextBuffer,
+                                             sizeof sampleTextBuffer);
         n = 0;
-        XtSetArg(args[n], XmNfontList, fontList); n++;
+        XtSetArg(args[n], XmNfontList, sample.renderTable); n++;
         XtSetValues(messageLabel, args, n);
-        XmFontListFree(fontList);
+        n = 0;
+        XtSetArg(args[n], XmNmessageString, sample.text); n++;
+        XtSetValues(dialog, args, n);
+        if (sample.renderTable)
+            XmFontListFree(sample.renderTable);
+        if (sample.text)
+            XmStringFree(sample.text);
     }
     freeWithDialog(dialog, font, fontName);
 
@@ -400,6 +410,7 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
                           XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
                               nullptr, 0);
+    checkSampleTexts(*app);
     setShellIcon(toplevel);
     createApplication(toplevel);
     return toplevel;

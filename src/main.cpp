@@ -6,7 +6,7 @@
  * no longer than maxLen bytes, and puts one push button per name into the
  * scrolled work area of a Motif main window.  Arming a button (pressing it)
  * loads that font and pops up a message dialog, titled with the font's name,
- * whose message is a sample sentence drawn in the font.  Help, at the far end
+ * whose message is a sample drawn in the font, in characters it has.  Help, at the far end
  * of the menu bar, explains the program; Exit > Quit ends it.
  *
  * The widget tree, with the procedures that build it or run in it:
@@ -36,6 +36,9 @@
  *                    other files and the tests share)
  *   fontlist.cpp     which names get a button, and the buttons
  *   layout.cpp       the grid arithmetic for lists too long for one column
+ *   sample.cpp       the sample dialog's message: the kind of font, the
+ *                    characters it can show, their compound string and
+ *                    renditions, the sample text resources
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
  *                    (measured in bench/README.md)
  *
