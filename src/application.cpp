@@ -402,6 +402,7 @@ static Boolean convertStringToInt(Display *display, XrmValue *, Cardinal *, XrmV
 Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero();
+    keyboardMappingCacheOn();
     Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
                                       nullptr, nullptr, 0);
     XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
@@ -410,5 +411,6 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
                               nullptr, 0);
     setShellIcon(toplevel);
     createApplication(toplevel);
+    keyboardMappingCacheOff();
     return toplevel;
 }

@@ -40,4 +40,12 @@ bool alignAtCreation(Widget rowColumn, unsigned char *alignment);
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
 void releaseWithBox(Widget box);
 
+/*
+ * Between these two calls (start-up), XGetKeyboardMapping and
+ * XGetModifierMapping answer the libraries from one fetch per display
+ * (interposed.cpp); outside them they are Xlib's own.
+ */
+void keyboardMappingCacheOn();
+void keyboardMappingCacheOff();
+
 #endif
