@@ -403,8 +403,7 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero();
     keyboardMappingCacheOn();
-    Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
-                                      nullptr, nullptr, 0);
+    Widget toplevel = openApplication(app, "Quillane", argc, argv);
     XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
                           XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),

@@ -12,10 +12,14 @@
  */
 #include "workarounds.h"
 
+#include <X11/Shell.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <Xm/ToolTipT.h>
 #include <Xm/TraitP.h>
+
+#include <string>
+#include <vector>
 
 /*
  * Tool-tip records.  libXm gives every label, gadget or widget, a tool-tip
@@ -190,3 +194,68 @@ void releaseWithBox(Widget box)
 {
     XtAddCallback(box, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
 }
+
+/*
+ * Atoms.  Making the application shell sets libXm up for the display
+ * (XmGetXmDisplay), which interns its 50 atoms in one XInternAtoms and then
+ * _MOTIF_DEFAULT_BINDINGS, WM_LOCALE_NAME and WM_CLIENT_LEADER with a
+ * blocking round trip each.  Xlib keeps the atoms a display has interned
+ * (64 of them) and answers XInternAtom for them without a request, so all
+ * of them are interned here in one XInternAtoms, between opening the
+ * display and making the shell: the steps of XtAppInitialize, which gives
+ * no hook between them.  "Customize Data:N" names the screen.  An atom the
+ * library does not ask for costs nothing but its place in that table; one
+ * it asks for that is not here costs the round trip it always did.  When
+ * the display does not open, XtAppInitialize is called after all, for the
+ * toolkit's own message and exit.
+ */
+static const char *const startUpAtomNames[] = {
+    "ATOM_PAIR", "AVERAGE_WIDTH", "PIXEL_SIZE", "RESOLUTION_Y", "WM_DELETE_WINDOW",
+    "_MOTIF_DRAG_ATOMS", "_MOTIF_DRAG_INITIATOR_INFO", "_MOTIF_DRAG_PROXY_WINDOW",
+    "_MOTIF_DRAG_RECEIVER_INFO", "_MOTIF_DRAG_TARGETS", "_MOTIF_DRAG_WINDOW", "CLIPBOARD",
+    "CLIP_TEMPORARY", "COMPOUND_TEXT", "DELETE", "INCR", "INSERT_SELECTION", "LENGTH",
+    "LINK_SELECTION", "MULTIPLE", "NULL", "TARGETS", "TEXT", "TIMESTAMP", "XmTRANSFER_FAILURE",
+    "XmTRANSFER_SUCCESS", "WM_STATE", "_MOTIF_ATOM_0", "_MOTIF_CLIP_DATA_DELETE",
+    "_MOTIF_CLIP_DATA_REQUEST", "_MOTIF_CLIP_HEADER", "_MOTIF_CLIP_LOCK_ACCESS_VALID",
+    "_MOTIF_CLIP_MESSAGE", "_MOTIF_CLIP_NEXT_ID", "_MOTIF_CLIP_TIME", "_MOTIF_CLIPBOARD_TARGETS",
+    "_MOTIF_DESTINATION", "_MOTIF_DRAG_OFFSET", "_MOTIF_DEFERRED_CLIPBOARD_TARGETS", "_MOTIF_DROP",
+    "_MOTIF_EXPORT_TARGETS", "_MOTIF_LOSE_SELECTION", "_MOTIF_BINDINGS", "_MOTIF_WM_HINTS",
+    "_MOTIF_WM_INFO", "_MOTIF_WM_MENU", "_MOTIF_WM_MESSAGES", "_MOTIF_WM_OFFSET", "WM_PROTOCOLS",
+    "_MOTIF_DEFAULT_BINDINGS", "WM_LOCALE_NAME", "WM_CLIENT_LEADER",
+};
+
+static void internStartUpAtoms(Display *display)
+{
+    std::string customize = "Customize Data:" + std::to_string(DefaultScreen(display));
+    std::vector<char *> names;
+    names.push_back(const_cast<char *>(customize.c_str()));
+    for (const char *name : startUpAtomNames)
+        names.push_back(const_cast<char *>(name));
+    std::vector<Atom> atoms(names.size());
+    XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
+}
+
+Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv)
+{
+    String className = const_cast<String>(applicationClass);
+    XtToolkitInitialize();
+    XtAppContext context = XtCreateApplicationContext();
+    /* The shell keeps the whole command line (WM_COMMAND), as XtAppInitialize's does. */
+    int savedArgc = *argc;
+    std::vector<String> savedArgv(argv, argv + *argc);
+    savedArgv.push_back(nullptr);
+    Display *display = XtOpenDisplay(context, nullptr, nullptr, className, nullptr, 0, argc, argv);
+    if (!display) {
+        XtDestroyApplicationContext(context);
+        return XtAppInitialize(app, className, nullptr, 0, argc, argv, nullptr, nullptr, 0);
+    }
+    internStartUpAtoms(display);
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XtNscreen, DefaultScreenOfDisplay(display)); n++;
+    XtSetArg(args[n], XtNargc, savedArgc); n++;
+    XtSetArg(args[n], XtNargv, savedArgv.data()); n++;
+    *app = context;
+    return XtAppCreateShell(nullptr, className, applicationShellWidgetClass, display, args, n);
+}
+

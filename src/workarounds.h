@@ -41,6 +41,13 @@ bool alignAtCreation(Widget rowColumn, unsigned char *alignment);
 void releaseWithBox(Widget box);
 
 /*
+ * What XtAppInitialize does with no options, fallback resources or
+ * arguments: the toolkit, the display and the application shell, with the
+ * atoms that making the shell asks for interned in one request.
+ */
+Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv);
+
+/*
  * Between these two calls (start-up), XGetKeyboardMapping and
  * XGetModifierMapping answer the libraries from one fetch per display
  * (interposed.cpp); outside them they are Xlib's own.
