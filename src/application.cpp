@@ -318,7 +318,7 @@ static Widget createApplication(Widget toplevel)
     XtManageChild(frame);
 
     XtSetArg(args[0], XmNscrollingPolicy, XmAUTOMATIC);
-    Widget swindow = XmCreateScrolledWindow(frame, literal("swindow"), args, 1);
+    Widget swindow = createScrolledWindow(frame, "swindow", args, 1);
     XtManageChild(swindow);
     XtAddCallback(swindow, XmNtraverseObscuredCallback, traverseObscuredCallback, nullptr);
 

@@ -15,6 +15,8 @@
 #include <X11/Shell.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/DragDrop.h>
+#include <Xm/ScrolledW.h>
 #include <Xm/ToolTipT.h>
 #include <Xm/TraitP.h>
 
@@ -259,3 +261,98 @@ Widget openApplication(XtAppContext *app, const char *applicationClass, int *arg
     return XtAppCreateShell(nullptr, className, applicationShellWidgetClass, display, args, n);
 }
 
+/*
+ * Scroll bar drop sites.  The scroll bars of an automatic scrolled window
+ * are drop sites (XmNautoDragModel: a drag held over one scrolls the view).
+ * Registering the first drop site of a display sets up libXm's drag targets
+ * table (_XmTargetsToIndex, _XmInitTargetsTable): on a server where no
+ * Motif program has run yet a second display connection that makes the
+ * drag window, then each time a server grab and reads and writes of the
+ * table, each with an XSync; 20 blocking round trips before the main window
+ * maps, 11 where the table exists.  The scrolled window is made with the
+ * auto-drag model disabled and given back the model it is to have by a work
+ * procedure, when the program is first idle after the map, which registers
+ * the drop sites then.  A model that a resource file sets holds (a disabled
+ * one stays disabled).  This is done for Motif 2.3 only, and only where the
+ * disabled model does leave the scroll bars without drop sites; otherwise
+ * the window is made as the library makes it.
+ */
+enum { measuredMotifVersion = 2003 };
+
+static bool scrollBarsAreDropSites(Widget swindow)
+{
+    Widget bars[2] = {nullptr, nullptr};
+    XtVaGetValues(swindow, XmNverticalScrollBar, &bars[0], XmNhorizontalScrollBar, &bars[1],
+                  nullptr);
+    for (Widget bar : bars)
+        if (bar && XmDropSiteRegistered(bar))
+            return true;
+    return false;
+}
+
+static Boolean enableAutoDrag(XtPointer swindow)
+{
+    XtVaSetValues(static_cast<Widget>(swindow), XmNautoDragModel, XmAUTO_DRAG_ENABLED, nullptr);
+    return True;
+}
+
+/*
+ * libXm ends a process with an X error (BadPixmap, in the scroll bars'
+ * stippled GC) when it makes a scrolled window on a display after another
+ * display, whose scroll bars were made with the auto-drag model disabled,
+ * was closed; the same happens without this work-around when a resource
+ * file disables the model.  kestrin opens one display, a test process many:
+ * once a display that deferred its drop sites is closed, later scrolled
+ * windows are made as the library makes them.
+ */
+static bool deferringDisplayClosed = false;
+
+/* Xlib's hook for a display being closed (Xlibint.h, whose min and max macros C++ cannot take). */
+using CloseDisplayHook = int (*)(Display *, XExtCodes *);
+extern "C" CloseDisplayHook XESetCloseDisplay(Display *display, int extension, CloseDisplayHook hook);
+
+static int noteDeferringDisplayClosed(Display *, XExtCodes *)
+{
+    deferringDisplayClosed = true;
+    return 0;
+}
+
+static void enableAutoDragWhenIdle(Widget swindow)
+{
+    Display *display = XtDisplay(swindow);
+    if (XExtCodes *codes = XAddExtension(display))
+        XESetCloseDisplay(display, codes->extension, noteDeferringDisplayClosed);
+    XtAppAddWorkProc(XtWidgetToApplicationContext(swindow), enableAutoDrag, swindow);
+}
+
+Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardinal count)
+{
+    unsigned char model = XmAUTO_DRAG_DISABLED;
+    if (xmUseVersion == measuredMotifVersion && !deferringDisplayClosed) {
+        /* The model the resource database gives a scrolled window of this name here. */
+        XtInitializeWidgetClass(xmScrolledWindowWidgetClass);
+        XtResource resource = {const_cast<String>(XmNautoDragModel),
+                               const_cast<String>(XmCAutoDragModel),
+                               const_cast<String>(XmRAutoDragModel), sizeof(unsigned char), 0,
+                               const_cast<String>(XmRImmediate),
+                               reinterpret_cast<XtPointer>(XmAUTO_DRAG_ENABLED)};
+        XtGetSubresources(parent, &model, name, xmScrolledWindowWidgetClass->core_class.class_name,
+                          &resource, 1, nullptr, 0);
+    }
+    bool defer = model == XmAUTO_DRAG_ENABLED;
+    std::vector<Arg> all(args, args + count);
+    if (defer) {
+        Arg arg;
+        XtSetArg(arg, XmNautoDragModel, XmAUTO_DRAG_DISABLED);
+        all.push_back(arg);
+    }
+    Widget swindow = XmCreateScrolledWindow(parent, const_cast<String>(name), all.data(),
+                                            static_cast<Cardinal>(all.size()));
+    if (!defer)
+        return swindow;
+    if (scrollBarsAreDropSites(swindow))
+        enableAutoDrag(swindow);
+    else
+        enableAutoDragWhenIdle(swindow);
+    return swindow;
+}

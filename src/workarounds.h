@@ -48,6 +48,12 @@ void releaseWithBox(Widget box);
 Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv);
 
 /*
+ * XmCreateScrolledWindow, with the scroll bars made drop sites once the
+ * program is idle rather than at once (the same drop sites, later).
+ */
+Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardinal count);
+
+/*
  * Between these two calls (start-up), XGetKeyboardMapping and
  * XGetModifierMapping answer the libraries from one fetch per display
  * (interposed.cpp); outside them they are Xlib's own.
