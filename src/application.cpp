@@ -81,26 +81,34 @@ static const char helpText[] =
  * Work-around: XLoadQueryFont absorbs only BadName.  A font the server lists
  * but cannot open for another reason (a corrupt PCF file answers OpenFont
  * with BadAlloc) reaches Xlib's default error handler, which ends the whole
- * program.  For this one load, X errors are counted instead and the load
- * counts as failed.  Earlier requests are synced first so that their errors
- * still reach the default handler; the load itself ends in a round trip
- * (QueryFont), so its errors have all arrived when it returns.
+ * program.  For this one load, X errors of the load's own requests are
+ * counted instead and the load counts as failed; they are told apart by
+ * their serial, from the request number the load starts at.  An error of an
+ * earlier request that arrives meanwhile goes to the handler that was
+ * installed before (Xlib's default one ends the program as it always did).
+ * The load ends in a round trip (QueryFont), so every error of its requests
+ * and of those before has arrived when it returns: no XSync is needed.
  */
+static unsigned long fontLoadFirstRequest;
 static int fontLoadErrors;
+static XErrorHandler handlerBeforeFontLoad;
 
-static int countFontLoadError(Display *, XErrorEvent *)
+static int countFontLoadError(Display *display, XErrorEvent *error)
 {
-    ++fontLoadErrors;
-    return 0;
+    if (error->serial >= fontLoadFirstRequest) {
+        ++fontLoadErrors;
+        return 0;
+    }
+    return handlerBeforeFontLoad(display, error);
 }
 
 static XFontStruct *loadFontCatchingErrors(Display *display, const char *name)
 {
-    XSync(display, False);
     fontLoadErrors = 0;
-    XErrorHandler previous = XSetErrorHandler(countFontLoadError);
+    fontLoadFirstRequest = NextRequest(display);
+    handlerBeforeFontLoad = XSetErrorHandler(countFontLoadError);
     XFontStruct *font = XLoadQueryFont(display, name);
-    XSetErrorHandler(previous);
+    XSetErrorHandler(handlerBeforeFontLoad);
     if (font && fontLoadErrors) {
         XFreeFont(display, font);
         font = nullptr;
@@ -320,7 +328,7 @@ static Widget createApplication(Widget toplevel)
     XtManageChild(frame);
 
     XtSetArg(args[0], XmNscrollingPolicy, XmAUTOMATIC);
-    Widget swindow = XmCreateScrolledWindow(frame, literal("swindow"), args, 1);
+    Widget swindow = createScrolledWindow(frame, "swindow", args, 1);
     XtManageChild(swindow);
     XtAddCallback(swindow, XmNtraverseObscuredCallback, traverseObscuredCallback, nullptr);
 
@@ -404,8 +412,8 @@ static Boolean convertStringToInt(Display *display, XrmValue *, Cardinal *, XrmV
 Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero();
-    Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
-                                      nullptr, nullptr, 0);
+    keyboardMappingCacheOn();
+    Widget toplevel = openApplication(app, "Quillane", argc, argv);
     XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
                           XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
@@ -413,5 +421,6 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
     checkSampleTexts(*app);
     setShellIcon(toplevel);
     createApplication(toplevel);
+    keyboardMappingCacheOff();
     return toplevel;
 }

@@ -41,6 +41,8 @@
  *                    renditions, the sample text resources
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
  *                    (measured in bench/README.md)
+ *   interposed.cpp   XGetKeyboardMapping and XGetModifierMapping of its own,
+ *                    which answer the libraries from one fetch during start-up
  *
  * Everything is configured through X resources of the class Quillane; the
  * program has no options of its own.  The toolkit owns every widget: the

@@ -12,10 +12,16 @@
  */
 #include "workarounds.h"
 
+#include <X11/Shell.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/DragDrop.h>
+#include <Xm/ScrolledW.h>
 #include <Xm/ToolTipT.h>
 #include <Xm/TraitP.h>
+
+#include <string>
+#include <vector>
 
 /*
  * Tool-tip records.  libXm gives every label, gadget or widget, a tool-tip
@@ -189,4 +195,164 @@ static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
 void releaseWithBox(Widget box)
 {
     XtAddCallback(box, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
+}
+
+/*
+ * Atoms.  Making the application shell sets libXm up for the display
+ * (XmGetXmDisplay), which interns its 50 atoms in one XInternAtoms and then
+ * _MOTIF_DEFAULT_BINDINGS, WM_LOCALE_NAME and WM_CLIENT_LEADER with a
+ * blocking round trip each.  Xlib keeps the atoms a display has interned
+ * (64 of them) and answers XInternAtom for them without a request, so all
+ * of them are interned here in one XInternAtoms, between opening the
+ * display and making the shell: the steps of XtAppInitialize, which gives
+ * no hook between them.  "Customize Data:N" names the screen.  An atom the
+ * library does not ask for costs nothing but its place in that table; one
+ * it asks for that is not here costs the round trip it always did.  When
+ * the display does not open, XtAppInitialize is called after all, for the
+ * toolkit's own message and exit.
+ */
+static const char *const startUpAtomNames[] = {
+    "ATOM_PAIR", "AVERAGE_WIDTH", "PIXEL_SIZE", "RESOLUTION_Y", "WM_DELETE_WINDOW",
+    "_MOTIF_DRAG_ATOMS", "_MOTIF_DRAG_INITIATOR_INFO", "_MOTIF_DRAG_PROXY_WINDOW",
+    "_MOTIF_DRAG_RECEIVER_INFO", "_MOTIF_DRAG_TARGETS", "_MOTIF_DRAG_WINDOW", "CLIPBOARD",
+    "CLIP_TEMPORARY", "COMPOUND_TEXT", "DELETE", "INCR", "INSERT_SELECTION", "LENGTH",
+    "LINK_SELECTION", "MULTIPLE", "NULL", "TARGETS", "TEXT", "TIMESTAMP", "XmTRANSFER_FAILURE",
+    "XmTRANSFER_SUCCESS", "WM_STATE", "_MOTIF_ATOM_0", "_MOTIF_CLIP_DATA_DELETE",
+    "_MOTIF_CLIP_DATA_REQUEST", "_MOTIF_CLIP_HEADER", "_MOTIF_CLIP_LOCK_ACCESS_VALID",
+    "_MOTIF_CLIP_MESSAGE", "_MOTIF_CLIP_NEXT_ID", "_MOTIF_CLIP_TIME", "_MOTIF_CLIPBOARD_TARGETS",
+    "_MOTIF_DESTINATION", "_MOTIF_DRAG_OFFSET", "_MOTIF_DEFERRED_CLIPBOARD_TARGETS", "_MOTIF_DROP",
+    "_MOTIF_EXPORT_TARGETS", "_MOTIF_LOSE_SELECTION", "_MOTIF_BINDINGS", "_MOTIF_WM_HINTS",
+    "_MOTIF_WM_INFO", "_MOTIF_WM_MENU", "_MOTIF_WM_MESSAGES", "_MOTIF_WM_OFFSET", "WM_PROTOCOLS",
+    "_MOTIF_DEFAULT_BINDINGS", "WM_LOCALE_NAME", "WM_CLIENT_LEADER",
+};
+
+static void internStartUpAtoms(Display *display)
+{
+    std::string customize = "Customize Data:" + std::to_string(DefaultScreen(display));
+    std::vector<char *> names;
+    names.push_back(const_cast<char *>(customize.c_str()));
+    for (const char *name : startUpAtomNames)
+        names.push_back(const_cast<char *>(name));
+    std::vector<Atom> atoms(names.size());
+    XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
+}
+
+Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv)
+{
+    String className = const_cast<String>(applicationClass);
+    XtToolkitInitialize();
+    XtAppContext context = XtCreateApplicationContext();
+    /* The shell keeps the whole command line (WM_COMMAND), as XtAppInitialize's does. */
+    int savedArgc = *argc;
+    std::vector<String> savedArgv(argv, argv + *argc);
+    savedArgv.push_back(nullptr);
+    Display *display = XtOpenDisplay(context, nullptr, nullptr, className, nullptr, 0, argc, argv);
+    if (!display) {
+        XtDestroyApplicationContext(context);
+        return XtAppInitialize(app, className, nullptr, 0, argc, argv, nullptr, nullptr, 0);
+    }
+    internStartUpAtoms(display);
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XtNscreen, DefaultScreenOfDisplay(display)); n++;
+    XtSetArg(args[n], XtNargc, savedArgc); n++;
+    XtSetArg(args[n], XtNargv, savedArgv.data()); n++;
+    *app = context;
+    return XtAppCreateShell(nullptr, className, applicationShellWidgetClass, display, args, n);
+}
+
+/*
+ * Scroll bar drop sites.  The scroll bars of an automatic scrolled window
+ * are drop sites (XmNautoDragModel: a drag held over one scrolls the view).
+ * Registering the first drop site of a display sets up libXm's drag targets
+ * table (_XmTargetsToIndex, _XmInitTargetsTable): on a server where no
+ * Motif program has run yet a second display connection that makes the
+ * drag window, then each time a server grab and reads and writes of the
+ * table, each with an XSync; 20 blocking round trips before the main window
+ * maps, 11 where the table exists.  The scrolled window is made with the
+ * auto-drag model disabled and given back the model it is to have by a work
+ * procedure, when the program is first idle after the map, which registers
+ * the drop sites then.  A model that a resource file sets holds (a disabled
+ * one stays disabled).  This is done for Motif 2.3 only, and only where the
+ * disabled model does leave the scroll bars without drop sites; otherwise
+ * the window is made as the library makes it.
+ */
+enum { measuredMotifVersion = 2003 };
+
+static bool scrollBarsAreDropSites(Widget swindow)
+{
+    Widget bars[2] = {nullptr, nullptr};
+    XtVaGetValues(swindow, XmNverticalScrollBar, &bars[0], XmNhorizontalScrollBar, &bars[1],
+                  nullptr);
+    for (Widget bar : bars)
+        if (bar && XmDropSiteRegistered(bar))
+            return true;
+    return false;
+}
+
+static Boolean enableAutoDrag(XtPointer swindow)
+{
+    XtVaSetValues(static_cast<Widget>(swindow), XmNautoDragModel, XmAUTO_DRAG_ENABLED, nullptr);
+    return True;
+}
+
+/*
+ * libXm ends a process with an X error (BadPixmap, in the scroll bars'
+ * stippled GC) when it makes a scrolled window on a display after another
+ * display, whose scroll bars were made with the auto-drag model disabled,
+ * was closed; the same happens without this work-around when a resource
+ * file disables the model.  kestrin opens one display, a test process many:
+ * once a display that deferred its drop sites is closed, later scrolled
+ * windows are made as the library makes them.
+ */
+static bool deferringDisplayClosed = false;
+
+/* Xlib's hook for a display being closed (Xlibint.h, whose min and max macros C++ cannot take). */
+using CloseDisplayHook = int (*)(Display *, XExtCodes *);
+extern "C" CloseDisplayHook XESetCloseDisplay(Display *display, int extension, CloseDisplayHook hook);
+
+static int noteDeferringDisplayClosed(Display *, XExtCodes *)
+{
+    deferringDisplayClosed = true;
+    return 0;
+}
+
+static void enableAutoDragWhenIdle(Widget swindow)
+{
+    Display *display = XtDisplay(swindow);
+    if (XExtCodes *codes = XAddExtension(display))
+        XESetCloseDisplay(display, codes->extension, noteDeferringDisplayClosed);
+    XtAppAddWorkProc(XtWidgetToApplicationContext(swindow), enableAutoDrag, swindow);
+}
+
+Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardinal count)
+{
+    unsigned char model = XmAUTO_DRAG_DISABLED;
+    if (xmUseVersion == measuredMotifVersion && !deferringDisplayClosed) {
+        /* The model the resource database gives a scrolled window of this name here. */
+        XtInitializeWidgetClass(xmScrolledWindowWidgetClass);
+        XtResource resource = {const_cast<String>(XmNautoDragModel),
+                               const_cast<String>(XmCAutoDragModel),
+                               const_cast<String>(XmRAutoDragModel), sizeof(unsigned char), 0,
+                               const_cast<String>(XmRImmediate),
+                               reinterpret_cast<XtPointer>(XmAUTO_DRAG_ENABLED)};
+        XtGetSubresources(parent, &model, name, xmScrolledWindowWidgetClass->core_class.class_name,
+                          &resource, 1, nullptr, 0);
+    }
+    bool defer = model == XmAUTO_DRAG_ENABLED;
+    std::vector<Arg> all(args, args + count);
+    if (defer) {
+        Arg arg;
+        XtSetArg(arg, XmNautoDragModel, XmAUTO_DRAG_DISABLED);
+        all.push_back(arg);
+    }
+    Widget swindow = XmCreateScrolledWindow(parent, const_cast<String>(name), all.data(),
+                                            static_cast<Cardinal>(all.size()));
+    if (!defer)
+        return swindow;
+    if (scrollBarsAreDropSites(swindow))
+        enableAutoDrag(swindow);
+    else
+        enableAutoDragWhenIdle(swindow);
+    return swindow;
 }

@@ -40,4 +40,25 @@ bool alignAtCreation(Widget rowColumn, unsigned char *alignment);
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
 void releaseWithBox(Widget box);
 
+/*
+ * What XtAppInitialize does with no options, fallback resources or
+ * arguments: the toolkit, the display and the application shell, with the
+ * atoms that making the shell asks for interned in one request.
+ */
+Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv);
+
+/*
+ * XmCreateScrolledWindow, with the scroll bars made drop sites once the
+ * program is idle rather than at once (the same drop sites, later).
+ */
+Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardinal count);
+
+/*
+ * Between these two calls (start-up), XGetKeyboardMapping and
+ * XGetModifierMapping answer the libraries from one fetch per display
+ * (interposed.cpp); outside them they are Xlib's own.
+ */
+void keyboardMappingCacheOn();
+void keyboardMappingCacheOff();
+
 #endif

@@ -330,6 +330,53 @@ TEST(UnloadableFont, CorruptFontCaughtAlsoWithSynchronousRequests)
     EXPECT_EQ(stringResource(box, XmNmessageString), "Unable to load font: kbad-corrupt");
 }
 
+// An X error of a request made before the font load is not the load's: it
+// goes to the error handler that was installed, and the font still loads.
+namespace {
+std::vector<XErrorEvent> errorsSeen;
+int recordError(Display *, XErrorEvent *error)
+{
+    errorsSeen.push_back(*error);
+    return 0;
+}
+}  // namespace
+
+TEST(FontLoadErrors, AnEarlierRequestsErrorGoesToTheInstalledHandler)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Display *dpy = XtDisplay(app.toplevel);
+    Widget b = button(app, "kf-small");
+    ASSERT_NE(b, nullptr);
+    XSync(dpy, False);
+    XErrorHandler before = XSetErrorHandler(recordError);
+    unsigned long badRequest = NextRequest(dpy);
+    XMapWindow(dpy, None);  // BadWindow, not yet read when the button is armed
+    Widget box = armAndFindDialog(app, b);
+    XSetErrorHandler(before);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(stringResource(box, XmNmessageString), sampleText("kf-small"));
+    ASSERT_EQ(errorsSeen.size(), 1u);
+    EXPECT_EQ(errorsSeen[0].error_code, BadWindow);
+    EXPECT_EQ(errorsSeen[0].serial, badRequest);
+}
+
+TEST(FontLoadErrors, AnEarlierRequestsErrorStillEndsTheProgramByDefault)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+            Display *dpy = XtDisplay(app.toplevel);
+            Widget b = XtNameToWidget(rowColumnOf(app.toplevel), "kf-small");
+            XSync(dpy, False);
+            XMapWindow(dpy, None);
+            if (b)
+                armButton(b);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "BadWindow");
+}
+
 struct NoTextCase {
     const char *label;
     XmString (*make)();

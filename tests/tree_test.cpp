@@ -4,6 +4,7 @@
 #include "inprocess.h"
 
 #include <Xm/CascadeB.h>
+#include <Xm/DragDrop.h>
 #include <Xm/Frame.h>
 #include <Xm/MainW.h>
 #include <Xm/MenuShell.h>
@@ -230,3 +231,60 @@ TEST(Tree, ButtonsFollowTheServersOrderAndAreLabelledWithTheirNames)
     EXPECT_EQ(shown, listed);
     EXPECT_EQ(labels, listed);
 }
+
+// The scroll bars are drop sites (a drag held over one scrolls the list)
+// once the program has been idle after the map, and the auto-drag model is
+// what the resources give it.
+namespace {
+
+bool isDropSite(Widget w) { return w && XmDropSiteRegistered(w); }
+
+// Lets the main loop run for `ms`: its work procedures run while it is idle.
+void runMainLoopFor(const App &app, unsigned long ms)
+{
+    bool done = false;
+    XtAppAddTimeOut(app.context, ms, [](XtPointer flag, XtIntervalId *) { *static_cast<bool *>(flag) = true; }, &done);
+    while (!done)
+        XtAppProcessEvent(app.context, XtIMAll);
+}
+
+struct AutoDragCase {
+    const char *label;
+    std::vector<std::string> args;
+    unsigned char model;
+};
+
+void PrintTo(const AutoDragCase &c, std::ostream *os) { *os << c.label; }
+
+class ScrollBarDropSites : public ::testing::TestWithParam<AutoDragCase> {};
+
+}  // namespace
+
+TEST_P(ScrollBarDropSites, AreRegisteredOnceIdleAsTheModelSays)
+{
+    const AutoDragCase &c = GetParam();
+    std::vector<std::string> args = {"-xrm", "*fontPattern: kf-*"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    App app = startKestrin(args);
+    Widget swindow = named(app.toplevel, "main_window.frame.swindow");
+    Widget bars[2] = {nullptr, nullptr};
+    XtVaGetValues(swindow, XmNverticalScrollBar, &bars[0], XmNhorizontalScrollBar, &bars[1], nullptr);
+    ASSERT_TRUE(bars[0] && bars[1]);
+    runMainLoopFor(app, 200);
+    unsigned char model = 0xff;
+    XtVaGetValues(swindow, XmNautoDragModel, &model, nullptr);
+    EXPECT_EQ(model, c.model);
+    for (Widget bar : bars)
+        EXPECT_EQ(isDropSite(bar), c.model == XmAUTO_DRAG_ENABLED) << XtName(bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resources, ScrollBarDropSites,
+    ::testing::Values(
+        AutoDragCase{"Default", {}, XmAUTO_DRAG_ENABLED},
+        AutoDragCase{"Disabled", {"-xrm", "*autoDragModel: AUTO_DRAG_DISABLED"}, XmAUTO_DRAG_DISABLED},
+        AutoDragCase{"DisabledByName", {"-xrm", "*frame.swindow.autoDragModel: AUTO_DRAG_DISABLED"},
+                     XmAUTO_DRAG_DISABLED},
+        AutoDragCase{"EnabledByClass", {"-xrm", "*XmScrolledWindow.autoDragModel: AUTO_DRAG_ENABLED"},
+                     XmAUTO_DRAG_ENABLED}),
+    [](const ::testing::TestParamInfo<AutoDragCase> &info) { return std::string(info.param.label); });
