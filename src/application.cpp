@@ -8,6 +8,7 @@
  */
 #include "kestrin.h"
 
+#include "finder.h"
 #include "fontlist.h"
 #include "icon.h"
 #include "sample.h"
@@ -37,6 +38,12 @@ static String literal(const char *text) { return const_cast<String>(text); }
 
 ApplicationData appData;
 
+/*
+ * The four resources every kestrin has, the sample texts (null: the
+ * built-in sample), then those of the additions for everyday use, off
+ * unless a resource file (the application-defaults file as installed)
+ * turns them on.
+ */
 static XtResource appResources[] = {
     {literal("fontPattern"), literal("FontPattern"), XtRString, sizeof(String),
      XtOffsetOf(ApplicationData, fontPattern), XtRString, literal("*")},
@@ -52,6 +59,8 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, sampleText16), XtRImmediate, nullptr},
     {literal("sampleTextUCS"), literal("SampleTextUCS"), XtRString, sizeof(String),
      XtOffsetOf(ApplicationData, sampleTextUCS), XtRImmediate, nullptr},
+    {literal("showFilter"), literal("ShowFilter"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showFilter), XtRImmediate, (XtPointer)False},
 };
 
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
@@ -344,9 +353,11 @@ static Widget createApplication(Widget toplevel)
         fprintf(stderr, "No font on your server, exit\n");
         exit(0);
     }
-    int kept = addFontButtons(rowColumn, names, count);
+    Grid plan;
+    int kept = addFontButtons(rowColumn, names, count, &plan);
     XFreeFontNames(names);
     createListMessage(mainWindow, count, asked, kept);
+    createFinder(mainWindow, swindow, rowColumn, plan);
     return mainWindow;
 }
 

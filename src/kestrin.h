@@ -19,6 +19,7 @@ struct ApplicationData {
     String sampleText;    /* bytes of the font's own codes */
     String sampleText16;  /* byte pairs, byte1 then byte2 */
     String sampleTextUCS; /* UTF-8 */
+    Boolean showFilter;   /* the filter bar above the list */
 };
 
 extern ApplicationData appData;
