@@ -10,6 +10,7 @@
 
 #include "finder.h"
 #include "fontlist.h"
+#include "fontname.h"
 #include "icon.h"
 #include "sample.h"
 #include "workarounds.h"
@@ -61,6 +62,8 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, sampleTextUCS), XtRImmediate, nullptr},
     {literal("showFilter"), literal("ShowFilter"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, showFilter), XtRImmediate, (XtPointer)False},
+    {literal("showFontName"), literal("ShowFontName"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showFontName), XtRImmediate, (XtPointer)False},
 };
 
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
@@ -257,6 +260,8 @@ Widget createFontDialog(Widget button)
         if (sample.text)
             XmStringFree(sample.text);
     }
+    if (appData.showFontName)
+        addFontName(dialog, font, named ? fontName : nullptr);
     freeWithDialog(dialog, font, fontName);
 
     if (label)
