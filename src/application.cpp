@@ -12,6 +12,7 @@
 #include "fontlist.h"
 #include "fontname.h"
 #include "icon.h"
+#include "placement.h"
 #include "sample.h"
 #include "workarounds.h"
 
@@ -262,6 +263,7 @@ Widget createFontDialog(Widget button)
     }
     if (appData.showFontName)
         addFontName(dialog, font, named ? fontName : nullptr);
+    keepApartFromOpenDialogs(dialog);
     freeWithDialog(dialog, font, fontName);
 
     if (label)
