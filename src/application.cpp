@@ -4,7 +4,9 @@
  * that createApplication builds with its menus and their callbacks, and the
  * two dialogs with the callbacks that open them, including the font load
  * for the sample and its error catch.  The font buttons are fontlist.cpp's,
- * the sample's message sample.cpp's.
+ * the sample's message sample.cpp's, the ways of finding a button
+ * finder.cpp's, the sample dialog's font name fontname.cpp's and where it
+ * lands placement.cpp's.
  */
 #include "kestrin.h"
 
