@@ -11,6 +11,7 @@
 #include "kestrin.h"
 
 #include "finder.h"
+#include "fontatoms.h"
 #include "fontlist.h"
 #include "fontname.h"
 #include "icon.h"
@@ -246,12 +247,14 @@ Widget createFontDialog(Widget button)
 
     Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
                                       font ? nullptr : sampleTextBuffer);
+    /* What the sample and the font name need of the font's properties, in one request. */
+    FontAtomNames atoms = font ? fontAtomNames(XtDisplay(dialog), font) : FontAtomNames();
 
     if (font) {
         /* The sample's own text and renditions (sample.cpp). */
         Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
-        SampleMessage sample = sampleMessage(messageLabel, font, shownName, sampleTextBuffer,
-                                             sizeof sampleTextBuffer);
+        SampleMessage sample = sampleMessage(messageLabel, font, atoms, shownName,
+                                             sampleTextBuffer, sizeof sampleTextBuffer);
         n = 0;
         XtSetArg(args[n], XmNfontList, sample.renderTable); n++;
         XtSetValues(messageLabel, args, n);
@@ -264,7 +267,7 @@ Widget createFontDialog(Widget button)
             XmStringFree(sample.text);
     }
     if (appData.showFontName)
-        addFontName(dialog, font, named ? fontName : nullptr);
+        addFontName(dialog, atoms.font.empty() ? (named ? fontName : "") : atoms.font.c_str());
     keepApartFromOpenDialogs(dialog);
     freeWithDialog(dialog, font, fontName);
 

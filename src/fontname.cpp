@@ -4,8 +4,9 @@
  * The sample dialog's message box takes a read-only text field "fontname"
  * as its work area, under the message, sized for the whole name, and a
  * "Copy" push button next to "Close".  The name is the font's FONT
- * property, so that an alias shows the XLFD name it stands for; a font
- * without one (or none loaded) shows the name it was listed under.
+ * property (looked up with the font's other property names, fontatoms.h),
+ * so that an alias shows the XLFD name it stands for; a font without one
+ * (or none loaded) shows the name it was listed under.
  *
  * The text field's own selection (PRIMARY, by the mouse) is the field's
  * and ends with its dialog.  "Copy" makes the main shell, which lives as
@@ -20,37 +21,15 @@
 #include "kestrin.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/TextF.h>
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 static String literal(const char *text) { return const_cast<String>(text); }
-
-void fontPropertyNames(Display *display, XFontStruct *font, const Atom *properties, int count,
-                       char **names)
-{
-    std::vector<Atom> values;
-    std::vector<int> where;
-    for (int i = 0; i < count; i++) {
-        names[i] = nullptr;
-        unsigned long value = 0;
-        if (font && XGetFontProperty(font, properties[i], &value) && value) {
-            values.push_back(static_cast<Atom>(value));
-            where.push_back(i);
-        }
-    }
-    if (values.empty())
-        return;
-    /* The server makes every font property's value an atom; a name it could not give stays null. */
-    std::vector<char *> got(values.size(), nullptr);
-    XGetAtomNames(display, values.data(), static_cast<int>(values.size()), got.data());
-    for (size_t k = 0; k < values.size(); k++)
-        names[where[k]] = got[k];
-}
 
 /* ---------------------------------------------------------------------------
  * The main shell's selections.
@@ -223,23 +202,17 @@ static void copyActivateCallback(Widget w, XtPointer field, XtPointer callData)
     XtFree(name);
 }
 
-void addFontName(Widget box, XFontStruct *font, const char *listedName)
+void addFontName(Widget box, const char *name)
 {
-    Atom fontProperty = XA_FONT;
-    char *fullName = nullptr;
-    fontPropertyNames(XtDisplay(box), font, &fontProperty, 1, &fullName);
-    const char *name = fullName ? fullName : listedName ? listedName : "";
-
-    Arg args[6];
+    Arg args[4];
     Cardinal n = 0;
+    size_t length = strlen(name);
     XtSetArg(args[n], XmNvalue, name); n++;
     XtSetArg(args[n], XmNeditable, False); n++;
     XtSetArg(args[n], XmNcursorPositionVisible, False); n++;
-    XtSetArg(args[n], XmNcolumns, static_cast<short>(strlen(name) > 0 ? strlen(name) : 1)); n++;
+    XtSetArg(args[n], XmNcolumns, static_cast<short>(length > 0 ? length : 1)); n++;
     Widget field = XmCreateTextField(box, literal("fontname"), args, n);
     XtManageChild(field);
-    if (fullName)
-        XFree(fullName);
 
     Widget copy = XmCreatePushButton(box, literal("Copy"), nullptr, 0);
     XtManageChild(copy);

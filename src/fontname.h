@@ -7,21 +7,11 @@
 #define KESTRIN_FONTNAME_H
 
 #include <X11/Intrinsic.h>
-#include <X11/Xlib.h>
 
 /*
- * The names of the atoms that the font's properties `properties` hold, in
- * one XGetAtomNames request: names[i] receives the name of property i, or
- * null where the font has no such property (free each with XFree).
+ * Adds `name`, the full name of the dialog's font (its FONT property, or
+ * the name it was listed under), to the sample dialog `box`.
  */
-void fontPropertyNames(Display *display, XFontStruct *font, const Atom *properties, int count,
-                       char **names);
-
-/*
- * Adds the full name of the dialog's font to the sample dialog `box`: the
- * font's FONT property when `font` has one, else `listedName`, the name it
- * was listed under.
- */
-void addFontName(Widget box, XFontStruct *font, const char *listedName);
+void addFontName(Widget box, const char *name);
 
 #endif

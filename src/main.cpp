@@ -51,6 +51,7 @@
  *   finder.cpp       finding a font: the filter bar, type-ahead, the wheel
  *   namematch.cpp    how the filter and type-ahead compare names (no toolkit)
  *   fontname.cpp     the font's full name in its dialog, Copy, the selections
+ *   fontatoms.cpp    the names of a font's property atoms, in one request
  *   placement.cpp    sample dialogs that do not hide each other
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
  *                    (measured in bench/README.md)
