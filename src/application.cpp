@@ -4,12 +4,18 @@
  * that createApplication builds with its menus and their callbacks, and the
  * two dialogs with the callbacks that open them, including the font load
  * for the sample and its error catch.  The font buttons are fontlist.cpp's,
- * the sample's message sample.cpp's.
+ * the sample's message sample.cpp's, the ways of finding a button
+ * finder.cpp's, the sample dialog's font name fontname.cpp's and where it
+ * lands placement.cpp's.
  */
 #include "kestrin.h"
 
+#include "finder.h"
+#include "fontatoms.h"
 #include "fontlist.h"
+#include "fontname.h"
 #include "icon.h"
+#include "placement.h"
 #include "sample.h"
 #include "workarounds.h"
 
@@ -37,6 +43,12 @@ static String literal(const char *text) { return const_cast<String>(text); }
 
 ApplicationData appData;
 
+/*
+ * The four resources every kestrin has, the sample texts (null: the
+ * built-in sample), then those of the additions for everyday use, off
+ * unless a resource file (the application-defaults file as installed)
+ * turns them on.
+ */
 static XtResource appResources[] = {
     {literal("fontPattern"), literal("FontPattern"), XtRString, sizeof(String),
      XtOffsetOf(ApplicationData, fontPattern), XtRString, literal("*")},
@@ -52,6 +64,10 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, sampleText16), XtRImmediate, nullptr},
     {literal("sampleTextUCS"), literal("SampleTextUCS"), XtRString, sizeof(String),
      XtOffsetOf(ApplicationData, sampleTextUCS), XtRImmediate, nullptr},
+    {literal("showFilter"), literal("ShowFilter"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showFilter), XtRImmediate, (XtPointer)False},
+    {literal("showFontName"), literal("ShowFontName"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showFontName), XtRImmediate, (XtPointer)False},
 };
 
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
@@ -231,12 +247,14 @@ Widget createFontDialog(Widget button)
 
     Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
                                       font ? nullptr : sampleTextBuffer);
+    /* What the sample and the font name need of the font's properties, in one request. */
+    FontAtomNames atoms = font ? fontAtomNames(XtDisplay(dialog), font) : FontAtomNames();
 
     if (font) {
         /* The sample's own text and renditions (sample.cpp). */
         Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
-        SampleMessage sample = sampleMessage(messageLabel, font, shownName, sampleTextBuffer,
-                                             sizeof sampleTextBuffer);
+        SampleMessage sample = sampleMessage(messageLabel, font, atoms, shownName,
+                                             sampleTextBuffer, sizeof sampleTextBuffer);
         n = 0;
         XtSetArg(args[n], XmNfontList, sample.renderTable); n++;
         XtSetValues(messageLabel, args, n);
@@ -248,6 +266,9 @@ Widget createFontDialog(Widget button)
         if (sample.text)
             XmStringFree(sample.text);
     }
+    if (appData.showFontName)
+        addFontName(dialog, atoms.font.empty() ? (named ? fontName : "") : atoms.font.c_str());
+    keepApartFromOpenDialogs(dialog);
     freeWithDialog(dialog, font, fontName);
 
     if (label)
@@ -344,9 +365,11 @@ static Widget createApplication(Widget toplevel)
         fprintf(stderr, "No font on your server, exit\n");
         exit(0);
     }
-    int kept = addFontButtons(rowColumn, names, count);
+    Grid plan;
+    int kept = addFontButtons(rowColumn, names, count, &plan);
     XFreeFontNames(names);
     createListMessage(mainWindow, count, asked, kept);
+    createFinder(mainWindow, swindow, rowColumn, plan);
     return mainWindow;
 }
 

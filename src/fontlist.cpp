@@ -44,7 +44,8 @@ static bool passesLengthTest(const char *name)
 struct FontButtons {
     Widget rowColumn = nullptr;
     Widget first = nullptr;
-    Grid grid;
+    Grid plan; /* the grid from its first place */
+    Grid grid; /* the grid as the buttons are placed */
     bool aligned = false; /* in the grid, buttons are made with `alignment` */
     unsigned char alignment = XmALIGNMENT_BEGINNING;
     RenderTableSplit renderTables;
@@ -113,6 +114,7 @@ static void planButtonGrid(FontButtons *list, int count)
                                  : defaultLayout;
     list->grid = planGrid(count, outerHeight(first) + spacing, marginWidth, marginHeight, spacing,
                           layout);
+    list->plan = list->grid;
     if (!list->grid.active)
         return;
     XtVaSetValues(list->rowColumn, XmNpacking, XmPACK_NONE, nullptr);
@@ -123,8 +125,9 @@ static void planButtonGrid(FontButtons *list, int count)
     gridAdvance(&list->grid, outerWidth(first), outerHeight(first));
 }
 
-int addFontButtons(Widget rowColumn, char **names, int count)
+int addFontButtons(Widget rowColumn, char **names, int count, Grid *plan)
 {
+    *plan = Grid();
     std::vector<char *> kept;
     for (int i = 0; i < count; i++)
         if (passesLengthTest(names[i]))
@@ -140,7 +143,21 @@ int addFontButtons(Widget rowColumn, char **names, int count)
     for (size_t i = 1; i < kept.size(); i++)
         createFontButton(&list, kept[i], static_cast<int>(i));
     freeRenderTableSplit(&list.renderTables);
+    *plan = list.plan;
     return static_cast<int>(kept.size());
+}
+
+std::vector<GridPlace> fontButtonPlaces(Grid plan, const Widget *buttons, int count)
+{
+    std::vector<GridPlace> places;
+    if (!plan.active)
+        return places;
+    places.reserve(count);
+    for (int i = 0; i < count; i++) {
+        places.push_back(gridPlace(&plan));
+        gridAdvance(&plan, outerWidth(buttons[i]), outerHeight(buttons[i]));
+    }
+    return places;
 }
 
 /*
@@ -185,15 +202,31 @@ void createListMessage(Widget mainWindow, int listed, int asked, int kept)
     if (!listMessage(text, sizeof text, listed, static_cast<unsigned short>(asked), kept,
                      appData.maxLen))
         return;
+    setListMessage(mainWindow, text);
+}
+
+void setListMessage(Widget mainWindow, const char *text)
+{
     Arg args[2];
     Cardinal n = 0;
-    XmString label = XmStringCreateLtoR(text, defaultCharset);
-    XtSetArg(args[n], XmNlabelString, label); n++;
-    XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
-    Widget message = XmCreateLabel(mainWindow, const_cast<String>("message"), args, n);
-    XtManageChild(message);
-    XmStringFree(label);
+    Widget message = nullptr;
+    XtSetArg(args[n], XmNmessageWindow, &message); n++;
+    XtGetValues(mainWindow, args, n);
+
+    XmString label = XmStringCreateLtoR(const_cast<char *>(text), defaultCharset);
     n = 0;
-    XtSetArg(args[n], XmNmessageWindow, message); n++;
-    XtSetValues(mainWindow, args, n);
+    XtSetArg(args[n], XmNlabelString, label); n++;
+    if (message) {
+        XtSetValues(message, args, n);
+        XtManageChild(message);
+    } else {
+        XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
+        message = XmCreateLabel(mainWindow, const_cast<String>("message"), args, n);
+        /* Managed once it is the message area, so that a realized main window places it there. */
+        n = 0;
+        XtSetArg(args[n], XmNmessageWindow, message); n++;
+        XtSetValues(mainWindow, args, n);
+        XtManageChild(message);
+    }
+    XmStringFree(label);
 }

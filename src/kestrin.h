@@ -19,6 +19,8 @@ struct ApplicationData {
     String sampleText;    /* bytes of the font's own codes */
     String sampleText16;  /* byte pairs, byte1 then byte2 */
     String sampleTextUCS; /* UTF-8 */
+    Boolean showFilter;   /* the filter bar above the list */
+    Boolean showFontName; /* the font's full name and "Copy" in sample dialogs */
 };
 
 extern ApplicationData appData;

@@ -165,44 +165,10 @@ static Codes byteCodes(const std::string &text)
  * The kind of font.
  */
 
-/*
- * The names of the atoms that the font's CHARSET_REGISTRY and
- * CHARSET_ENCODING properties hold, "" for a property it lacks, fetched
- * with one XGetAtomNames.
- */
+/* The font's CHARSET_REGISTRY and CHARSET_ENCODING, "" for one it lacks (fontatoms.h). */
 struct Charset {
     std::string registry, encoding;
 };
-
-static Charset charsetOf(Display *display, XFontStruct *font)
-{
-    static const char *const propertyNames[] = {"CHARSET_REGISTRY", "CHARSET_ENCODING"};
-    enum { count = 2 };
-    Atom properties[count];
-    XInternAtoms(display, const_cast<char **>(propertyNames), count, False, properties);
-
-    Charset charset;
-    std::string *const fields[count] = {&charset.registry, &charset.encoding};
-    Atom values[count];
-    std::string *heldFields[count];
-    int held = 0;
-    for (int i = 0; i < count; i++) {
-        unsigned long value = None;
-        if (XGetFontProperty(font, properties[i], &value) && value != None) {
-            values[held] = value;
-            heldFields[held++] = fields[i];
-        }
-    }
-    char *names[count] = {nullptr, nullptr};
-    if (held)
-        XGetAtomNames(display, values, held, names);
-    for (int i = 0; i < held; i++)
-        if (names[i]) {
-            *heldFields[i] = names[i];
-            XFree(names[i]);
-        }
-    return charset;
-}
 
 static bool same(const std::string &a, const char *b)
 {
@@ -662,10 +628,10 @@ static SampleMessage composedMessage(Widget label, XFontStruct *font, const Line
     return message;
 }
 
-SampleMessage sampleMessage(Widget label, XFontStruct *font, const char *name, char *buffer,
-                            size_t size)
+SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
+                            const char *name, char *buffer, size_t size)
 {
-    Charset charset = charsetOf(XtDisplayOfObject(label), font);
+    Charset charset{atoms.registry, atoms.encoding};
     switch (kindOf(font, charset)) {
     case Kind::latin:
         break;

@@ -6,6 +6,8 @@
 #ifndef KESTRIN_SAMPLE_H
 #define KESTRIN_SAMPLE_H
 
+#include "fontatoms.h"
+
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 #include <Xm/Xm.h>
@@ -34,10 +36,11 @@ struct SampleMessage {
 /*
  * The message for the loaded `font`, listed as `name`, to be shown in the
  * dialog's message label `label`, whose render table as it is gives the
- * dialog's default font.  An 8-bit Latin message is formatted into
- * `buffer` (of `size` bytes) and made from it.
+ * dialog's default font; `atoms` are the names of its properties' atoms
+ * (fontatoms.h).  An 8-bit Latin message is formatted into `buffer` (of
+ * `size` bytes) and made from it.
  */
-SampleMessage sampleMessage(Widget label, XFontStruct *font, const char *name, char *buffer,
-                            size_t size);
+SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
+                            const char *name, char *buffer, size_t size);
 
 #endif

@@ -356,3 +356,34 @@ Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardi
         enableAutoDragWhenIdle(swindow);
     return swindow;
 }
+
+/*
+ * Unmapped buttons.  A push button widget's translations run libXm's
+ * PrimitiveUnmap action on each UnmapNotify of its window; it calls
+ * _XmValidateFocus, which asks XmGetVisibility whether the widget with the
+ * keyboard focus can still be seen, with an XQueryTree: a round trip for
+ * every unmapped button, 49,200 of them (1.5 s) when the filter hides as
+ * many of 65,535 widget buttons.  A button that was unmanaged needs no such
+ * check: the row-column's change_managed (XmeNavigChangeManaged) has
+ * already moved the focus off the buttons it lost.  So the UnmapNotify of
+ * an unmanaged button is not dispatched; every other one is, through the
+ * dispatcher that was there before.
+ */
+static XtEventDispatchProc unmapDispatcher;
+static bool (*isQuietButton)(Widget);
+
+static Boolean dispatchUnmap(XEvent *event)
+{
+    Widget w = XtWindowToWidget(event->xunmap.display, event->xunmap.window);
+    if (w && event->xunmap.event == event->xunmap.window && !XtIsManaged(w) && isQuietButton(w))
+        return True;
+    return unmapDispatcher(event);
+}
+
+void quietUnmapOfUnmanagedButtons(Display *display, bool (*isButton)(Widget))
+{
+    isQuietButton = isButton;
+    XtEventDispatchProc previous = XtSetEventDispatcher(display, UnmapNotify, dispatchUnmap);
+    if (previous != dispatchUnmap)
+        unmapDispatcher = previous;
+}

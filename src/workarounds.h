@@ -61,4 +61,11 @@ Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardi
 void keyboardMappingCacheOn();
 void keyboardMappingCacheOff();
 
+/*
+ * For the widget buttons that a filter unmanages: their UnmapNotify is not
+ * handed to them.  `isButton` says which widgets are such buttons.  Once
+ * for the display.
+ */
+void quietUnmapOfUnmanagedButtons(Display *display, bool (*isButton)(Widget));
+
 #endif

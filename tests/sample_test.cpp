@@ -390,13 +390,19 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The kind of font comes from its CHARSET_REGISTRY and CHARSET_ENCODING,
-// whose names are fetched together: one XGetAtomNames, one round trip.
-TEST(SampleCharset, BothNamesInOneRequestPerArming)
+// whose names are fetched together: one XGetAtomNames, one round trip; the
+// font's full name (its FONT, shown with showFontName) comes with them.
+class SampleCharset : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SampleCharset, BothNamesInOneRequestPerArming)
 {
-    App app = startKestrin({"-xrm", "*fontPattern: ksample-*", "-xrm", "*maxLen: -1"});
+    bool showFontName = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: ksample-*", "-xrm", "*maxLen: -1", "-xrm",
+                            std::string("*showFontName: ") + (showFontName ? "True" : "False")});
     Display *dpy = XtDisplay(app.toplevel);
-    Atom properties[2] = {XInternAtom(dpy, "CHARSET_REGISTRY", False),
-                          XInternAtom(dpy, "CHARSET_ENCODING", False)};
+    Atom properties[3] = {XInternAtom(dpy, "CHARSET_REGISTRY", False),
+                          XInternAtom(dpy, "CHARSET_ENCODING", False),
+                          XInternAtom(dpy, "FONT", False)};
     for (const char *name : {"ksample-latin", "ksample-unicode", "ksample-matrix", "ksample-cyrillic"}) {
         SCOPED_TRACE(name);
         XFontStruct *font = XLoadQueryFont(dpy, name);
@@ -415,13 +421,19 @@ TEST(SampleCharset, BothNamesInOneRequestPerArming)
             for (const auto &call : atomNameCalls) {
                 bool registry = std::count(call.begin(), call.end(), values[0]) > 0;
                 bool encoding = std::count(call.begin(), call.end(), values[1]) > 0;
+                bool full = std::count(call.begin(), call.end(), values[2]) > 0;
                 EXPECT_EQ(registry, encoding) << "registry and encoding asked apart";
+                EXPECT_EQ(registry, full) << "the full name asked apart";
                 asked += registry || encoding;
             }
+            EXPECT_EQ(atomNameCalls.size(), 1u);
             EXPECT_EQ(asked, 1);
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FontName, SampleCharset, ::testing::Values(false, true),
+                         [](const auto &info) { return info.param ? "Shown" : "NotShown"; });
 
 // ---------------------------------------------------------------------------
 // The sample text resources.

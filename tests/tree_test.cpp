@@ -288,3 +288,40 @@ INSTANTIATE_TEST_SUITE_P(
         AutoDragCase{"EnabledByClass", {"-xrm", "*XmScrolledWindow.autoDragModel: AUTO_DRAG_ENABLED"},
                      XmAUTO_DRAG_ENABLED}),
     [](const ::testing::TestParamInfo<AutoDragCase> &info) { return std::string(info.param.label); });
+
+// Without the application-defaults file the program's own defaults give the
+// tree the design names and nothing more: the main window holds the menu
+// bar and the frame, and the sample dialog of an 8-bit Latin font only the
+// message box's own children.
+TEST(Tree, WithoutTheAppDefaultsFileIsExactlyTheDesignsAndSoIsTheSampleDialog)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    auto names = [](const std::vector<Widget> &widgets) {
+        std::vector<std::string> result;
+        for (Widget w : widgets)
+            result.push_back(XtName(w));
+        return result;
+    };
+    Widget mainWindow = named(app.toplevel, "main_window");
+    // The separators are the main window's own, made with it.
+    EXPECT_EQ(names(childrenOf(mainWindow)), (std::vector<std::string>{"Separator1", "Separator2",
+                                                                       "Separator3", "menu_bar", "frame"}));
+    EXPECT_EQ(widgetResource(mainWindow, XmNcommandWindow), nullptr);
+    EXPECT_EQ(widgetResource(mainWindow, XmNmessageWindow), nullptr);
+    EXPECT_EQ(names(childrenOf(named(app.toplevel, "main_window.menu_bar"))),
+              (std::vector<std::string>{"Exit", "Help"}));
+    EXPECT_EQ(names(childrenOf(named(app.toplevel, "*menu_pane"))), std::vector<std::string>{"Quit"});
+    EXPECT_EQ(names(childrenOf(named(app.toplevel, "main_window.frame"))),
+              std::vector<std::string>{"swindow"});
+
+    Widget button = XtNameToWidget(rowColumnOf(app.toplevel), "kf-small");
+    ASSERT_NE(button, nullptr);
+    Widget box = createFontDialog(button);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(XtName(box), "fontbox");
+    EXPECT_EQ(names(childrenOf(box)), (std::vector<std::string>{"Symbol", "Message", "Separator", "OK",
+                                                                "Cancel", "Help"}));
+    EXPECT_EQ(stringResource(box, XmNmessageString),
+              "This is font kf-small.\nThe quick brown fox jumps over the lazy dog.");
+    EXPECT_EQ(names(childrenOf(XtParent(box))), std::vector<std::string>{"fontbox"});
+}
