@@ -3,6 +3,7 @@
 // line, the grid placed again without gaps, and type-ahead's focus.
 #include <gtest/gtest.h>
 
+#include "drive.h"
 #include "inprocess.h"
 
 #include <X11/Xlib.h>
@@ -42,9 +43,7 @@ std::vector<std::string> shownNames(Widget toplevel)
 // them (processEvents).
 void xdo(const std::string &display, const std::vector<std::string> &args)
 {
-    std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
-    auto r = run(argv, {{"DISPLAY", display}});
+    auto r = xdotool(display, args);
     ASSERT_EQ(r.status, 0) << r.err;
 }
 

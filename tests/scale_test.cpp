@@ -3,6 +3,7 @@
 // real key presses.
 #include <gtest/gtest.h>
 
+#include "drive.h"
 #include "inprocess.h"
 #include "layout.h"
 
@@ -289,8 +290,10 @@ TEST(LargestList, TypeAheadPassesOverButtonsPastTheKeyboardLimitAndTheFilterReac
     std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", testServer().display()}};
     Position x, y;
     XtTranslateCoords(filter, 4, 4, &x, &y);
-    ASSERT_EQ(run({"xdotool", "mousemove", "--sync", std::to_string(x), std::to_string(y), "key", "Tab"},
-                  env).status, 0);
+    ASSERT_EQ(xdotool(testServer().display(),
+                      {"mousemove", "--sync", std::to_string(x), std::to_string(y), "key", "Tab"})
+                  .status,
+              0);
     processEvents(app);
     ASSERT_EQ(XmGetFocusWidget(app.toplevel), buttons[0]);
 

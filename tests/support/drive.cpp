@@ -170,8 +170,17 @@ void moveWindow(Display *dpy, Window w, int x, int y)
 
 CommandResult xdotool(const std::string &display, const std::vector<std::string> &args)
 {
+    // "mousemove --sync X Y" waits for the pointer to move, for about 15 s
+    // when it already is at X Y (a second click on the same button); a step
+    // beside the point first makes it move in any case.
     std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
+    for (size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "mousemove" && i + 3 < args.size() && args[i + 1] == "--sync") {
+            argv.insert(argv.end(), {"mousemove", std::to_string(std::stoi(args[i + 2]) + 1),
+                                     args[i + 3]});
+        }
+        argv.push_back(args[i]);
+    }
     return run(argv, {{"DISPLAY", display}});
 }
 
