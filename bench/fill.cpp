@@ -18,9 +18,9 @@
 //
 // The X servers: real font files (the tests' Debian large set, and the
 // system's /usr/share/fonts/X11 in Debian's default path order) and
-// XLFD-shaped aliases of one font in the same directory (the tests'
-// -kscale- names with their font beside them: aliases into another
-// directory make ListFonts three times slower and flatter a ratio).
+// XLFD-shaped aliases of one font in the same directory (bench/samedir,
+// -ksame-*: aliases into another directory make ListFonts slower and
+// flatter a ratio).
 //
 // Windows are read with MIT-SHM images, polled every pollMicroseconds; the
 // polls cost the server a little and both programs alike.
@@ -44,7 +44,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -89,35 +88,6 @@ struct Options {
     std::string kestrin = kestrinBinary();
     std::string before;
 };
-
-// The tests' -kscale- aliases with the font they name in their own directory.
-std::string sameDirectoryAliases()
-{
-    namespace fs = std::filesystem;
-    fs::path fixtures = getenv("KESTRIN_FIXTURE_FONTS") ? getenv("KESTRIN_FIXTURE_FONTS")
-                                                         : KESTRIN_FIXTURE_FONTS_DIR;
-    std::string dir = makeTempDir("aliases");
-    fs::copy_file(fixtures / "scale" / "fonts.alias", fs::path(dir) / "fonts.alias");
-    std::string target;
-    {
-        std::ifstream in(fixtures / "scale" / "fonts.alias");
-        std::string alias;
-        in >> alias >> target;
-    }
-    std::ifstream dirFile(fixtures / "main" / "fonts.dir");
-    std::string line, file;
-    while (std::getline(dirFile, line))
-        if (line.size() > target.size() && line.compare(line.size() - target.size(), target.size(),
-                                                        target) == 0)
-            file = line.substr(0, line.find(' '));
-    if (file.empty()) {
-        fprintf(stderr, "fill-bench: no file for %s in the fixture fonts\n", target.c_str());
-        exit(1);
-    }
-    fs::copy_file(fixtures / "main" / file, fs::path(dir) / file);
-    std::ofstream(fs::path(dir) / "fonts.dir") << "1\n" << file << " " << target << "\n";
-    return dir + ",built-ins";
-}
 
 std::string systemFontPath()
 {
@@ -592,7 +562,8 @@ int main(int argc, char **argv)
         } else if (name == "system") {
             set = {name, systemFontPath(), "*", o.systemCounts};
         } else if (name == "alias") {
-            set = {name, sameDirectoryAliases(), "-kscale-*", o.aliasCounts};
+            set = {name, std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/bench/samedir,built-ins",
+                   "-ksame-*", o.aliasCounts};
         } else {
             fprintf(stderr, "fill-bench: no name set %s\n", name.c_str());
             return 2;

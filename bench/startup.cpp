@@ -1,18 +1,26 @@
 // startup-bench: start-up and arming figures for kestrin, each measured
 // against a baseline taken in the same run on the same private X server.
+// Each figure is one entry of the `figures` table at the end (--figures
+// picks some); each runs on every name set (--sets), one X server per set.
 //
-//   exec -> main window mapped, median of --runs runs, for every count and
-//   button kind, interleaved with the floor program (open display, same
-//   ListFonts request, map one window); prints N, kind, floor, kestrin, ratio
+//   startup    exec -> main window mapped, median of --runs runs, for every
+//              count and button kind, interleaved with the floor program
+//              (open display, same ListFonts request, map one window)
+//   press      press -> sample dialog mapped (median of --presses)
+//   relay      the same two through bench/relay, which holds every chunk
+//              --delay ms each way, against the floor through the relay
+//   callgrind  instructions per button: (I(N) - I(1)) / (N - 1), where I(N)
+//              is the instruction count from exec to the main window mapped
 //
-//   instructions per button under callgrind: (I(N) - I(1)) / (N - 1), where
-//   I(N) is the instruction count from exec to the main window mapped
-//
-//   press -> sample dialog mapped (median of 20) at the --press-counts
-//
-// The names come from the large-count fixture (-kscale-*, 70,000 aliases
-// shaped like a real server's XLFD names), with maxLen -1 so that every name
-// gets a button.  bench/startup builds and runs this program.
+// Name sets: "scale" (-kscale-*, 70,000 aliases shaped like a real server's
+// XLFD names, of a font in another directory), "samedir" (-ksame-*, the same
+// names as aliases of a font in their own directory, which the server lists
+// about 3 times faster) and "real" (every name of the large set of Debian's
+// X font packages).  maxLen is -1, so that every name gets a button; "real"
+// is measured at its one count, every name.  Launches are spaced apart
+// (--pause ms): a client started right after another one ended can wait
+// about 65 ms for its connection set-up.  bench/startup builds and runs
+// this program.
 #include "drive.h"
 #include "harness.h"
 
@@ -20,7 +28,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
+#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -48,10 +58,46 @@ struct Options {
     std::vector<int> callgrindCounts{1000, 65535};
     std::vector<int> pressCounts{1000, 20000};
     int presses = 20;
+    std::vector<int> relayCounts{1000, 20000};
+    int relayRuns = 5;
+    double delayMs = 10;
+    int pauseMs = 250;
+    std::vector<std::string> sets{"scale", "samedir", "real"};
+    std::vector<std::string> figures{"startup", "press", "relay", "callgrind"};
     std::string kestrin = harness::kestrinBinary();
     std::string floorProgram = KESTRIN_FLOOR_PATH;
-    std::string pattern = "-kscale-*";
+    std::string relayProgram = KESTRIN_RELAY_PATH;
 };
+
+// The names a run asks for: the server's font path and the pattern.
+struct NameSet {
+    std::string name, fontPath, pattern;
+    std::vector<int> counts;  // empty: every count of the options
+};
+
+NameSet nameSet(const std::string &name)
+{
+    std::string fonts = KESTRIN_FIXTURE_FONTS_DIR;
+    if (name == "scale")
+        return {name, harness::fixtureFontPath(), "-kscale-*", {}};
+    if (name == "samedir")
+        return {name, fonts + "/bench/samedir,built-ins", "-ksame-*", {}};
+    if (name == "real")
+        return {name, harness::debianFontPath("large"), "*", {65535}};
+    fprintf(stderr, "startup-bench: no name set %s (scale, samedir, real)\n", name.c_str());
+    exit(2);
+}
+
+std::vector<std::string> split(const char *text)
+{
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ','))
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
 
 std::vector<int> parseCounts(const char *text)
 {
@@ -70,18 +116,31 @@ double nowMs()
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
 
+// The display the programs under measurement open (DISPLAY in their
+// environment): the server's own, or the relay's.
+std::string clientDisplay;
+
 pid_t spawn(const std::vector<std::string> &argv)
 {
     std::vector<char *> v;
     for (const auto &a : argv)
         v.push_back(const_cast<char *>(a.c_str()));
     v.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char **e = environ; *e; e++)
+        if (strncmp(*e, "DISPLAY=", 8) != 0)
+            env.push_back(*e);
+    env.push_back("DISPLAY=" + clientDisplay);
+    std::vector<char *> envp;
+    for (auto &e : env)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (posix_spawnp(&pid, v[0], &actions, nullptr, v.data(), environ) != 0)
+    if (posix_spawnp(&pid, v[0], &actions, nullptr, v.data(), envp.data()) != 0)
         pid = -1;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
@@ -198,6 +257,8 @@ Launch launchUntilMapped(Observer &obs, const std::vector<std::string> &argv, do
     return l;
 }
 
+int pauseMs = 250;
+
 void finish(Observer &obs, const Launch &l, int sig = SIGKILL)
 {
     kill(l.pid, sig);
@@ -205,25 +266,47 @@ void finish(Observer &obs, const Launch &l, int sig = SIGKILL)
     waitpid(l.pid, &status, 0);
     obs.waitFor(DestroyNotify, l.window, 30000);
     obs.drain();
+    usleep(static_cast<useconds_t>(pauseMs) * 1000);
 }
 
-std::vector<std::string> kestrinArgs(const Options &o, int n, const std::string &kind)
+// What a figure works with: the options, the name set and its server.
+struct Bench {
+    const Options &o;
+    const NameSet &set;
+    Observer &obs;
+    std::vector<int> counts() const { return set.counts.empty() ? o.counts : set.counts; }
+    std::vector<int> countsOr(const std::vector<int> &wanted) const
+    {
+        return set.counts.empty() ? wanted : set.counts;
+    }
+};
+
+std::vector<std::string> kestrinArgs(const Bench &b, int n, const std::string &kind)
 {
-    return {o.kestrin,
-            "-xrm", "*fontPattern: " + o.pattern,
+    return {b.o.kestrin,
+            "-xrm", "*fontPattern: " + b.set.pattern,
             "-xrm", "*maxFont: " + std::to_string(n),
             "-xrm", "*maxLen: -1",
             "-xrm", std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True")};
 }
 
+std::vector<std::string> floorArgs(const Bench &b, int n)
+{
+    return {b.o.floorProgram, b.set.pattern, std::to_string(n)};
+}
+
 double median(std::vector<double> v)
 {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     size_t n = v.size();
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-void startupTable(Observer &obs, const Options &o)
+// exec -> mapped for kestrin and the floor, interleaved; one row per count
+// and kind.  `label` names the display the programs reach.
+void mappedTable(const Bench &b, const std::vector<int> &counts, int runs, const char *label)
 {
     struct Row {
         int n;
@@ -231,23 +314,25 @@ void startupTable(Observer &obs, const Options &o)
         std::vector<double> floor, kestrin, client, server;
     };
     std::vector<Row> rows;
-    for (int n : o.counts)
-        for (const auto &k : o.kinds)
+    for (int n : counts)
+        for (const auto &k : b.o.kinds)
             rows.push_back({n, k, {}, {}, {}, {}});
-    for (int r = 0; r < o.runs; r++) {
+    for (int r = 0; r < runs; r++) {
         for (auto &row : rows) {
-            Launch f = launchUntilMapped(obs, {o.floorProgram, o.pattern, std::to_string(row.n)}, 60000);
-            finish(obs, f);
+            Launch f = launchUntilMapped(b.obs, floorArgs(b, row.n), 60000);
+            finish(b.obs, f);
             row.floor.push_back(f.ms);
-            Launch k = launchUntilMapped(obs, kestrinArgs(o, row.n, row.kind), 300000);
-            finish(obs, k);
+            Launch k = launchUntilMapped(b.obs, kestrinArgs(b, row.n, row.kind), 300000);
+            finish(b.obs, k);
             row.kestrin.push_back(k.ms);
             row.client.push_back(k.clientCpuMs);
             row.server.push_back(k.serverCpuMs);
         }
-        fprintf(stderr, "startup-bench: run %d of %d done\n", r + 1, o.runs);
+        fprintf(stderr, "startup-bench: %s, %s: run %d of %d done\n", b.set.name.c_str(), label,
+                r + 1, runs);
     }
-    printf("exec -> main window mapped, median of %d runs (ms)\n", o.runs);
+    printf("[%s] exec -> main window mapped%s, median of %d runs (ms)\n", b.set.name.c_str(), label,
+           runs);
     printf("(kestrin cpu, server cpu: CPU time of kestrin and of the X server, exec -> mapped)\n");
     printf("%8s  %-8s %10s %10s %7s %12s %12s\n", "N", "kind", "floor", "kestrin", "ratio",
            "kestrin cpu", "server cpu");
@@ -257,12 +342,12 @@ void startupTable(Observer &obs, const Options &o)
                k / f, median(row.client), median(row.server));
     }
     // Widgets against gadgets at the same count.
-    for (int n : o.counts) {
+    for (int n : counts) {
         double g = 0, w = 0;
         for (const auto &row : rows) {
             if (row.n != n)
                 continue;
-            (row.kind == "gadgets" ? g : w) = median(row.kestrin);
+            (row.kind == "widgets" ? w : g) = median(row.kestrin);
         }
         if (g > 0 && w > 0)
             printf("%8d  widgets / gadgets %.2f\n", n, w / g);
@@ -270,16 +355,22 @@ void startupTable(Observer &obs, const Options &o)
     fflush(stdout);
 }
 
+void startupFigure(const Bench &b)
+{
+    if (b.o.runs > 0)
+        mappedTable(b, b.counts(), b.o.runs, "");
+}
+
 // Instruction count of kestrin under callgrind from exec to the main window
 // mapped: callgrind writes its totals when the process ends on SIGTERM.
-long long callgrindInstructions(Observer &obs, const Options &o, int n, const std::string &kind)
+long long callgrindInstructions(const Bench &b, int n, const std::string &kind)
 {
     std::string out = harness::makeTempDir("callgrind") + "/callgrind.out";
     std::vector<std::string> argv = {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out};
-    for (const auto &a : kestrinArgs(o, n, kind))
+    for (const auto &a : kestrinArgs(b, n, kind))
         argv.push_back(a);
-    Launch l = launchUntilMapped(obs, argv, 1800000);
-    finish(obs, l, SIGTERM);
+    Launch l = launchUntilMapped(b.obs, argv, 1800000);
+    finish(b.obs, l, SIGTERM);
     std::ifstream in(out);
     std::string line;
     while (std::getline(in, line)) {
@@ -290,17 +381,19 @@ long long callgrindInstructions(Observer &obs, const Options &o, int n, const st
     return -1;
 }
 
-void instructionsPerButton(Observer &obs, const Options &o)
+void callgrindFigure(const Bench &b)
 {
-    if (o.callgrindCounts.empty())
+    std::vector<int> counts = b.countsOr(b.o.callgrindCounts);
+    if (counts.empty())
         return;
-    printf("instructions per button (callgrind, exec -> mapped), (I(N) - I(1)) / (N - 1)\n");
+    printf("[%s] instructions per button (callgrind, exec -> mapped), (I(N) - I(1)) / (N - 1)\n",
+           b.set.name.c_str());
     printf("%8s  %-8s %16s %14s\n", "N", "kind", "I(N)", "per button");
-    for (const auto &k : o.kinds) {
-        long long base = callgrindInstructions(obs, o, 1, k);
+    for (const auto &k : b.o.kinds) {
+        long long base = callgrindInstructions(b, 1, k);
         printf("%8d  %-8s %16lld %14s\n", 1, k.c_str(), base, "-");
-        for (int n : o.callgrindCounts) {
-            long long i = callgrindInstructions(obs, o, n, k);
+        for (int n : counts) {
+            long long i = callgrindInstructions(b, n, k);
             printf("%8d  %-8s %16lld %14.0f\n", n, k.c_str(), i,
                    static_cast<double>(i - base) / (n - 1));
             fflush(stdout);
@@ -308,28 +401,31 @@ void instructionsPerButton(Observer &obs, const Options &o)
     }
 }
 
-void pressToDialog(Observer &obs, const Options &o)
+// Press -> sample dialog mapped on the first font button, --presses times,
+// each dialog closed before the next press.
+void pressTimes(const Bench &b, const std::vector<int> &counts, const char *label)
 {
-    Display *dpy = obs.display();
-    for (int n : o.pressCounts) {
-        Launch l = launchUntilMapped(obs, kestrinArgs(o, n, "gadgets"), 300000);
+    Display *dpy = b.obs.display();
+    for (int n : counts) {
+        Launch l = launchUntilMapped(b.obs, kestrinArgs(b, n, "gadgets"), 300000);
         // The first font button lies at the top left of row_column.
         auto parts = harness::mainWindowParts(dpy, l.window);
         if (!parts) {
             fprintf(stderr, "startup-bench: no work area in the main window at %d buttons\n", n);
-            finish(obs, l, SIGTERM);
+            finish(b.obs, l, SIGTERM);
             continue;
         }
         int x = parts->rowColumn.x + 16, y = parts->rowColumn.y + 12;
         std::vector<double> times;
-        for (int i = 0; i < o.presses; i++) {
+        for (int i = 0; i < b.o.presses; i++) {
             XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
             XSync(dpy, False);
-            obs.drain();
+            usleep(static_cast<useconds_t>(4 * b.o.delayMs * 1000));  // the motion has arrived
+            b.obs.drain();
             double t0 = nowMs();
             XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
             XFlush(dpy);
-            Window dialog = obs.waitFor(MapNotify, 0, 20000);
+            Window dialog = b.obs.waitFor(MapNotify, 0, 20000);
             double t1 = nowMs();
             XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
             XSync(dpy, False);
@@ -339,15 +435,67 @@ void pressToDialog(Observer &obs, const Options &o)
             }
             times.push_back(t1 - t0);
             harness::sendDeleteWindow(dpy, dialog);
-            obs.waitFor(UnmapNotify, dialog, 20000);
+            b.obs.waitFor(UnmapNotify, dialog, 20000);
         }
-        finish(obs, l);
+        finish(b.obs, l);
         if (!times.empty())
-            printf("press -> sample dialog mapped at %d gadgets: median %.2f ms of %zu\n", n,
-                   median(times), times.size());
+            printf("[%s] press -> sample dialog mapped%s at %d gadgets: median %.2f ms of %zu, "
+                   "first %.2f ms\n",
+                   b.set.name.c_str(), label, n, median(times), times.size(), times.front());
         fflush(stdout);
     }
 }
+
+void pressFigure(const Bench &b) { pressTimes(b, b.countsOr(b.o.pressCounts), ""); }
+
+// A free TCP display number for the relay.
+int freeTcpDisplay()
+{
+    for (int m = 100; m < 200; m++) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        close(fd);
+        if (free)
+            return m;
+    }
+    fprintf(stderr, "startup-bench: no free TCP port for the relay\n");
+    exit(1);
+}
+
+// Start-up and press times with every chunk held --delay ms each way.
+void relayFigure(const Bench &b)
+{
+    std::string serverDisplay = clientDisplay;
+    int m = freeTcpDisplay();
+    std::string delay = std::to_string(b.o.delayMs);
+    harness::Process relay({b.o.relayProgram, std::to_string(m), serverDisplay.substr(1), delay});
+    harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
+    clientDisplay = "127.0.0.1:" + std::to_string(m);
+    char label[64];
+    snprintf(label, sizeof label, " through the relay (%g ms each way)", b.o.delayMs);
+    std::vector<int> counts = b.countsOr(b.o.relayCounts);
+    mappedTable(b, counts, b.o.relayRuns, label);
+    pressTimes(b, counts, label);
+    clientDisplay = serverDisplay;
+}
+
+// The figures, in the order they run.  A new figure is a function of the
+// Bench and a line here.
+struct Figure {
+    const char *name;
+    void (*run)(const Bench &);
+};
+
+const Figure figures[] = {
+    {"startup", startupFigure},
+    {"press", pressFigure},
+    {"relay", relayFigure},
+    {"callgrind", callgrindFigure},
+};
 
 }  // namespace
 
@@ -367,35 +515,62 @@ int main(int argc, char **argv)
             o.runs = atoi(value());
         else if (a == "--counts")
             o.counts = parseCounts(value());
-        else if (a == "--kinds") {
-            o.kinds.clear();
-            std::stringstream ss(value());
-            std::string k;
-            while (std::getline(ss, k, ','))
-                o.kinds.push_back(k);
-        } else if (a == "--callgrind-counts")
+        else if (a == "--kinds")
+            o.kinds = split(value());
+        else if (a == "--callgrind-counts")
             o.callgrindCounts = parseCounts(value());
         else if (a == "--press-counts")
             o.pressCounts = parseCounts(value());
+        else if (a == "--presses")
+            o.presses = atoi(value());
+        else if (a == "--relay-counts")
+            o.relayCounts = parseCounts(value());
+        else if (a == "--relay-runs")
+            o.relayRuns = atoi(value());
+        else if (a == "--delay")
+            o.delayMs = atof(value());
+        else if (a == "--pause")
+            o.pauseMs = atoi(value());
+        else if (a == "--sets")
+            o.sets = split(value());
+        else if (a == "--figures")
+            o.figures = split(value());
         else if (a == "--kestrin")
             o.kestrin = value();
         else {
             fprintf(stderr,
-                    "usage: startup-bench [--runs N] [--counts N,...] [--kinds gadgets,widgets]\n"
-                    "       [--callgrind-counts N,...] [--press-counts N,...] [--kestrin PATH]\n");
+                    "usage: startup-bench [--figures startup,press,relay,callgrind]\n"
+                    "       [--sets scale,samedir,real] [--runs N] [--counts N,...]\n"
+                    "       [--kinds gadgets,widgets] [--press-counts N,...] [--presses N]\n"
+                    "       [--relay-counts N,...] [--relay-runs N] [--delay MS] [--pause MS]\n"
+                    "       [--callgrind-counts N,...] [--kestrin PATH]\n");
             return 2;
         }
     }
+    for (const auto &name : o.figures) {
+        bool known = false;
+        for (const Figure &f : figures)
+            known = known || name == f.name;
+        if (!known) {
+            fprintf(stderr, "startup-bench: no figure %s\n", name.c_str());
+            return 2;
+        }
+    }
+    pauseMs = o.pauseMs;
     harness::makeHermeticEnvironment();
-    harness::XServer server;
-    serverPid = server.pid();
-    setenv("DISPLAY", server.display().c_str(), 1);
-    Observer obs(server.display());
     printf("kestrin: %s\n", o.kestrin.c_str());
     fflush(stdout);
-    if (!o.counts.empty() && o.runs > 0)
-        startupTable(obs, o);
-    pressToDialog(obs, o);
-    instructionsPerButton(obs, o);
+    for (const auto &setName : o.sets) {
+        NameSet set = nameSet(setName);
+        harness::XServer server(set.fontPath);
+        serverPid = server.pid();
+        clientDisplay = server.display();
+        setenv("DISPLAY", server.display().c_str(), 1);
+        Observer obs(server.display());
+        Bench bench{o, set, obs};
+        for (const Figure &f : figures)
+            if (std::find(o.figures.begin(), o.figures.end(), f.name) != o.figures.end())
+                f.run(bench);
+    }
     return 0;
 }

@@ -17,10 +17,11 @@ kestrin_build=$kestrin_run_build
 # with it; build-essential brings dpkg-dev).
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
     x11-utils xfonts-base xvfb xdotool imagemagick file)
-# What the test suite needs beyond that.
+# What the test suite needs beyond that (mwm: a window manager whose frames
+# the dialogs' placement is tested under).
 kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils
     mandoc man-db desktop-file-utils lintian dpkg-dev
-    libxres-dev libxtst-dev valgrind)
+    libxres-dev libxtst-dev valgrind mwm)
 # Debian's X font packages that the tests serve as real font sets
 # (tests/fixtures/make-debian-font-sets.sh): the standard set, and a large
 # one whose first 1,000 names hold no name of 10 bytes or less.

@@ -3,12 +3,20 @@
  * toolkit, the Int converter, the application resources), the main window
  * that createApplication builds with its menus and their callbacks, and the
  * two dialogs with the callbacks that open them, including the font load
- * for the sample and its error catch.  The font buttons are fontlist.cpp's.
+ * for the sample and its error catch.  The font buttons are fontlist.cpp's,
+ * the sample's message sample.cpp's, the ways of finding a button
+ * finder.cpp's, the sample dialog's font name fontname.cpp's and where it
+ * lands placement.cpp's.
  */
 #include "kestrin.h"
 
+#include "finder.h"
+#include "fontatoms.h"
 #include "fontlist.h"
+#include "fontname.h"
 #include "icon.h"
+#include "placement.h"
+#include "sample.h"
 #include "workarounds.h"
 
 #include <X11/Xlib.h>
@@ -35,7 +43,13 @@ static String literal(const char *text) { return const_cast<String>(text); }
 
 ApplicationData appData;
 
-static XtResource appResources[4] = {
+/*
+ * The four resources every kestrin has, the sample texts (null: the
+ * built-in sample), then those of the additions for everyday use, off
+ * unless a resource file (the application-defaults file as installed)
+ * turns them on.
+ */
+static XtResource appResources[] = {
     {literal("fontPattern"), literal("FontPattern"), XtRString, sizeof(String),
      XtOffsetOf(ApplicationData, fontPattern), XtRString, literal("*")},
     {literal("maxFont"), literal("MaxFont"), XtRInt, sizeof(int),
@@ -44,6 +58,16 @@ static XtResource appResources[4] = {
      XtOffsetOf(ApplicationData, maxLen), XtRImmediate, (XtPointer)10},
     {literal("useGadget"), literal("UseGadget"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, useGadget), XtRImmediate, (XtPointer)True},
+    {literal("sampleText"), literal("SampleText"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, sampleText), XtRImmediate, nullptr},
+    {literal("sampleText16"), literal("SampleText16"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, sampleText16), XtRImmediate, nullptr},
+    {literal("sampleTextUCS"), literal("SampleTextUCS"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, sampleTextUCS), XtRImmediate, nullptr},
+    {literal("showFilter"), literal("ShowFilter"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showFilter), XtRImmediate, (XtPointer)False},
+    {literal("showFontName"), literal("ShowFontName"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showFontName), XtRImmediate, (XtPointer)False},
 };
 
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
@@ -55,8 +79,6 @@ static char helpTextBuffer[textBufferSize];
 /* What the sample dialog shows for a button whose label yields no text. */
 static const char *const unnamedFont = "(unnamed font)";
 
-static const char sampleFormat[] =
-    "This is font %s.\nThe quick brown fox jumps over the lazy dog.";
 static const char unloadableFormat[] = "Unable to load font: %s";
 static const char helpText[] =
     "These are buttons for the fonts in your X11 server whose  \n"
@@ -75,26 +97,34 @@ static const char helpText[] =
  * Work-around: XLoadQueryFont absorbs only BadName.  A font the server lists
  * but cannot open for another reason (a corrupt PCF file answers OpenFont
  * with BadAlloc) reaches Xlib's default error handler, which ends the whole
- * program.  For this one load, X errors are counted instead and the load
- * counts as failed.  Earlier requests are synced first so that their errors
- * still reach the default handler; the load itself ends in a round trip
- * (QueryFont), so its errors have all arrived when it returns.
+ * program.  For this one load, X errors of the load's own requests are
+ * counted instead and the load counts as failed; they are told apart by
+ * their serial, from the request number the load starts at.  An error of an
+ * earlier request that arrives meanwhile goes to the handler that was
+ * installed before (Xlib's default one ends the program as it always did).
+ * The load ends in a round trip (QueryFont), so every error of its requests
+ * and of those before has arrived when it returns: no XSync is needed.
  */
+static unsigned long fontLoadFirstRequest;
 static int fontLoadErrors;
+static XErrorHandler handlerBeforeFontLoad;
 
-static int countFontLoadError(Display *, XErrorEvent *)
+static int countFontLoadError(Display *display, XErrorEvent *error)
 {
-    ++fontLoadErrors;
-    return 0;
+    if (error->serial >= fontLoadFirstRequest) {
+        ++fontLoadErrors;
+        return 0;
+    }
+    return handlerBeforeFontLoad(display, error);
 }
 
 static XFontStruct *loadFontCatchingErrors(Display *display, const char *name)
 {
-    XSync(display, False);
     fontLoadErrors = 0;
-    XErrorHandler previous = XSetErrorHandler(countFontLoadError);
+    fontLoadFirstRequest = NextRequest(display);
+    handlerBeforeFontLoad = XSetErrorHandler(countFontLoadError);
     XFontStruct *font = XLoadQueryFont(display, name);
-    XSetErrorHandler(previous);
+    XSetErrorHandler(handlerBeforeFontLoad);
     if (font && fontLoadErrors) {
         XFreeFont(display, font);
         font = nullptr;
@@ -167,14 +197,14 @@ static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName)
  * What the two dialogs share: a message dialog `name` under `parent`, titled
  * `title`, whose message is `message` and whose one button is "Close"
  * (Cancel and Help hidden), released when it is closed.  The caller adds
- * what is its own and manages it.
+ * what is its own (a null `message`: the caller sets it) and manages it.
  */
 static Widget createCloseDialog(Widget parent, const char *name, XmString title, char *message)
 {
     Arg args[3];
     Cardinal n;
 
-    XmString text = XmStringCreateLtoR(message, defaultCharset);
+    XmString text = message ? XmStringCreateLtoR(message, defaultCharset) : nullptr;
     XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
 
     n = 0;
@@ -197,7 +227,6 @@ Widget createFontDialog(Widget button)
     XmString label = nullptr;
     char *fontName = nullptr;
     XFontStruct *font = nullptr;
-    XmFontList fontList = nullptr;
     Arg args[1];
     Cardinal n;
 
@@ -213,23 +242,33 @@ Widget createFontDialog(Widget button)
         font = loadFontCatchingErrors(XtDisplay(XtParent(button)), fontName);
 
     const char *shownName = named ? fontName : unnamedFont;
-    if (!font) {
+    if (!font)
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
-    } else {
-        fontList = XmFontListCreate(font, defaultCharset);
-        snprintf(sampleTextBuffer, sizeof sampleTextBuffer, sampleFormat, shownName);
-    }
 
     Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
-                                      sampleTextBuffer);
+                                      font ? nullptr : sampleTextBuffer);
+    /* What the sample and the font name need of the font's properties, in one request. */
+    FontAtomNames atoms = font ? fontAtomNames(XtDisplay(dialog), font) : FontAtomNames();
 
-    if (fontList) {
+    if (font) {
+        /* The sample's own text and renditions (sample.cpp). */
         Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+        SampleMessage sample = sampleMessage(messageLabel, font, atoms, shownName,
+                                             sampleTextBuffer, sizeof sampleTextBuffer);
         n = 0;
-        XtSetArg(args[n], XmNfontList, fontList); n++;
+        XtSetArg(args[n], XmNfontList, sample.renderTable); n++;
         XtSetValues(messageLabel, args, n);
-        XmFontListFree(fontList);
+        n = 0;
+        XtSetArg(args[n], XmNmessageString, sample.text); n++;
+        XtSetValues(dialog, args, n);
+        if (sample.renderTable)
+            XmFontListFree(sample.renderTable);
+        if (sample.text)
+            XmStringFree(sample.text);
     }
+    if (appData.showFontName)
+        addFontName(dialog, atoms.font.empty() ? (named ? fontName : "") : atoms.font.c_str());
+    keepApartFromOpenDialogs(dialog);
     freeWithDialog(dialog, font, fontName);
 
     if (label)
@@ -310,13 +349,12 @@ static Widget createApplication(Widget toplevel)
     XtManageChild(frame);
 
     XtSetArg(args[0], XmNscrollingPolicy, XmAUTOMATIC);
-    Widget swindow = XmCreateScrolledWindow(frame, literal("swindow"), args, 1);
+    Widget swindow = createScrolledWindow(frame, "swindow", args, 1);
     XtManageChild(swindow);
     XtAddCallback(swindow, XmNtraverseObscuredCallback, traverseObscuredCallback, nullptr);
 
     Widget rowColumn = XmCreateRowColumn(swindow, literal("row_column"), nullptr, 0);
     XtManageChild(rowColumn);
-    traverseButtonsInChildOrder(rowColumn);
 
     XmMainWindowSetAreas(mainWindow, menuBar, nullptr, nullptr, nullptr, frame);
 
@@ -328,6 +366,8 @@ static Widget createApplication(Widget toplevel)
         exit(0);
     }
     startFontList(mainWindow, rowColumn, names, count, asked);
+    Widget filterBar = createFinder(mainWindow, swindow, rowColumn);
+    traverseButtonsInChildOrder(rowColumn, filterBar);
     return mainWindow;
 }
 
@@ -393,13 +433,15 @@ static Boolean convertStringToInt(Display *display, XrmValue *, Cardinal *, XrmV
 Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero();
-    Widget toplevel = XtAppInitialize(app, literal("Quillane"), nullptr, 0, argc, argv,
-                                      nullptr, nullptr, 0);
+    keyboardMappingCacheOn();
+    Widget toplevel = openApplication(app, "Quillane", argc, argv);
     XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
                           XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
                               nullptr, 0);
+    checkSampleTexts(*app);
     setShellIcon(toplevel);
     createApplication(toplevel);
+    keyboardMappingCacheOff();
     return toplevel;
 }

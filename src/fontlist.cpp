@@ -36,6 +36,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -90,23 +91,26 @@ struct NameWidths {
 /* The state of one list from its start to its last button, kept with the row-column. */
 struct FontList {
     Widget mainWindow = nullptr, rowColumn = nullptr;
-    Widget message = nullptr; /* the message line while the list fills */
+    /* The message line, its words once the list is complete, and a filter's in their place. */
+    Widget message = nullptr;
     bool progressShown = false;
     Boolean messageRecomputesSize = True;
     bool finalMessage = false;
     char finalText[256] = "";
+    bool overridden = false;
+    std::string overrideText;
 
     char **listed = nullptr; /* the names as XListFonts returned them */
     std::vector<char *> names; /* those that get a button, in the server's order */
     std::vector<Widget> buttons; /* by index; null until made */
     int made = 0;
     int next = 0; /* every button before it is made */
-    bool started = false, exposed = false;
+    bool started = false, exposed = false, complete = false;
     std::chrono::steady_clock::time_point mappedAt;
     XtWorkProcId work = 0, preparing = 0;
 
     /* The grid, when the list needs one: `grid` places the fill's next button. */
-    Grid grid;
+    Grid plan, grid;
     std::vector<Grid> ahead; /* per column: after the rows made for the first screen */
     bool aligned = false; /* in the grid, buttons are made with `alignment` */
     unsigned char alignment = XmALIGNMENT_BEGINNING;
@@ -126,7 +130,10 @@ struct FontList {
     bool mapLater = false;
     std::chrono::steady_clock::time_point lastMapped;
 
-    std::vector<std::pair<FontButtonsMadeProc, XtPointer>> madeProcs;
+    /* A filter's view of the buttons made, and those it keeps unmanaged. */
+    FontButtonsMadeProc madeProc = nullptr;
+    XtPointer madeProcData = nullptr;
+    std::vector<char> hidden;
 
     int total = 0; /* buttons in the list when complete */
     int count() const { return total; }
@@ -170,10 +177,25 @@ Widget fontButtonAt(Widget rowColumn, int index)
     return list->buttons[index];
 }
 
-void addFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData)
+void setFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData)
 {
-    if (FontList *list = fontListOf(rowColumn))
-        list->madeProcs.emplace_back(proc, clientData);
+    if (FontList *list = fontListOf(rowColumn)) {
+        list->madeProc = proc;
+        list->madeProcData = clientData;
+    }
+}
+
+void hideFontButton(Widget rowColumn, int index)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (list && index >= 0 && index < list->count())
+        list->hidden[index] = 1;
+}
+
+Grid fontListPlan(Widget rowColumn)
+{
+    FontList *list = fontListOf(rowColumn);
+    return list ? list->plan : Grid();
 }
 
 /* ---------------------------------------------------------------------------
@@ -217,8 +239,8 @@ static bool listMessage(char *text, size_t size, int listed, int asked, int kept
 
 /*
  * The label "message", the main window's message area, with `text`: made
- * when there is none.  The main window places it once it is its message
- * area, before or after the shell is realized.
+ * when there is none, and shown.  The main window places it once it is its
+ * message area, before or after the shell is realized.
  */
 static Widget showMessage(Widget mainWindow, Widget message, const char *text)
 {
@@ -228,6 +250,8 @@ static Widget showMessage(Widget mainWindow, Widget message, const char *text)
     XtSetArg(args[n], XmNlabelString, label); n++;
     if (message) {
         XtSetValues(message, args, n);
+        if (!XtIsManaged(message))
+            XtManageChild(message);
     } else {
         XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
         message = XmCreateLabel(mainWindow, const_cast<String>("message"), args, n);
@@ -241,21 +265,55 @@ static Widget showMessage(Widget mainWindow, Widget message, const char *text)
 }
 
 /*
- * "n of N made".  While the count changes the label keeps its size: a
- * change of size would lay out the main window and, in the toolkit's
- * drop-site bookkeeping, walk every button made so far.
+ * What the message line says: a filter's words, else "n of N made" while
+ * the list fills, else what the complete list does not show by itself;
+ * with nothing to say it goes (the main window's message area cleared
+ * first).  While the count changes the label keeps its size: a change of
+ * size would lay out the main window and, in the toolkit's drop-site
+ * bookkeeping, walk every button made so far.
  */
-static void showProgress(FontList *list)
+static void showListMessage(FontList *list)
 {
-    char text[64];
-    snprintf(text, sizeof text, "%d of %d made", list->made, list->count());
-    bool made = list->message != nullptr;
+    char progress[64];
+    const char *text = nullptr;
+    if (list->overridden) {
+        text = list->overrideText.c_str();
+    } else if (!list->complete) {
+        snprintf(progress, sizeof progress, "%d of %d made", list->made, list->count());
+        text = progress;
+    } else if (list->finalMessage) {
+        text = list->finalText;
+    }
+    if (!text) {
+        if (list->message) {
+            Arg args[1];
+            XtSetArg(args[0], XmNmessageWindow, nullptr);
+            XtSetValues(list->mainWindow, args, 1);
+            XtDestroyWidget(list->message);
+            list->message = nullptr;
+        }
+        return;
+    }
+    if (list->message && list->progressShown && list->complete) {
+        XtVaSetValues(list->message, XmNrecomputeSize, list->messageRecomputesSize, nullptr);
+        list->progressShown = false;
+    }
     list->message = showMessage(list->mainWindow, list->message, text);
-    if (!made || !list->progressShown) {
+    if (!list->complete && !list->progressShown) {
         XtVaGetValues(list->message, XmNrecomputeSize, &list->messageRecomputesSize, nullptr);
         XtVaSetValues(list->message, XmNrecomputeSize, False, nullptr);
         list->progressShown = true;
     }
+}
+
+void overrideListMessage(Widget rowColumn, const char *text)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (!list)
+        return;
+    list->overridden = text != nullptr;
+    list->overrideText = text ? text : "";
+    showListMessage(list);
 }
 
 /* ---------------------------------------------------------------------------
@@ -324,22 +382,39 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
     return button;
 }
 
-/* Manages what was just made, in one call, and tells those who asked. */
+/*
+ * Manages what was just made, in one call, after a filter (if there is one)
+ * has seen it: it may have moved some and kept others out.
+ */
 static void manageMade(FontList *list, const std::vector<int> &indices)
 {
     if (indices.empty())
         return;
+    bool placedByFilter = false;
+    /* In runs of consecutive indices; `indices` ascend. */
+    for (size_t from = 0; list->madeProc && from < indices.size();) {
+        size_t to = from + 1;
+        while (to < indices.size() && indices[to] == indices[to - 1] + 1)
+            to++;
+        if (list->madeProc(list->rowColumn, indices[from], indices[to - 1] + 1, list->madeProcData))
+            placedByFilter = true;
+        from = to;
+    }
     std::vector<Widget> made;
     made.reserve(indices.size());
     for (int i : indices)
-        made.push_back(list->buttons[i]);
+        if (!list->hidden[i])
+            made.push_back(list->buttons[i]);
     if (list->grid.active)
         manageButtonsInPlace(list->rowColumn, made.data(), static_cast<Cardinal>(made.size()),
-                             list->reserveRight, list->reserveBottom);
+                             placedByFilter ? 0 : list->reserveRight,
+                             placedByFilter ? 0 : list->reserveBottom);
     else
         XtManageChildren(made.data(), static_cast<Cardinal>(made.size()));
-    for (Widget button : made)
-        afterButtonMade(button);
+    for (int i : indices)
+        afterButtonMade(list->buttons[i]);
+    if (made.empty())
+        return;
     /*
      * Each widget button's window goes below those made before it, so that,
      * as when the toolkit realizes a whole list at once, the first is on top:
@@ -349,17 +424,19 @@ static void manageMade(FontList *list, const std::vector<int> &indices)
     if (XtIsWidget(made[0]) && XtIsRealized(list->rowColumn))
         for (Widget button : made)
             XLowerWindow(XtDisplay(button), XtWindow(button));
-    if (list->madeProcs.empty())
-        return;
-    /* In runs of consecutive indices; `indices` ascend. */
-    for (size_t from = 0; from < indices.size();) {
-        size_t to = from + 1;
-        while (to < indices.size() && indices[to] == indices[to - 1] + 1)
-            to++;
-        for (const auto &[proc, data] : list->madeProcs)
-            proc(list->rowColumn, indices[from], indices[to - 1] + 1, data);
-        from = to;
+}
+
+std::vector<GridPlace> fontButtonPlaces(Grid plan, const Widget *buttons, int count)
+{
+    std::vector<GridPlace> places;
+    if (!plan.active)
+        return places;
+    places.reserve(count);
+    for (int i = 0; i < count; i++) {
+        places.push_back(gridPlace(&plan));
+        gridAdvance(&plan, outerWidth(buttons[i]), outerHeight(buttons[i]));
     }
+    return places;
 }
 
 /*
@@ -381,6 +458,7 @@ static void planButtonGrid(FontList *list)
                                  : defaultLayout;
     list->grid = planGrid(list->count(), outerHeight(first) + spacing, marginWidth, marginHeight,
                           spacing, layout);
+    list->plan = list->grid;
     list->layoutOfItsOwn = layout != defaultLayout && !list->grid.active;
     if (!list->grid.active)
         return;
@@ -544,10 +622,12 @@ static void continueColumnMadeAhead(FontList *list, int column)
     gridNextColumn(&here);
     Grid &ahead = list->ahead[column];
     if (ahead.x != here.x) {
-        Position x = static_cast<Position>(std::min(here.x, static_cast<int>(layoutLimit)));
+        auto clamp = [](int v) { return static_cast<Position>(std::min(v, static_cast<int>(layoutLimit))); };
         int from = column * ahead.rowsPerColumn;
+        /* Those a filter has placed elsewhere stay where it put them. */
         for (int i = from; i < from + ahead.row; i++)
-            XtMoveWidget(list->buttons[i], x, XtY(list->buttons[i]));
+            if (XtX(list->buttons[i]) == clamp(ahead.x))
+                XtMoveWidget(list->buttons[i], clamp(here.x), XtY(list->buttons[i]));
         ahead.x = here.x;
     }
     list->grid = ahead;
@@ -586,8 +666,13 @@ static void mapWindowsMadeLater(FontList *list, bool last)
     if (restack) {
         Display *display = XtDisplay(list->rowColumn);
         for (int i : list->madeAhead) {
+            int before = i - 1;
+            while (before >= 0 && !XtIsRealized(list->buttons[before]))
+                before--;
+            if (before < 0 || !XtIsRealized(list->buttons[i]))
+                continue;
             XWindowChanges below;
-            below.sibling = XtWindow(list->buttons[i - 1]);
+            below.sibling = XtWindow(list->buttons[before]);
             below.stack_mode = Below;
             XConfigureWindow(display, XtWindow(list->buttons[i]), CWSibling | CWStackMode, &below);
         }
@@ -637,16 +722,8 @@ static void finishFill(FontList *list)
     list->listed = nullptr;
     list->names.clear();
     list->names.shrink_to_fit();
-    if (list->finalMessage) {
-        XtVaSetValues(list->message, XmNrecomputeSize, list->messageRecomputesSize, nullptr);
-        showMessage(list->mainWindow, list->message, list->finalText);
-    } else if (list->message) {
-        Arg args[1];
-        XtSetArg(args[0], XmNmessageWindow, nullptr);
-        XtSetValues(list->mainWindow, args, 1);
-        XtDestroyWidget(list->message);
-        list->message = nullptr;
-    }
+    list->complete = true;
+    showListMessage(list);
 }
 
 /*
@@ -674,7 +751,7 @@ static void startFill(FontList *list)
     Widget shell = list->mainWindow;
     while (!XtIsShell(shell))
         shell = XtParent(shell);
-    showProgress(list);
+    showListMessage(list);
 
     /* Managed first, as the row-column's own layout takes it; then the layout is decided. */
     createFontButton(list, 0, 0, nullptr);
@@ -694,7 +771,7 @@ static void startFill(FontList *list)
         made.insert(made.end(), screen.begin(), screen.end());
     }
     manageMade(list, made);
-    showProgress(list);
+    showListMessage(list);
     XtSetMappedWhenManaged(shell, True);
     if (XtIsRealized(shell)) {
         XtAddEventHandler(list->rowColumn, ExposureMask, False, noteExposed, list);
@@ -735,7 +812,7 @@ static Boolean fillStep(XtPointer data)
     } else {
         makeChunk(list);
         if (list->next < list->count())
-            showProgress(list);
+            showListMessage(list);
     }
     if (list->next < list->count())
         return False;
@@ -783,6 +860,7 @@ int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, 
         return 0;
     }
     list->buttons.assign(kept, nullptr);
+    list->hidden.assign(kept, 0);
     if (!fontListContext)
         fontListContext = XUniqueContext();
     XSaveContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), fontListContext,

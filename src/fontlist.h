@@ -6,6 +6,10 @@
 
 #include <X11/Intrinsic.h>
 
+#include "layout.h"
+
+#include <vector>
+
 /* The largest name count one ListFonts request can carry (a CARD16). */
 enum { maxListFontsCount = 65535 };
 
@@ -39,11 +43,35 @@ bool fontListFilling(Widget rowColumn);
 Widget fontButtonAt(Widget rowColumn, int index);
 
 /*
- * Called each time buttons [from, to) of the list have been made and
- * managed; once the list is complete, fontButtonsMade equals
- * fontButtonsInList.
+ * For a filter over the list: called with each run [from, to) of buttons
+ * just made (in the server's order, though the first screen's runs come
+ * out of turn), before they are managed.  It may move them and leave some
+ * unmanaged with hideFontButton; it returns true when it has placed the
+ * ones it shows itself, false when the list's own places stand.
  */
-typedef void (*FontButtonsMadeProc)(Widget rowColumn, int from, int to, XtPointer clientData);
-void addFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData);
+typedef bool (*FontButtonsMadeProc)(Widget rowColumn, int from, int to, XtPointer clientData);
+void setFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData);
+void hideFontButton(Widget rowColumn, int index);
+
+/*
+ * The grid the list places its buttons in, from its first place: inactive
+ * where the row-column lays them out itself (and until the first button is
+ * made).
+ */
+Grid fontListPlan(Widget rowColumn);
+
+/*
+ * The places of `count` buttons of the list, in this order, in the grid
+ * `plan` from its first place, as if they were the only ones; none when
+ * the plan is inactive (the row-column places them).
+ */
+std::vector<GridPlace> fontButtonPlaces(Grid plan, const Widget *buttons, int count);
+
+/*
+ * The main window's message line says `text` in place of what the list
+ * says (its count while it fills, then what the complete list does not
+ * show by itself, or nothing); null: what the list says again.
+ */
+void overrideListMessage(Widget rowColumn, const char *text);
 
 #endif

@@ -9,12 +9,18 @@
 #include <X11/Intrinsic.h>
 #include <Xm/Xm.h>
 
-/* The values of the four application resources, filled once at start-up. */
+/* The values of the application resources, filled once at start-up. */
 struct ApplicationData {
     String fontPattern;   /* pattern handed to XListFonts */
     int maxFont;          /* most names to ask the server for */
     int maxLen;           /* longest name, in bytes, that gets a button */
     Boolean useGadget;    /* buttons are gadgets (True) or widgets */
+    /* The sample line of 8-bit, 2-byte and iso10646-1 fonts; null: the built-in one. */
+    String sampleText;    /* bytes of the font's own codes */
+    String sampleText16;  /* byte pairs, byte1 then byte2 */
+    String sampleTextUCS; /* UTF-8 */
+    Boolean showFilter;   /* the filter bar above the list */
+    Boolean showFontName; /* the font's full name and "Copy" in sample dialogs */
 };
 
 extern ApplicationData appData;

@@ -6,7 +6,7 @@
  * no longer than maxLen bytes, and puts one push button per name into the
  * scrolled work area of a Motif main window.  Arming a button (pressing it)
  * loads that font and pops up a message dialog, titled with the font's name,
- * whose message is a sample sentence drawn in the font.  Help, at the far end
+ * whose message is a sample drawn in the font, in characters it has.  Help, at the far end
  * of the menu bar, explains the program; Exit > Quit ends it.
  *
  * The widget tree, with the procedures that build it or run in it:
@@ -18,15 +18,24 @@
  *           Quit        push button                          (quitActivateCallback)
  *         Exit          cascade button onto menu_pane
  *         Help          cascade button at the help position  (helpActivateCallback)
+ *       filter_bar      XmForm, the command area, only with showFilter
+ *         filter        XmTextField                          (createFinder)
+ *         filter_count  XmLabel
  *       frame           XmFrame, the main window's work region
  *         swindow       XmScrolledWindow, automatic scrolling
  *           row_column  XmRowColumn work area                (addFontButtons)
  *             <name>    one push button (or gadget) per font (fontButtonArmCallback)
  *       message         XmLabel, the message area, only when the list needs a
- *                       word: none kept, or perhaps cut   (createListMessage)
+ *                       word: none kept, perhaps cut, or none matches the
+ *                       filter                               (setListMessage)
  *
  *   fontbox             message dialog per arming            (createFontDialog)
+ *     fontname, Copy    with showFontName: the font's full name (addFontName)
  *   helpbox             message dialog per Help              (createHelpDialog)
+ *
+ * Type-ahead among the buttons and the mouse wheel over the list need no
+ * widget of their own (createFinder); nor does keeping a new sample dialog
+ * off an open one (keepApartFromOpenDialogs).
  *
  * Where each part lives:
  *
@@ -34,10 +43,20 @@
  *   application.cpp  start-up and resources, the main window and its menus,
  *                    the dialogs and the callbacks (kestrin.h: what the
  *                    other files and the tests share)
- *   fontlist.cpp     which names get a button, and the buttons
+ *   fontlist.cpp     which names get a button, the buttons, the message line
  *   layout.cpp       the grid arithmetic for lists too long for one column
+ *   sample.cpp       the sample dialog's message: the kind of font, the
+ *                    characters it can show, their compound string and
+ *                    renditions, the sample text resources
+ *   finder.cpp       finding a font: the filter bar, type-ahead, the wheel
+ *   namematch.cpp    how the filter and type-ahead compare names (no toolkit)
+ *   fontname.cpp     the font's full name in its dialog, Copy, the selections
+ *   fontatoms.cpp    the names of a font's property atoms, in one request
+ *   placement.cpp    sample dialogs that do not hide each other
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
  *                    (measured in bench/README.md)
+ *   interposed.cpp   XGetKeyboardMapping and XGetModifierMapping of its own,
+ *                    which answer the libraries from one fetch during start-up
  *
  * Everything is configured through X resources of the class Quillane; the
  * program has no options of its own.  The toolkit owns every widget: the

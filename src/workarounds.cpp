@@ -12,8 +12,10 @@
  */
 #include "workarounds.h"
 
+#include <X11/Shell.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <Xm/DragDrop.h>
 #include <Xm/GadgetP.h>
 #include <Xm/PrimitiveP.h>
 #include <Xm/RowColumnP.h>
@@ -23,6 +25,7 @@
 #include <Xm/VirtKeys.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 /*
@@ -117,9 +120,10 @@ bool buttonTraversable(int index)
  * round at the ends.  They are seen through the display's key event
  * dispatcher, which passes every other key on.  Once a shell has an
  * exclusive tab group, libXm's Tab takes only the exclusive and sticky tab
- * groups, in the order they were made: the scroll bars (sticky), which the
- * scrolled window makes first, are made tab groups again after the list,
- * where the sorted order had them.
+ * groups, in the order they were made: the filter bar (a plain tab group,
+ * made exclusive), the list and its scroll bars (sticky, made with the
+ * scrolled window before the list) are made tab groups again in the order
+ * the sorted graph had them.
  */
 static XContext buttonsInChildOrder;
 static XtEventDispatchProc keyDispatcherBefore;
@@ -241,7 +245,10 @@ static Boolean dispatchArrowKeys(XEvent *event)
     return keyDispatcherBefore ? keyDispatcherBefore(event) : XtDispatchEvent(event);
 }
 
-/* Made a tab group again, it goes to the end of the shell's list of them. */
+/*
+ * Made a tab group again, it goes to the end of the shell's list of them;
+ * a plain tab group is made an exclusive one, which it must be to count.
+ */
 static void retakeTabGroup(Widget w)
 {
     unsigned char type = XmNONE;
@@ -251,16 +258,19 @@ static void retakeTabGroup(Widget w)
     if (type == XmNONE)
         return;
     XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
-    XtVaSetValues(w, XmNnavigationType, type, nullptr);
+    int retaken = type == XmTAB_GROUP ? static_cast<int>(XmEXCLUSIVE_TAB_GROUP) : type;
+    XtVaSetValues(w, XmNnavigationType, retaken, nullptr);
 }
 
-void traverseButtonsInChildOrder(Widget rowColumn)
+void traverseButtonsInChildOrder(Widget rowColumn, Widget before)
 {
     unsigned char type = XmNONE;
     XtVaGetValues(rowColumn, XmNnavigationType, &type, nullptr);
     if (type != XmTAB_GROUP)
         return;
-    XtVaSetValues(rowColumn, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
+    /* Tab's order as the sorted graph had it: what is above the list, the list, its scroll bars. */
+    retakeTabGroup(before);
+    retakeTabGroup(rowColumn);
     Widget swindow = XtParent(XtParent(rowColumn));
     if (XmIsScrolledWindow(swindow)) {
         Widget vertical = nullptr, horizontal = nullptr;
@@ -273,17 +283,18 @@ void traverseButtonsInChildOrder(Widget rowColumn)
     if (!buttonsInChildOrder)
         buttonsInChildOrder = XUniqueContext();
     /* Once for each display: the toolkit's own dispatcher is the one before. */
-    XtEventDispatchProc before = XtSetEventDispatcher(display, KeyPress, dispatchArrowKeys);
-    if (before != dispatchArrowKeys)
-        keyDispatcherBefore = before;
+    XtEventDispatchProc previous = XtSetEventDispatcher(display, KeyPress, dispatchArrowKeys);
+    if (previous != dispatchArrowKeys)
+        keyDispatcherBefore = previous;
     XSaveContext(display, reinterpret_cast<XID>(rowColumn), buttonsInChildOrder, nullptr);
 }
 
 /*
  * Even in one pass the graph takes about 15 ms at 65,535 buttons, which the
  * first press would wait for; once the list is complete it is built by
- * moving the focus to where it is (or, before the window has had it, where
- * it will go: the first button), which changes nothing else.
+ * moving the focus to where it is (or, before the window has had it, to the
+ * main window, which hands it where it goes first), which changes nothing
+ * else.
  */
 void prepareButtonTraversal(Widget rowColumn)
 {
@@ -292,11 +303,12 @@ void prepareButtonTraversal(Widget rowColumn)
         shell = XtParent(shell);
     if (!XtIsRealized(shell))
         return;
+    /* Before the window has had the focus: where it goes first (XmNinitialFocus and so on). */
     Widget focus = XmGetFocusWidget(shell);
     if (!focus) {
-        auto composite = reinterpret_cast<CompositeWidget>(rowColumn);
+        auto composite = reinterpret_cast<CompositeWidget>(shell);
         for (Cardinal i = 0; i < composite->composite.num_children && !focus; i++)
-            if (reachable(composite->composite.children[i]))
+            if (XtIsManaged(composite->composite.children[i]))
                 focus = composite->composite.children[i];
     }
     if (!focus)
@@ -522,4 +534,195 @@ static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
 void releaseWithBox(Widget box)
 {
     XtAddCallback(box, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
+}
+
+/*
+ * Atoms.  Making the application shell sets libXm up for the display
+ * (XmGetXmDisplay), which interns its 50 atoms in one XInternAtoms and then
+ * _MOTIF_DEFAULT_BINDINGS, WM_LOCALE_NAME and WM_CLIENT_LEADER with a
+ * blocking round trip each.  Xlib keeps the atoms a display has interned
+ * (64 of them) and answers XInternAtom for them without a request, so all
+ * of them are interned here in one XInternAtoms, between opening the
+ * display and making the shell: the steps of XtAppInitialize, which gives
+ * no hook between them.  "Customize Data:N" names the screen.  An atom the
+ * library does not ask for costs nothing but its place in that table; one
+ * it asks for that is not here costs the round trip it always did.  When
+ * the display does not open, XtAppInitialize is called after all, for the
+ * toolkit's own message and exit.
+ */
+static const char *const startUpAtomNames[] = {
+    "ATOM_PAIR", "AVERAGE_WIDTH", "PIXEL_SIZE", "RESOLUTION_Y", "WM_DELETE_WINDOW",
+    "_MOTIF_DRAG_ATOMS", "_MOTIF_DRAG_INITIATOR_INFO", "_MOTIF_DRAG_PROXY_WINDOW",
+    "_MOTIF_DRAG_RECEIVER_INFO", "_MOTIF_DRAG_TARGETS", "_MOTIF_DRAG_WINDOW", "CLIPBOARD",
+    "CLIP_TEMPORARY", "COMPOUND_TEXT", "DELETE", "INCR", "INSERT_SELECTION", "LENGTH",
+    "LINK_SELECTION", "MULTIPLE", "NULL", "TARGETS", "TEXT", "TIMESTAMP", "XmTRANSFER_FAILURE",
+    "XmTRANSFER_SUCCESS", "WM_STATE", "_MOTIF_ATOM_0", "_MOTIF_CLIP_DATA_DELETE",
+    "_MOTIF_CLIP_DATA_REQUEST", "_MOTIF_CLIP_HEADER", "_MOTIF_CLIP_LOCK_ACCESS_VALID",
+    "_MOTIF_CLIP_MESSAGE", "_MOTIF_CLIP_NEXT_ID", "_MOTIF_CLIP_TIME", "_MOTIF_CLIPBOARD_TARGETS",
+    "_MOTIF_DESTINATION", "_MOTIF_DRAG_OFFSET", "_MOTIF_DEFERRED_CLIPBOARD_TARGETS", "_MOTIF_DROP",
+    "_MOTIF_EXPORT_TARGETS", "_MOTIF_LOSE_SELECTION", "_MOTIF_BINDINGS", "_MOTIF_WM_HINTS",
+    "_MOTIF_WM_INFO", "_MOTIF_WM_MENU", "_MOTIF_WM_MESSAGES", "_MOTIF_WM_OFFSET", "WM_PROTOCOLS",
+    "_MOTIF_DEFAULT_BINDINGS", "WM_LOCALE_NAME", "WM_CLIENT_LEADER",
+};
+
+static void internStartUpAtoms(Display *display)
+{
+    std::string customize = "Customize Data:" + std::to_string(DefaultScreen(display));
+    std::vector<char *> names;
+    names.push_back(const_cast<char *>(customize.c_str()));
+    for (const char *name : startUpAtomNames)
+        names.push_back(const_cast<char *>(name));
+    std::vector<Atom> atoms(names.size());
+    XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
+}
+
+Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv)
+{
+    String className = const_cast<String>(applicationClass);
+    XtToolkitInitialize();
+    XtAppContext context = XtCreateApplicationContext();
+    /* The shell keeps the whole command line (WM_COMMAND), as XtAppInitialize's does. */
+    int savedArgc = *argc;
+    std::vector<String> savedArgv(argv, argv + *argc);
+    savedArgv.push_back(nullptr);
+    Display *display = XtOpenDisplay(context, nullptr, nullptr, className, nullptr, 0, argc, argv);
+    if (!display) {
+        XtDestroyApplicationContext(context);
+        return XtAppInitialize(app, className, nullptr, 0, argc, argv, nullptr, nullptr, 0);
+    }
+    internStartUpAtoms(display);
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XtNscreen, DefaultScreenOfDisplay(display)); n++;
+    XtSetArg(args[n], XtNargc, savedArgc); n++;
+    XtSetArg(args[n], XtNargv, savedArgv.data()); n++;
+    *app = context;
+    return XtAppCreateShell(nullptr, className, applicationShellWidgetClass, display, args, n);
+}
+
+/*
+ * Scroll bar drop sites.  The scroll bars of an automatic scrolled window
+ * are drop sites (XmNautoDragModel: a drag held over one scrolls the view).
+ * Registering the first drop site of a display sets up libXm's drag targets
+ * table (_XmTargetsToIndex, _XmInitTargetsTable): on a server where no
+ * Motif program has run yet a second display connection that makes the
+ * drag window, then each time a server grab and reads and writes of the
+ * table, each with an XSync; 20 blocking round trips before the main window
+ * maps, 11 where the table exists.  The scrolled window is made with the
+ * auto-drag model disabled and given back the model it is to have by a work
+ * procedure, when the program is first idle after the map, which registers
+ * the drop sites then.  A model that a resource file sets holds (a disabled
+ * one stays disabled).  This is done for Motif 2.3 only, and only where the
+ * disabled model does leave the scroll bars without drop sites; otherwise
+ * the window is made as the library makes it.
+ */
+enum { measuredMotifVersion = 2003 };
+
+static bool scrollBarsAreDropSites(Widget swindow)
+{
+    Widget bars[2] = {nullptr, nullptr};
+    XtVaGetValues(swindow, XmNverticalScrollBar, &bars[0], XmNhorizontalScrollBar, &bars[1],
+                  nullptr);
+    for (Widget bar : bars)
+        if (bar && XmDropSiteRegistered(bar))
+            return true;
+    return false;
+}
+
+static Boolean enableAutoDrag(XtPointer swindow)
+{
+    XtVaSetValues(static_cast<Widget>(swindow), XmNautoDragModel, XmAUTO_DRAG_ENABLED, nullptr);
+    return True;
+}
+
+/*
+ * libXm ends a process with an X error (BadPixmap, in the scroll bars'
+ * stippled GC) when it makes a scrolled window on a display after another
+ * display, whose scroll bars were made with the auto-drag model disabled,
+ * was closed; the same happens without this work-around when a resource
+ * file disables the model.  kestrin opens one display, a test process many:
+ * once a display that deferred its drop sites is closed, later scrolled
+ * windows are made as the library makes them.
+ */
+static bool deferringDisplayClosed = false;
+
+/* Xlib's hook for a display being closed (Xlibint.h, whose min and max macros C++ cannot take). */
+using CloseDisplayHook = int (*)(Display *, XExtCodes *);
+extern "C" CloseDisplayHook XESetCloseDisplay(Display *display, int extension, CloseDisplayHook hook);
+
+static int noteDeferringDisplayClosed(Display *, XExtCodes *)
+{
+    deferringDisplayClosed = true;
+    return 0;
+}
+
+static void enableAutoDragWhenIdle(Widget swindow)
+{
+    Display *display = XtDisplay(swindow);
+    if (XExtCodes *codes = XAddExtension(display))
+        XESetCloseDisplay(display, codes->extension, noteDeferringDisplayClosed);
+    XtAppAddWorkProc(XtWidgetToApplicationContext(swindow), enableAutoDrag, swindow);
+}
+
+Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardinal count)
+{
+    unsigned char model = XmAUTO_DRAG_DISABLED;
+    if (xmUseVersion == measuredMotifVersion && !deferringDisplayClosed) {
+        /* The model the resource database gives a scrolled window of this name here. */
+        XtInitializeWidgetClass(xmScrolledWindowWidgetClass);
+        XtResource resource = {const_cast<String>(XmNautoDragModel),
+                               const_cast<String>(XmCAutoDragModel),
+                               const_cast<String>(XmRAutoDragModel), sizeof(unsigned char), 0,
+                               const_cast<String>(XmRImmediate),
+                               reinterpret_cast<XtPointer>(XmAUTO_DRAG_ENABLED)};
+        XtGetSubresources(parent, &model, name, xmScrolledWindowWidgetClass->core_class.class_name,
+                          &resource, 1, nullptr, 0);
+    }
+    bool defer = model == XmAUTO_DRAG_ENABLED;
+    std::vector<Arg> all(args, args + count);
+    if (defer) {
+        Arg arg;
+        XtSetArg(arg, XmNautoDragModel, XmAUTO_DRAG_DISABLED);
+        all.push_back(arg);
+    }
+    Widget swindow = XmCreateScrolledWindow(parent, const_cast<String>(name), all.data(),
+                                            static_cast<Cardinal>(all.size()));
+    if (!defer)
+        return swindow;
+    if (scrollBarsAreDropSites(swindow))
+        enableAutoDrag(swindow);
+    else
+        enableAutoDragWhenIdle(swindow);
+    return swindow;
+}
+
+/*
+ * Unmapped buttons.  A push button widget's translations run libXm's
+ * PrimitiveUnmap action on each UnmapNotify of its window; it calls
+ * _XmValidateFocus, which asks XmGetVisibility whether the widget with the
+ * keyboard focus can still be seen, with an XQueryTree: a round trip for
+ * every unmapped button, 49,200 of them (1.5 s) when the filter hides as
+ * many of 65,535 widget buttons.  A button that was unmanaged needs no such
+ * check: the row-column's change_managed (XmeNavigChangeManaged) has
+ * already moved the focus off the buttons it lost.  So the UnmapNotify of
+ * an unmanaged button is not dispatched; every other one is, through the
+ * dispatcher that was there before.
+ */
+static XtEventDispatchProc unmapDispatcher;
+static bool (*isQuietButton)(Widget);
+
+static Boolean dispatchUnmap(XEvent *event)
+{
+    Widget w = XtWindowToWidget(event->xunmap.display, event->xunmap.window);
+    if (w && event->xunmap.event == event->xunmap.window && !XtIsManaged(w) && isQuietButton(w))
+        return True;
+    return unmapDispatcher(event);
+}
+
+void quietUnmapOfUnmanagedButtons(Display *display, bool (*isButton)(Widget))
+{
+    isQuietButton = isButton;
+    XtEventDispatchProc previous = XtSetEventDispatcher(display, UnmapNotify, dispatchUnmap);
+    if (previous != dispatchUnmap)
+        unmapDispatcher = previous;
 }

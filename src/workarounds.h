@@ -17,11 +17,12 @@ void afterButtonMade(Widget button);
 bool buttonTraversable(int index);
 
 /*
- * For the row-column of the font buttons, once the scrolled window around it
- * exists: keyboard traversal that costs the same at any count (the arrow
- * keys as before).
+ * For the row-column of the font buttons, once the main window's parts
+ * exist: keyboard traversal that costs the same at any count (the arrow
+ * keys and Tab as before).  `before` is the tab group ahead of the list in
+ * Tab's order (the filter bar), or null.
  */
-void traverseButtonsInChildOrder(Widget rowColumn);
+void traverseButtonsInChildOrder(Widget rowColumn, Widget before);
 
 /*
  * Once the list is complete: prepares the shell's keyboard traversal, which
@@ -63,5 +64,33 @@ void fitButtonsInPlace(Widget rowColumn);
 
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
 void releaseWithBox(Widget box);
+
+/*
+ * What XtAppInitialize does with no options, fallback resources or
+ * arguments: the toolkit, the display and the application shell, with the
+ * atoms that making the shell asks for interned in one request.
+ */
+Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv);
+
+/*
+ * XmCreateScrolledWindow, with the scroll bars made drop sites once the
+ * program is idle rather than at once (the same drop sites, later).
+ */
+Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardinal count);
+
+/*
+ * Between these two calls (start-up), XGetKeyboardMapping and
+ * XGetModifierMapping answer the libraries from one fetch per display
+ * (interposed.cpp); outside them they are Xlib's own.
+ */
+void keyboardMappingCacheOn();
+void keyboardMappingCacheOff();
+
+/*
+ * For the widget buttons that a filter unmanages: their UnmapNotify is not
+ * handed to them.  `isButton` says which widgets are such buttons.  Once
+ * for the display.
+ */
+void quietUnmapOfUnmanagedButtons(Display *display, bool (*isButton)(Widget));
 
 #endif

@@ -10,6 +10,8 @@
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
+#include <Xm/XmP.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +332,53 @@ TEST(UnloadableFont, CorruptFontCaughtAlsoWithSynchronousRequests)
     EXPECT_EQ(stringResource(box, XmNmessageString), "Unable to load font: kbad-corrupt");
 }
 
+// An X error of a request made before the font load is not the load's: it
+// goes to the error handler that was installed, and the font still loads.
+namespace {
+std::vector<XErrorEvent> errorsSeen;
+int recordError(Display *, XErrorEvent *error)
+{
+    errorsSeen.push_back(*error);
+    return 0;
+}
+}  // namespace
+
+TEST(FontLoadErrors, AnEarlierRequestsErrorGoesToTheInstalledHandler)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Display *dpy = XtDisplay(app.toplevel);
+    Widget b = button(app, "kf-small");
+    ASSERT_NE(b, nullptr);
+    XSync(dpy, False);
+    XErrorHandler before = XSetErrorHandler(recordError);
+    unsigned long badRequest = NextRequest(dpy);
+    XMapWindow(dpy, None);  // BadWindow, not yet read when the button is armed
+    Widget box = armAndFindDialog(app, b);
+    XSetErrorHandler(before);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(stringResource(box, XmNmessageString), sampleText("kf-small"));
+    ASSERT_EQ(errorsSeen.size(), 1u);
+    EXPECT_EQ(errorsSeen[0].error_code, BadWindow);
+    EXPECT_EQ(errorsSeen[0].serial, badRequest);
+}
+
+TEST(FontLoadErrors, AnEarlierRequestsErrorStillEndsTheProgramByDefault)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+            Display *dpy = XtDisplay(app.toplevel);
+            Widget b = XtNameToWidget(rowColumnOf(app.toplevel), "kf-small");
+            XSync(dpy, False);
+            XMapWindow(dpy, None);
+            if (b)
+                armButton(b);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1), "BadWindow");
+}
+
 struct NoTextCase {
     const char *label;
     XmString (*make)();
@@ -473,3 +522,66 @@ TEST(SampleDialog, CloseDestroysOnlyItsDialogAndTheMainWindowStays)
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(isViewable(XtParent(again)));
 }
+
+// With showFontName the sample dialog also holds the font's full name, its
+// FONT property (what an alias stands for) or else the name it was listed
+// under, in a read-only field below the message, wide enough for all of
+// it, and a Copy button next to "Close".
+struct FontNameCase {
+    const char *label;
+    std::string button;  // the one name the pattern lists
+    std::string shown;
+};
+
+void PrintTo(const FontNameCase &c, std::ostream *os) { *os << c.label; }
+
+class FontNameField : public ::testing::TestWithParam<FontNameCase> {};
+
+TEST_P(FontNameField, ShowsTheFullNameReadOnlyAndWholeNextToCopy)
+{
+    const FontNameCase &c = GetParam();
+    App app = startKestrin({"-xrm", "*fontPattern: " + c.button, "-xrm", "*maxLen: -1", "-xrm",
+                            "*showFontName: True"});
+    Widget box = armAndFindDialog(app, button(app, c.button.c_str()));
+    ASSERT_NE(box, nullptr);
+    expectTitle(box, c.button);
+
+    Widget field = XtNameToWidget(box, "fontname");
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(XtClass(field), xmTextFieldWidgetClass);
+    char *value = XmTextFieldGetString(field);
+    EXPECT_EQ(std::string(value), c.shown);
+    XtFree(value);
+    Boolean editable = True;
+    Dimension margin = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(field, XmNeditable, &editable, XmNmarginWidth, &margin, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, nullptr);
+    EXPECT_FALSE(editable);
+    EXPECT_TRUE(isViewable(field));
+    XFontStruct *font = firstFont(field);
+    ASSERT_NE(font, nullptr);
+    EXPECT_LE(XTextWidth(font, c.shown.c_str(), static_cast<int>(c.shown.size())),
+              XtWidth(field) - 2 * (margin + shadow + highlight));
+    Widget message = child(box, XmDIALOG_MESSAGE_LABEL);
+    EXPECT_GE(XtY(field), XtY(message) + XtHeight(message));
+
+    Widget copy = XtNameToWidget(box, "Copy");
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(XtClass(copy), xmPushButtonWidgetClass);
+    EXPECT_EQ(stringResource(copy, XmNlabelString), "Copy");
+    EXPECT_TRUE(isViewable(copy));
+    Widget ok = child(box, XmDIALOG_OK_BUTTON);
+    EXPECT_GT(XtX(copy), XtX(ok));
+    EXPECT_LT(XtY(copy), XtY(ok) + XtHeight(ok));
+    EXPECT_GT(XtY(copy) + XtHeight(copy), XtY(ok));
+    EXPECT_GT(XtY(ok), XtY(field) + XtHeight(field));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, FontNameField,
+    ::testing::Values(FontNameCase{"AliasShowsItsXlfd", "kf-small", smallName},
+                      FontNameCase{"XlfdShowsItself", largeName, largeName},
+                      FontNameCase{"NoFontPropertyShowsTheListedName", "knoprop-fixture-small",
+                                   "knoprop-fixture-small"},
+                      FontNameCase{"UnloadableShowsTheListedName", "kbad-missing", "kbad-missing"}),
+    [](const ::testing::TestParamInfo<FontNameCase> &info) { return std::string(info.param.label); });

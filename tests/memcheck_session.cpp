@@ -149,32 +149,45 @@ int main(int argc, char **argv)
     std::string prefix = argc > 2 ? argv[2] : makeTempDir("memcheck") + "/memcheck";
     makeHermeticEnvironment();
 
-    int failures = 0;
-    long reachable[2] = {-1, -1};
+    // A pair of sessions, 10 and 60 closed dialogs.  Now and then something
+    // the libraries set up once is not in the shorter session's figure
+    // (seen once in a loaded CI run: 12 kB in 186 blocks less, with no
+    // error); a closed dialog that leaves memory behind shows in every
+    // pair, so a pair that grows is measured once more, and both must grow
+    // to fail.
     const int samples[2] = {10, 60};
-    for (int run = 0; run < 2; run++) {
-        Session s = runSession(samples[run], suppressions,
-                               prefix + "-" + std::to_string(samples[run]) + ".log");
-        if (!s.ran) {
-            fprintf(stderr, "memcheck_session: %s\n", s.why.c_str());
+    int failures = 0;
+    bool grew = true;
+    for (int pair = 0; pair < 2 && grew; pair++) {
+        long reachable[2] = {-1, -1};
+        for (int run = 0; run < 2; run++) {
+            Session s = runSession(samples[run], suppressions,
+                                   prefix + "-" + std::to_string(samples[run]) + "-" +
+                                       std::to_string(pair + 1) + ".log");
+            if (!s.ran) {
+                fprintf(stderr, "memcheck_session: %s\n", s.why.c_str());
+                return 2;
+            }
+            if (*s.status != 0)
+                failures++;
+            reachable[run] = s.stillReachable;
+        }
+        if (reachable[0] < 0 || reachable[1] < 0) {
+            fprintf(stderr, "memcheck_session: no still-reachable figure in a log\n");
             return 2;
         }
-        if (*s.status != 0)
-            failures++;
-        reachable[run] = s.stillReachable;
+        long growth = reachable[1] - reachable[0];
+        printf("still reachable at the end: %ld bytes after %d dialogs, %ld after %d: %+ld bytes "
+               "(at most %ld allowed)\n",
+               reachable[0], samples[0], reachable[1], samples[1], growth, reachableGrowthAllowed);
+        grew = growth > reachableGrowthAllowed;
+        if (grew)
+            printf("closed dialogs leave memory behind: %+.1f bytes per dialog\n",
+                   double(growth) / (samples[1] - samples[0]));
+        if (failures)
+            break;
     }
-    if (reachable[0] < 0 || reachable[1] < 0) {
-        fprintf(stderr, "memcheck_session: no still-reachable figure in a log\n");
-        return 2;
-    }
-    long growth = reachable[1] - reachable[0];
-    printf("still reachable at the end: %ld bytes after %d dialogs, %ld after %d: %+ld bytes "
-           "(at most %ld allowed)\n",
-           reachable[0], samples[0], reachable[1], samples[1], growth, reachableGrowthAllowed);
-    if (growth > reachableGrowthAllowed) {
-        printf("closed dialogs leave memory behind: %+.1f bytes per dialog\n",
-               double(growth) / (samples[1] - samples[0]));
+    if (grew)
         failures++;
-    }
     return failures ? 1 : 0;
 }

@@ -162,3 +162,38 @@ TEST(Resources, MalformedNumberIsReportedByTheToolkitAndTheDefaultKept)
     EXPECT_NE(err.find("\"many\""), std::string::npos) << err;
     EXPECT_EQ(fontButtonNames(app.toplevel), std::vector<std::string>{kl10});
 }
+
+// The additions for everyday use are off in the program's own defaults and
+// each is turned on by its resource: the filter bar, and the font name with
+// Copy in sample dialogs.
+struct AdditionCase {
+    const char *label;
+    std::vector<std::string> args;
+    bool showFilter, showFontName;
+};
+void PrintTo(const AdditionCase &c, std::ostream *os) { *os << c.label; }
+
+class Additions : public ::testing::TestWithParam<AdditionCase> {};
+
+TEST_P(Additions, AreOffByDefaultAndOnByTheirResources)
+{
+    const AdditionCase &c = GetParam();
+    std::vector<std::string> args = {"-xrm", "*fontPattern: kf-*"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    App app = startKestrin(args);
+    EXPECT_EQ(static_cast<bool>(appData.showFilter), c.showFilter);
+    EXPECT_EQ(static_cast<bool>(appData.showFontName), c.showFontName);
+    EXPECT_EQ(XtNameToWidget(app.toplevel, "main_window.filter_bar") != nullptr, c.showFilter);
+    Widget box = createFontDialog(fontButtons(app.toplevel).at(0));
+    EXPECT_EQ(XtNameToWidget(box, "fontname") != nullptr, c.showFontName);
+    EXPECT_EQ(XtNameToWidget(box, "Copy") != nullptr, c.showFontName);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, Additions,
+    ::testing::Values(AdditionCase{"Defaults", {}, false, false},
+                      AdditionCase{"ShowFilter", {"-xrm", "*showFilter: True"}, true, false},
+                      AdditionCase{"ShowFontNameByClass", {"-xrm", "Quillane.ShowFontName: on"}, false, true},
+                      AdditionCase{"Both", {"-xrm", "*showFilter: True", "-xrm", "*showFontName: True"},
+                                   true, true}),
+    [](const auto &info) { return std::string(info.param.label); });

@@ -3,6 +3,7 @@
 // real key presses.
 #include <gtest/gtest.h>
 
+#include "drive.h"
 #include "inprocess.h"
 #include "layout.h"
 
@@ -11,6 +12,7 @@
 #include <Xm/PushBG.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
 #include <Xm/ToolTipT.h>
 #include <Xm/TraitP.h>
 
@@ -376,4 +378,48 @@ TEST(Keyboard, ArrowKeysReachAHiddenButtonAndSpaceArmsIt)
     Display *dpy = XtDisplay(app.toplevel);
     EXPECT_TRUE(findTopLevel(dpy, [&](const WindowInfo &w) { return w.mapped && w.name == name; }))
         << "no sample dialog titled " << name;
+}
+
+// Type-ahead goes only to buttons the keyboard can reach: typing the family
+// that starts at button 65,000 leaves the focus on the last button that
+// the prefix reached before (the first of ff32*, 64,000); the family before
+// is reached.
+// The filter reaches any button: Return arms the first it leaves.
+TEST(LargestList, TypeAheadPassesOverButtonsPastTheKeyboardLimitAndTheFilterReachesThem)
+{
+    std::vector<std::string> args = largeListArgs(65535);
+    args.insert(args.end(), {"-geometry", "600x400", "-xrm", "*showFilter: True"});
+    App app = startKestrin(args);
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_EQ(buttons.size(), 65535u);
+    // 200 names a family: ff325 starts at button 65,000.
+    ASSERT_EQ(std::string(XtName(buttons[65000])).rfind("-kscale-ff325", 0), 0u);
+    ASSERT_EQ(std::string(XtName(buttons[64999])).rfind("-kscale-ff324", 0), 0u);
+    Widget filter = XtNameToWidget(app.toplevel, "*filter");
+    std::map<std::string, std::optional<std::string>> env = {{"DISPLAY", testServer().display()}};
+    Position x, y;
+    XtTranslateCoords(filter, 4, 4, &x, &y);
+    ASSERT_EQ(xdotool(testServer().display(),
+                      {"mousemove", "--sync", std::to_string(x), std::to_string(y), "key", "Tab"})
+                  .status,
+              0);
+    processEvents(app);
+    ASSERT_EQ(XmGetFocusWidget(app.toplevel), buttons[0]);
+
+    ASSERT_EQ(run({"xdotool", "type", "--delay", "10", "--", "-kscale-ff325"}, env).status, 0);
+    processEvents(app, 100);
+    EXPECT_EQ(XmGetFocusWidget(app.toplevel), buttons[64000]);
+    ASSERT_EQ(run({"xdotool", "sleep", "1.2", "type", "--delay", "10", "--", "-kscale-ff324"}, env).status, 0);
+    processEvents(app, 100);
+    EXPECT_EQ(XmGetFocusWidget(app.toplevel), buttons[64800]);
+
+    XmTextFieldSetString(filter, const_cast<char *>("-kscale-ff327"));
+    XmProcessTraversal(filter, XmTRAVERSE_CURRENT);
+    processEvents(app);
+    ASSERT_EQ(run({"xdotool", "key", "Return"}, env).status, 0);
+    processEvents(app, 100);
+    std::string name = XtName(buttons[65400]);
+    Display *dpy = XtDisplay(app.toplevel);
+    EXPECT_TRUE(findTopLevel(dpy, [&](const WindowInfo &w) { return w.mapped && w.name == name; }))
+        << "Return armed no " << name;
 }

@@ -4,6 +4,7 @@
 #include "inprocess.h"
 
 #include <Xm/CascadeB.h>
+#include <Xm/DragDrop.h>
 #include <Xm/Frame.h>
 #include <Xm/MainW.h>
 #include <Xm/MenuShell.h>
@@ -229,4 +230,98 @@ TEST(Tree, ButtonsFollowTheServersOrderAndAreLabelledWithTheirNames)
     EXPECT_EQ(listed.size(), 1000u);
     EXPECT_EQ(shown, listed);
     EXPECT_EQ(labels, listed);
+}
+
+// The scroll bars are drop sites (a drag held over one scrolls the list)
+// once the program has been idle after the map, and the auto-drag model is
+// what the resources give it.
+namespace {
+
+bool isDropSite(Widget w) { return w && XmDropSiteRegistered(w); }
+
+// Lets the main loop run for `ms`: its work procedures run while it is idle.
+void runMainLoopFor(const App &app, unsigned long ms)
+{
+    bool done = false;
+    XtAppAddTimeOut(app.context, ms, [](XtPointer flag, XtIntervalId *) { *static_cast<bool *>(flag) = true; }, &done);
+    while (!done)
+        XtAppProcessEvent(app.context, XtIMAll);
+}
+
+struct AutoDragCase {
+    const char *label;
+    std::vector<std::string> args;
+    unsigned char model;
+};
+
+void PrintTo(const AutoDragCase &c, std::ostream *os) { *os << c.label; }
+
+class ScrollBarDropSites : public ::testing::TestWithParam<AutoDragCase> {};
+
+}  // namespace
+
+TEST_P(ScrollBarDropSites, AreRegisteredOnceIdleAsTheModelSays)
+{
+    const AutoDragCase &c = GetParam();
+    std::vector<std::string> args = {"-xrm", "*fontPattern: kf-*"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    App app = startKestrin(args);
+    Widget swindow = named(app.toplevel, "main_window.frame.swindow");
+    Widget bars[2] = {nullptr, nullptr};
+    XtVaGetValues(swindow, XmNverticalScrollBar, &bars[0], XmNhorizontalScrollBar, &bars[1], nullptr);
+    ASSERT_TRUE(bars[0] && bars[1]);
+    runMainLoopFor(app, 200);
+    unsigned char model = 0xff;
+    XtVaGetValues(swindow, XmNautoDragModel, &model, nullptr);
+    EXPECT_EQ(model, c.model);
+    for (Widget bar : bars)
+        EXPECT_EQ(isDropSite(bar), c.model == XmAUTO_DRAG_ENABLED) << XtName(bar);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resources, ScrollBarDropSites,
+    ::testing::Values(
+        AutoDragCase{"Default", {}, XmAUTO_DRAG_ENABLED},
+        AutoDragCase{"Disabled", {"-xrm", "*autoDragModel: AUTO_DRAG_DISABLED"}, XmAUTO_DRAG_DISABLED},
+        AutoDragCase{"DisabledByName", {"-xrm", "*frame.swindow.autoDragModel: AUTO_DRAG_DISABLED"},
+                     XmAUTO_DRAG_DISABLED},
+        AutoDragCase{"EnabledByClass", {"-xrm", "*XmScrolledWindow.autoDragModel: AUTO_DRAG_ENABLED"},
+                     XmAUTO_DRAG_ENABLED}),
+    [](const ::testing::TestParamInfo<AutoDragCase> &info) { return std::string(info.param.label); });
+
+// Without the application-defaults file the program's own defaults give the
+// tree the design names and nothing more: the main window holds the menu
+// bar and the frame, and the sample dialog of an 8-bit Latin font only the
+// message box's own children.
+TEST(Tree, WithoutTheAppDefaultsFileIsExactlyTheDesignsAndSoIsTheSampleDialog)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    auto names = [](const std::vector<Widget> &widgets) {
+        std::vector<std::string> result;
+        for (Widget w : widgets)
+            result.push_back(XtName(w));
+        return result;
+    };
+    Widget mainWindow = named(app.toplevel, "main_window");
+    // The separators are the main window's own, made with it.
+    EXPECT_EQ(names(childrenOf(mainWindow)), (std::vector<std::string>{"Separator1", "Separator2",
+                                                                       "Separator3", "menu_bar", "frame"}));
+    EXPECT_EQ(widgetResource(mainWindow, XmNcommandWindow), nullptr);
+    EXPECT_EQ(widgetResource(mainWindow, XmNmessageWindow), nullptr);
+    EXPECT_EQ(names(childrenOf(named(app.toplevel, "main_window.menu_bar"))),
+              (std::vector<std::string>{"Exit", "Help"}));
+    EXPECT_EQ(names(childrenOf(named(app.toplevel, "*menu_pane"))), std::vector<std::string>{"Quit"});
+    EXPECT_EQ(names(childrenOf(named(app.toplevel, "main_window.frame"))),
+              std::vector<std::string>{"swindow"});
+
+    Widget button = XtNameToWidget(rowColumnOf(app.toplevel), "kf-small");
+    ASSERT_NE(button, nullptr);
+    Widget box = createFontDialog(button);
+    ASSERT_NE(box, nullptr);
+    EXPECT_STREQ(XtName(box), "fontbox");
+    EXPECT_EQ(names(childrenOf(box)), (std::vector<std::string>{"Symbol", "Message", "Separator", "OK",
+                                                                "Cancel", "Help"}));
+    EXPECT_EQ(stringResource(box, XmNmessageString),
+              "This is font kf-small.\nThe quick brown fox jumps over the lazy dog.");
+    EXPECT_EQ(names(childrenOf(XtParent(box))), std::vector<std::string>{"fontbox"});
 }

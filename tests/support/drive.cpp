@@ -1,6 +1,7 @@
 #include "drive.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace harness {
 
@@ -9,9 +10,48 @@ bool isMainShell(const WindowInfo &w)
     return w.resName == "kestrin" && w.resClass == "Quillane" && w.mapped && w.width > 1;
 }
 
+// The first window that `pred` takes among `w`'s children and, below those
+// that are no client's (no WM_CLASS: a window manager's frames), theirs.
+static std::optional<WindowInfo> findInFrames(Display *dpy, Window w, int depth,
+                                              const std::function<bool(const WindowInfo &)> &pred)
+{
+    for (Window c : childWindows(dpy, w)) {
+        auto info = describeWindow(dpy, c);
+        if (!info)
+            continue;
+        if (pred(*info))
+            return info;
+        if (depth > 0 && info->resClass.empty())
+            if (auto found = findInFrames(dpy, c, depth - 1, pred))
+                return found;
+    }
+    return std::nullopt;
+}
+
 std::optional<WindowInfo> waitForMainShell(Display *dpy, std::chrono::milliseconds timeout)
 {
-    return waitForTopLevel(dpy, isMainShell, timeout);
+    std::optional<WindowInfo> found;
+    waitUntil([&] { return (found = findInFrames(dpy, DefaultRootWindow(dpy), 3, isMainShell)).has_value(); },
+              timeout);
+    return found;
+}
+
+std::vector<WindowInfo> framedDialogs(Display *dpy, const std::string &instance)
+{
+    std::vector<WindowInfo> result;
+    std::function<void(Window, int)> walk = [&](Window w, int depth) {
+        for (Window c : childWindows(dpy, w)) {
+            auto info = describeWindow(dpy, c);
+            if (!info)
+                continue;
+            if (info->resName == instance && info->mapped)
+                result.push_back(*info);
+            else if (depth > 0 && info->resClass.empty())
+                walk(c, depth - 1);
+        }
+    };
+    walk(DefaultRootWindow(dpy), 3);
+    return result;
 }
 
 std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std::string *why)
@@ -44,6 +84,13 @@ std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std:
     bool firstLeft = menuBar.children[0].x < menuBar.children[1].x;
     parts.exit = menuBar.children[firstLeft ? 0 : 1];
     parts.help = menuBar.children[firstLeft ? 1 : 0];
+    for (const WindowNode &c : main.children) {
+        if (&c != &menuBar && &c != &frame && c.children.size() == 2) {
+            parts.filterBar = c;
+            bool firstLeft = c.children[0].x < c.children[1].x;
+            parts.filter = c.children[firstLeft ? 0 : 1];
+        }
+    }
     if (frame.children.size() != 1) {
         reason = "frame does not hold the scrolled window";
         return std::nullopt;
@@ -75,6 +122,17 @@ Point fontButtonPoint(const WindowInfo &rc, int index, int count)
     int height = (rc.height - 2 * margin - spacing * (count - 1)) / count;
     // Near the left end: the clip window may show only part of a long label.
     return {rc.x + std::min(rc.width / 2, 16), rc.y + margin + index * (height + spacing) + height / 2};
+}
+
+std::vector<ChildGeometry> mappedChildren(Display *dpy, Window w)
+{
+    std::vector<ChildGeometry> result;
+    for (Window c : childWindows(dpy, w)) {
+        XWindowAttributes a;
+        if (XGetWindowAttributes(dpy, c, &a) && a.map_state != IsUnmapped)
+            result.push_back({c, a.x, a.y, a.width, a.height});
+    }
+    return result;
 }
 
 std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance)
@@ -112,8 +170,17 @@ void moveWindow(Display *dpy, Window w, int x, int y)
 
 CommandResult xdotool(const std::string &display, const std::vector<std::string> &args)
 {
+    // "mousemove --sync X Y" waits for the pointer to move, for about 15 s
+    // when it already is at X Y (a second click on the same button); a step
+    // beside the point first makes it move in any case.
     std::vector<std::string> argv = {"xdotool"};
-    argv.insert(argv.end(), args.begin(), args.end());
+    for (size_t i = 0; i < args.size(); i++) {
+        if (args[i] == "mousemove" && i + 3 < args.size() && args[i + 1] == "--sync") {
+            argv.insert(argv.end(), {"mousemove", std::to_string(std::stoi(args[i + 2]) + 1),
+                                     args[i + 3]});
+        }
+        argv.push_back(args[i]);
+    }
     return run(argv, {{"DISPLAY", display}});
 }
 

@@ -17,7 +17,8 @@ namespace harness {
 
 // kestrin's main window: mapped, instance "kestrin", class "Quillane".
 bool isMainShell(const WindowInfo &w);
-// Waits (bounded) for the main window to be mapped.
+// Waits (bounded) for the main window to be mapped, also inside a window
+// manager's frame.
 std::optional<WindowInfo> waitForMainShell(Display *dpy,
                                            std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
@@ -27,9 +28,11 @@ std::optional<WindowInfo> waitForMainShell(Display *dpy,
 // the Exit (left) and Help (right end) cascade buttons; frame holds swindow,
 // whose clip window is its one child with a child, row_column.  Font buttons
 // that are widgets are row_column's subwindows (childWindows); gadgets have
-// no window.
+// no window.  With showFilter the filter bar is the main window's other
+// child that holds two windows: the field (left) and its count.
 struct MainWindow {
     WindowInfo shell, exit, help, clip, rowColumn;
+    WindowInfo filterBar, filter;  // id 0 without the filter bar
 
     // Where a click reaches `w` (row_column or a button in it): the middle
     // of the part of it that the clip window shows.
@@ -43,9 +46,20 @@ std::optional<MainWindow> mainWindowParts(Display *dpy, Window shell, std::strin
 // button's left end; the main window must be tall enough to show it.
 Point fontButtonPoint(const WindowInfo &rowColumn, int index, int count);
 
+// The subwindows of `w` that are mapped (for widget font buttons: those
+// shown), bottom to top, with their geometry relative to `w`; fewer
+// requests than describeWindow for thousands of windows.
+struct ChildGeometry {
+    Window id;
+    int x, y, width, height;
+};
+std::vector<ChildGeometry> mappedChildren(Display *dpy, Window w);
+
 // Mapped dialog shells whose WM_CLASS instance is `instance`
 // ("fontbox_popup", "helpbox_popup"), bottom to top.
 std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance);
+// The same, also inside a window manager's frames.
+std::vector<WindowInfo> framedDialogs(Display *dpy, const std::string &instance);
 // Centre of the one "Close" button of a message dialog: bottom row, centred.
 Point closeButtonCentre(const WindowInfo &dialog);
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to `w`, as a window manager does.

@@ -1,0 +1,364 @@
+// filter-bench: how long the filter above the list takes, from a keystroke
+// to the last button placed, each figure next to a floor measured in the
+// same run on the same server: the same keystrokes with one button.
+//
+// kestrin is started in this process (its library, as the in-process tests
+// use it) with the filter bar, in a near-full-screen window.  A keystroke is
+// a real key press and release (XTEST) with the pointer over the filter;
+// the time runs until the field holds the new text, every request the
+// program made meanwhile has reached the server and been executed (XSync),
+// and no event is left to handle (the exposures of what moved are drawn).
+//
+// Name sets:
+//   system  the machine's X font set, /usr/share/fonts/X11 in the order of
+//           Debian's default font path: the first 9,076 names (the count the
+//           speed goal names) and every name
+//   scale   the 70,000 -kscale-* names of the large-count fixture, the first
+//           65,535 (the most one request returns)
+// The keystrokes narrow the list a letter at a time ("helv" on the system
+// set, "goth" on the scale set), then Escape empties the field and every
+// button comes back.  bench/filter builds and runs this program.
+#include "harness.h"
+#include "kestrin.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <Xm/TextF.h>
+#include <Xm/Xm.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char systemFontPath[] =
+    "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi/:unscaled,"
+    "/usr/share/fonts/X11/75dpi/:unscaled,/usr/share/fonts/X11/Type1,/usr/share/fonts/X11/100dpi,"
+    "/usr/share/fonts/X11/75dpi,built-ins";
+
+struct Options {
+    int runs = 5;
+    std::vector<std::string> kinds{"gadgets", "widgets"};
+    std::vector<std::string> sets{"system", "scale"};
+    std::string geometry = "1600x1150+0+0";
+};
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+struct App {
+    XtAppContext context = nullptr;
+    Widget toplevel = nullptr;
+};
+
+// kestrin's start-up with `args` after the program name, realized.
+App startKestrin(const std::vector<std::string> &args)
+{
+    static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
+    keep.push_back({"kestrin"});
+    auto &strings = keep.back();
+    strings.insert(strings.end(), args.begin(), args.end());
+    static std::vector<std::vector<char *>> argvs;
+    argvs.emplace_back();
+    for (auto &s : strings)
+        argvs.back().push_back(const_cast<char *>(s.c_str()));
+    argvs.back().push_back(nullptr);
+    int argc = static_cast<int>(strings.size());
+    App app;
+    app.toplevel = startUp(&app.context, &argc, argvs.back().data());
+    XtRealizeWidget(app.toplevel);
+    return app;
+}
+
+std::string filterText(Widget filter)
+{
+    char *text = XmTextFieldGetString(filter);
+    std::string s = text ? text : "";
+    XtFree(text);
+    return s;
+}
+
+// Handles events as the program's main loop does (XtAppNextEvent, which
+// flushes only before it waits, and XtDispatchEvent) until `done` holds,
+// then until nothing is left once the server has executed every request.
+template <typename Done>
+void settle(const App &app, Done done)
+{
+    Display *dpy = XtDisplay(app.toplevel);
+    double deadline = nowMs() + 60000;
+    while (!done() && nowMs() < deadline) {
+        if (XEventsQueued(dpy, QueuedAfterFlush) == 0) {
+            pollfd p{ConnectionNumber(dpy), POLLIN, 0};
+            poll(&p, 1, 1);
+            continue;
+        }
+        while (XEventsQueued(dpy, QueuedAlready) > 0) {
+            XEvent event;
+            XtAppNextEvent(app.context, &event);
+            XtDispatchEvent(&event);
+        }
+    }
+    for (;;) {
+        XSync(dpy, False);
+        if (XEventsQueued(dpy, QueuedAlready) == 0)
+            break;
+        while (XEventsQueued(dpy, QueuedAlready) > 0) {
+            XEvent event;
+            XtAppNextEvent(app.context, &event);
+            XtDispatchEvent(&event);
+        }
+    }
+}
+
+// A key press and release through XTEST, with Shift where the keysym needs it.
+void fakeKey(Display *dpy, KeySym keysym)
+{
+    KeyCode code = XKeysymToKeycode(dpy, keysym);
+    bool shift = XkbKeycodeToKeysym(dpy, code, 0, 0) != keysym;
+    KeyCode shiftCode = XKeysymToKeycode(dpy, XK_Shift_L);
+    if (shift)
+        XTestFakeKeyEvent(dpy, shiftCode, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, True, CurrentTime);
+    XTestFakeKeyEvent(dpy, code, False, CurrentTime);
+    if (shift)
+        XTestFakeKeyEvent(dpy, shiftCode, False, CurrentTime);
+    XFlush(dpy);
+}
+
+struct Step {
+    std::string label;
+    KeySym keysym;
+    std::string textAfter;
+};
+
+std::vector<Step> stepsFor(const std::string &word)
+{
+    std::vector<Step> steps;
+    std::string text;
+    for (char c : word) {
+        text += c;
+        steps.push_back({std::string("\"") + text + "\"", static_cast<KeySym>(c), text});
+    }
+    steps.push_back({"Escape", XK_Escape, ""});
+    return steps;
+}
+
+int countShown(Widget rowColumn)
+{
+    WidgetList children = nullptr;
+    Cardinal n = 0;
+    XtVaGetValues(rowColumn, XmNchildren, &children, XmNnumChildren, &n, nullptr);
+    int shown = 0;
+    for (Cardinal i = 0; i < n; i++)
+        shown += XtIsManaged(children[i]) ? 1 : 0;
+    return shown;
+}
+
+struct Measured {
+    int made = 0;
+    std::vector<int> shown;                 // per step
+    std::vector<std::vector<double>> times;  // per step, per run
+};
+
+// kestrin on the current DISPLAY with `pattern` and at most `count` names;
+// the steps typed `runs` times.
+Measured measureHere(const Options &o, const std::string &pattern, int count, const std::string &kind,
+                 const std::vector<Step> &steps)
+{
+    App app = startKestrin(
+        {"-geometry", o.geometry, "-xrm", "*fontPattern: " + pattern, "-xrm",
+         "*maxFont: " + std::to_string(count), "-xrm", "*maxLen: -1", "-xrm",
+         std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True"), "-xrm",
+         "*showFilter: True"});
+    Widget filter = XtNameToWidget(app.toplevel, "*filter");
+    Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
+    Display *dpy = XtDisplay(app.toplevel);
+    Measured m;
+    if (!filter || !rowColumn) {
+        fprintf(stderr, "filter-bench: no filter bar\n");
+        exit(1);
+    }
+    m.made = countShown(rowColumn);
+    Position x = 0, y = 0;
+    XtTranslateCoords(filter, 10, 10, &x, &y);
+    settle(app, [] { return true; });
+    XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+    settle(app, [] { return true; });
+    XmProcessTraversal(filter, XmTRAVERSE_CURRENT);
+    settle(app, [] { return true; });
+
+    m.shown.assign(steps.size(), 0);
+    m.times.assign(steps.size(), {});
+    for (int r = 0; r < o.runs; r++) {
+        for (size_t s = 0; s < steps.size(); s++) {
+            double t0 = nowMs();
+            fakeKey(dpy, steps[s].keysym);
+            settle(app, [&] { return filterText(filter) == steps[s].textAfter; });
+            m.times[s].push_back(nowMs() - t0);
+            if (filterText(filter) != steps[s].textAfter) {
+                fprintf(stderr, "filter-bench: the field holds \"%s\", not \"%s\"\n",
+                        filterText(filter).c_str(), steps[s].textAfter.c_str());
+                exit(1);
+            }
+            m.shown[s] = countShown(rowColumn);
+        }
+    }
+    XtDestroyApplicationContext(app.context);
+    return m;
+}
+
+// measureHere in a child process of its own: Motif keeps state of a
+// display (pixmap caches, among others) past the display's end, which a
+// later start-up in the same process would trip over.
+Measured measure(const Options &o, const std::string &pattern, int count, const std::string &kind,
+                 const std::vector<Step> &steps)
+{
+    int fds[2];
+    if (pipe(fds) != 0) {
+        perror("filter-bench: pipe");
+        exit(1);
+    }
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        close(fds[0]);
+        Measured m = measureHere(o, pattern, count, kind, steps);
+        std::ostringstream out;
+        out << m.made;
+        for (size_t s = 0; s < steps.size(); s++) {
+            out << ' ' << m.shown[s];
+            for (double t : m.times[s])
+                out << ' ' << t;
+        }
+        std::string text = out.str();
+        if (write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
+            _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string text;
+    char buf[4096];
+    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+        text.append(buf, n);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "filter-bench: the measurement at %d %s failed\n", count, kind.c_str());
+        exit(1);
+    }
+    Measured m;
+    std::istringstream in(text);
+    in >> m.made;
+    m.shown.assign(steps.size(), 0);
+    m.times.assign(steps.size(), {});
+    for (size_t s = 0; s < steps.size(); s++) {
+        in >> m.shown[s];
+        m.times[s].resize(o.runs);
+        for (double &t : m.times[s])
+            in >> t;
+    }
+    return m;
+}
+
+void report(const Options &o, const char *set, const std::string &pattern, int count,
+            const std::string &floorPattern, const std::string &word, double goal)
+{
+    std::vector<Step> steps = stepsFor(word);
+    for (const auto &kind : o.kinds) {
+        Measured floor = measure(o, floorPattern, 1, kind, steps);
+        Measured m = measure(o, pattern, count, kind, steps);
+        for (size_t s = 0; s < steps.size(); s++) {
+            double k = median(m.times[s]);
+            double worst = *std::max_element(m.times[s].begin(), m.times[s].end());
+            std::string verdict = goal <= 0 ? "-" : worst <= goal ? "within" : "OVER";
+            printf("%-7s %7d  %-8s %-9s %7d %9.1f %9.1f %9.1f %7.0f  %s\n", set, m.made,
+                   kind.c_str(), steps[s].label.c_str(), m.shown[s], median(floor.times[s]), k,
+                   worst, goal, verdict.c_str());
+        }
+        fflush(stdout);
+    }
+}
+
+std::vector<std::string> split(const char *text)
+{
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ','))
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    Options o;
+    for (int i = 1; i < argc; i++) {
+        std::string a = argv[i];
+        auto value = [&]() -> const char * {
+            if (i + 1 >= argc) {
+                fprintf(stderr, "filter-bench: %s needs a value\n", a.c_str());
+                exit(2);
+            }
+            return argv[++i];
+        };
+        if (a == "--runs")
+            o.runs = atoi(value());
+        else if (a == "--kinds")
+            o.kinds = split(value());
+        else if (a == "--sets")
+            o.sets = split(value());
+        else if (a == "--geometry")
+            o.geometry = value();
+        else {
+            fprintf(stderr, "usage: filter-bench [--runs N] [--kinds gadgets,widgets] "
+                            "[--sets system,scale] [--geometry WxH+X+Y]\n");
+            return 2;
+        }
+    }
+    if (o.runs < 1)
+        o.runs = 1;
+    harness::makeHermeticEnvironment();
+    printf("keystroke -> last button placed (ms): median and slowest of %d runs; the floor is "
+           "the same keystroke with one button\n",
+           o.runs);
+    printf("%-7s %7s  %-8s %-9s %7s %9s %9s %9s %7s\n", "set", "names", "kind", "keystroke",
+           "shown", "floor", "kestrin", "slowest", "goal");
+    for (const auto &set : o.sets) {
+        bool system = set == "system";
+        harness::XServer server(system ? std::string(systemFontPath) : harness::fixtureFontPath(),
+                                "1600x1200x24");
+        setenv("DISPLAY", server.display().c_str(), 1);
+        if (system) {
+            report(o, "system", "*", 9076, "fixed", "helv", 100);
+            report(o, "system", "*", 65535, "fixed", "helv", 0);
+        } else {
+            report(o, "scale", "-kscale-*", 65535, "-kscale-ff000sans-medium-r-normal--8-80-*-iso8859-1",
+                   "goth", 500);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,238 @@
+/*
+ * interposed.cpp - two Xlib functions that kestrin defines itself, so that
+ * the calls the libraries make during start-up find them first: the
+ * keyboard and modifier mappings, answered from one fetch each instead of a
+ * round trip per call.  Outside start-up, and as soon as the mapping
+ * changes, they are Xlib's own functions, reached with dlsym(RTLD_NEXT).
+ *
+ * Keyboard mapping.  libXm's virtual-key set-up (_XmVirtKeysInitialize,
+ * when the first shell is made) turns each of its bindings into key codes
+ * and asks XGetKeyboardMapping for the symbols of one key code at a time:
+ * 34 blocking round trips, about 40% of those from exec to the main window
+ * mapped (bench/README.md).  Xt and libXm also fetch the whole range.  While
+ * the cache is on, the first request for a display fetches the whole range
+ * (or is that fetch), and later requests inside it get a copy of their
+ * part.  The server sends the same symbols for a key whatever the range
+ * asked for, and one keysyms-per-keycode for the whole map; the first
+ * request for a part range is still sent to the server and compared with
+ * the copy, and if the two differ in anything the cache stands down for
+ * good.  Requests outside the server's key codes (which the server answers
+ * with an error) go to Xlib as they are.
+ *
+ * Modifier mapping.  Xt and libXm each ask XGetModifierMapping once; the
+ * second gets a copy of the first answer.
+ *
+ * What is handed out is allocated with malloc, as Xlib's Xmalloc does, so
+ * XFree and XFreeModifiermap release it.  A MappingNotify in the display's
+ * event queue (a mapping changed: the event that makes Xt call
+ * XRefreshKeyboardMapping) turns the cache off before the next answer.
+ */
+#include "workarounds.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+using GetKeyboardMapping = KeySym *(*)(Display *, KeyCode, int, int *);
+using GetModifierMapping = XModifierKeymap *(*)(Display *);
+
+template <typename Function>
+Function libraryFunction(const char *name)
+{
+    void *found = dlsym(RTLD_NEXT, name);
+    if (!found) {
+        fprintf(stderr, "kestrin: %s is not in the X library (%s)\n", name, dlerror());
+        exit(1);
+    }
+    return reinterpret_cast<Function>(found);
+}
+
+GetKeyboardMapping libraryGetKeyboardMapping()
+{
+    static GetKeyboardMapping function = libraryFunction<GetKeyboardMapping>("XGetKeyboardMapping");
+    return function;
+}
+
+GetModifierMapping libraryGetModifierMapping()
+{
+    static GetModifierMapping function = libraryFunction<GetModifierMapping>("XGetModifierMapping");
+    return function;
+}
+
+/* The cache, for the one display that asked first while it is on. */
+struct MappingCache {
+    bool on = false;
+    bool binding = false;         /* calls made while binding go to Xlib */
+    Display *display = nullptr;
+    int firstKeycode = 0, lastKeycode = 0;
+    int keysymsPerKeycode = 0;
+    KeySym *keysyms = nullptr;    /* the whole range, or null before the fetch */
+    bool partChecked = false;     /* a part range was compared with the server's */
+    XModifierKeymap *modifiers = nullptr;
+};
+
+MappingCache cache;
+
+void forget()
+{
+    free(cache.keysyms);
+    cache.keysyms = nullptr;
+    if (cache.modifiers) {
+        free(cache.modifiers->modifiermap);
+        free(cache.modifiers);
+    }
+    cache.modifiers = nullptr;
+    cache.display = nullptr;
+    cache.partChecked = false;
+}
+
+void standDown()
+{
+    forget();
+    cache.on = false;
+}
+
+Bool noteMappingNotify(Display *, XEvent *event, XPointer seen)
+{
+    if (event->type == MappingNotify)
+        *reinterpret_cast<bool *>(seen) = true;
+    return False;
+}
+
+/*
+ * Whether the cache may answer for `display`: it is on, bound to this
+ * display (binding it on the first call), and no mapping change is queued.
+ * Looking at the queue reads what has arrived without waiting for more.
+ */
+bool cacheServes(Display *display)
+{
+    if (!cache.on || cache.binding)
+        return false;
+    if (!cache.display) {
+        cache.display = display;
+        XDisplayKeycodes(display, &cache.firstKeycode, &cache.lastKeycode);
+        /*
+         * With the keyboard extension, Xlib is told of mapping changes (and
+         * queues MappingNotify) only once it has loaded its own keymap,
+         * which libXm's first XKeysymToKeycode does a moment later.  It is
+         * loaded now, before anything is cached, so that no change goes
+         * unseen; without the extension the server sends MappingNotify
+         * anyway.
+         */
+        cache.binding = true;
+        XKeysymToKeycode(display, XK_space);
+        cache.binding = false;
+    }
+    if (cache.display != display)
+        return false;
+    bool changed = false;
+    XEvent event;
+    XCheckIfEvent(display, &event, noteMappingNotify, reinterpret_cast<XPointer>(&changed));
+    if (changed)
+        standDown();
+    return cache.on;
+}
+
+KeySym *copyKeysyms(const KeySym *from, size_t count)
+{
+    auto *copy = static_cast<KeySym *>(malloc(count * sizeof(KeySym)));
+    if (copy)
+        memcpy(copy, from, count * sizeof(KeySym));
+    return copy;
+}
+
+XModifierKeymap *copyModifiers(const XModifierKeymap *from)
+{
+    auto *copy = static_cast<XModifierKeymap *>(malloc(sizeof(XModifierKeymap)));
+    if (!copy)
+        return nullptr;
+    size_t size = 8 * static_cast<size_t>(from->max_keypermod);
+    copy->max_keypermod = from->max_keypermod;
+    copy->modifiermap = static_cast<KeyCode *>(malloc(size ? size : 1));
+    if (!copy->modifiermap) {
+        free(copy);
+        return nullptr;
+    }
+    memcpy(copy->modifiermap, from->modifiermap, size);
+    return copy;
+}
+
+}  // namespace
+
+void keyboardMappingCacheOn()
+{
+    forget();
+    cache.on = true;
+}
+
+void keyboardMappingCacheOff()
+{
+    standDown();
+}
+
+extern "C" KeySym *XGetKeyboardMapping(Display *display, KeyCode first, int count,
+                                       int *keysymsPerKeycode)
+{
+    GetKeyboardMapping library = libraryGetKeyboardMapping();
+    /* The request carries the count in 8 bits; anything odd is Xlib's. */
+    if (!cacheServes(display) || count < 1 || count > 255 || first < cache.firstKeycode ||
+        first + count - 1 > cache.lastKeycode)
+        return library(display, first, count, keysymsPerKeycode);
+
+    int wholeCount = cache.lastKeycode - cache.firstKeycode + 1;
+    if (!cache.keysyms) {
+        int per = 0;
+        KeySym *whole = library(display, static_cast<KeyCode>(cache.firstKeycode), wholeCount, &per);
+        if (!whole || per < 1) {
+            standDown();
+            if (whole) {
+                *keysymsPerKeycode = per;
+                return whole;
+            }
+            return library(display, first, count, keysymsPerKeycode);
+        }
+        cache.keysyms = whole;
+        cache.keysymsPerKeycode = per;
+        if (count == wholeCount) {
+            *keysymsPerKeycode = per;
+            return copyKeysyms(whole, static_cast<size_t>(wholeCount) * per);
+        }
+    }
+
+    size_t per = static_cast<size_t>(cache.keysymsPerKeycode);
+    const KeySym *part = cache.keysyms + (first - cache.firstKeycode) * per;
+    size_t length = static_cast<size_t>(count) * per;
+    if (count != wholeCount && !cache.partChecked) {
+        int serverPer = 0;
+        KeySym *server = library(display, first, count, &serverPer);
+        cache.partChecked = true;
+        if (!server || serverPer != cache.keysymsPerKeycode ||
+            memcmp(server, part, length * sizeof(KeySym)) != 0)
+            standDown();
+        *keysymsPerKeycode = serverPer;
+        return server;
+    }
+    *keysymsPerKeycode = cache.keysymsPerKeycode;
+    return copyKeysyms(part, length);
+}
+
+extern "C" XModifierKeymap *XGetModifierMapping(Display *display)
+{
+    GetModifierMapping library = libraryGetModifierMapping();
+    if (!cacheServes(display))
+        return library(display);
+    if (!cache.modifiers) {
+        XModifierKeymap *server = library(display);
+        if (!server)
+            return nullptr;
+        cache.modifiers = copyModifiers(server);
+        return server;
+    }
+    return copyModifiers(cache.modifiers);
+}

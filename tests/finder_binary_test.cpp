@@ -1,0 +1,499 @@
+// Finding a font and taking its name away, with the repository's
+// application-defaults file, driving the real binary from outside with real
+// input: the filter, type-ahead and the wheel over the list, the font name
+// field and Copy in the sample dialog, where two dialogs land, and the
+// menus' mnemonics and accelerator.
+#include <gtest/gtest.h>
+
+#include "drive.h"
+#include "harness.h"
+#include "selection.h"
+#include "session.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#ifndef KESTRIN_APPDEFAULTS_FILE
+#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
+#endif
+
+using namespace harness;
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string smallName = "-kestrin-fixture-medium-r-normal--13-120-75-75-c-80-iso8859-1";
+
+// The session with the repository's application-defaults file as the class
+// defaults (the hermetic XFILESEARCHPATH looks in resources/app-defaults).
+class Finding : public KestrinSession {
+protected:
+    void SetUp() override
+    {
+        KestrinSession::SetUp();
+        if (HasFatalFailure())
+            return;
+        std::ifstream in(KESTRIN_APPDEFAULTS_FILE);
+        std::ofstream out(resources + "/app-defaults/Quillane");
+        out << in.rdbuf();
+        ASSERT_TRUE(in && out);
+    }
+
+    std::vector<std::string> listed(const std::string &pattern)
+    {
+        int count = 0;
+        char **names = XListFonts(dpy, pattern.c_str(), 65535, &count);
+        std::vector<std::string> result(names, names + count);
+        if (names)
+            XFreeFontNames(names);
+        return result;
+    }
+
+    // xdotool types `text` with the pointer over `where` (no window manager:
+    // the keyboard follows the pointer).
+    void typeAt(Point where, const std::string &text)
+    {
+        xdo({"mousemove", "--sync", std::to_string(where.x), std::to_string(where.y)});
+        xdo({"type", "--delay", "20", "--", text});
+    }
+    void keyAt(Point where, const std::string &key)
+    {
+        xdo({"mousemove", "--sync", std::to_string(where.x), std::to_string(where.y)});
+        xdo({"key", key});
+    }
+    // A key pressed while a modifier is held, as a person does it (Motif
+    // checks the modifier when it handles the key).
+    void chord(const std::string &modifier, const std::string &key)
+    {
+        xdo({"keydown", modifier});
+        xdo({"sleep", "0.1", "key", key, "sleep", "0.1"});
+        xdo({"keyup", modifier});
+    }
+
+    size_t shownButtons() { return mappedChildren(dpy, parts.rowColumn.id).size(); }
+    // The shown buttons in the list's order: column by column, top down
+    // (windows are stacked the other way round from the order they were made).
+    std::vector<ChildGeometry> shownInOrder()
+    {
+        auto shown = mappedChildren(dpy, parts.rowColumn.id);
+        std::sort(shown.begin(), shown.end(), [](const ChildGeometry &a, const ChildGeometry &b) {
+            return a.x != b.x ? a.x < b.x : a.y < b.y;
+        });
+        return shown;
+    }
+    bool waitForShown(size_t n)
+    {
+        return waitUntil([&] { return shownButtons() == n; }, 15s, 50ms);
+    }
+
+    // The vertical and horizontal scroll position: where the clip window
+    // shows row_column.
+    Point scrolled()
+    {
+        auto rc = describeWindow(dpy, parts.rowColumn.id);
+        auto clip = describeWindow(dpy, parts.clip.id);
+        return rc && clip ? Point{clip->x - rc->x, clip->y - rc->y} : Point{-1, -1};
+    }
+};
+
+// On the fonts of Debian's standard X font packages.
+class FindingOnRealFonts : public Finding {
+protected:
+    std::string fontPath() const override { return debianFontPath("standard"); }
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// The filter: typing narrows the widget buttons to the names that the server
+// itself matches for the same pattern, in its order and without gaps;
+// Return arms the first, Escape brings every button back.
+
+struct FilterCase {
+    const char *label;
+    std::string typed;
+    std::string serverPattern;  // what the server lists for the same names
+};
+void PrintTo(const FilterCase &c, std::ostream *os) { *os << c.label; }
+
+class FilterTyped : public FindingOnRealFonts, public ::testing::WithParamInterface<FilterCase> {};
+
+TEST_P(FilterTyped, ShowsTheMatchingNamesReturnArmsTheFirstEscapeRestores)
+{
+    const FilterCase &c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "900x700+0+0", "-xrm", "*maxLen: -1", "-xrm",
+                                   "*useGadget: False"}));
+    ASSERT_TRUE(parts.filter.id) << "no filter bar";
+    std::vector<std::string> all = listed("*"), expected = listed(c.serverPattern);
+    ASSERT_GT(expected.size(), 1u);
+    ASSERT_LT(expected.size(), all.size());
+    ASSERT_TRUE(waitForShown(all.size()));
+
+    typeAt(parts.filter.centre(), c.typed);
+    EXPECT_TRUE(waitForShown(expected.size()))
+        << shownButtons() << " buttons shown, " << expected.size() << " expected";
+    // Placed again from the top, one under the other (they fit one column).
+    auto shown = shownInOrder();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front().y, 3);
+    for (size_t i = 1; i < shown.size(); i++) {
+        EXPECT_EQ(shown[i].x, shown[0].x) << i;
+        EXPECT_EQ(shown[i].y, shown[i - 1].y + shown[i - 1].height + 3) << i;
+    }
+
+    newMaps();
+    xdo({"key", "Return"});
+    auto dialog = waitForMapped(expected.front(), "fontbox_popup");
+    ASSERT_TRUE(dialog) << "Return opened no sample dialog for " << expected.front();
+    sendDeleteWindow(dpy, dialog->id);
+    ASSERT_TRUE(waitUnmapped(dialog->id));
+
+    keyAt(parts.filter.centre(), "Escape");
+    EXPECT_TRUE(waitForShown(all.size())) << "Escape left " << shownButtons() << " shown";
+    expectQuietAndRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, FilterTyped,
+    ::testing::Values(
+        FilterCase{"SubstringAnyCase", "HELVETICA-Bold-R", "*helvetica-bold-r*"},
+        FilterCase{"PatternWithStar", "-adobe-courier-*-o-*-14-*", "-adobe-courier-*-o-*-14-*"},
+        FilterCase{"PatternWithQuestionMark", "-adobe-times-medium-r-normal--1?-*",
+                   "-adobe-times-medium-r-normal--1?-*"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// Type-ahead: from the first button, typing the start of a name far down
+// the list moves the focus there and the view follows; space arms it.
+
+TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "600x400+0+0", "-xrm", "*maxLen: -1", "-xrm",
+                                   "*useGadget: False"}));
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
+    std::vector<std::string> all = listed("*");
+    const std::string prefix = "-b&h-lucidatypewriter-bold";
+    auto target = std::find_if(all.begin(), all.end(),
+                               [&](const std::string &n) { return n.rfind(prefix, 0) == 0; });
+    ASSERT_NE(target, all.end());
+    size_t index = target - all.begin();
+    auto buttons = shownInOrder();
+    ASSERT_EQ(buttons.size(), all.size());
+    auto inView = [&] {
+        auto b = describeWindow(dpy, buttons[index].id);
+        auto clip = describeWindow(dpy, parts.clip.id);
+        return b && clip && b->y >= clip->y && b->y + b->height <= clip->y + clip->height &&
+               b->x >= clip->x && b->x < clip->x + clip->width;
+    };
+    ASSERT_FALSE(inView()) << "the button is in view from the start";
+
+    // Tab takes the focus from the filter to the list's first button.
+    keyAt(parts.filter.centre(), "Tab");
+    typeAt(parts.filter.centre(), "-B&H-LUCIDATYPEWRITER-BOLD");
+    EXPECT_TRUE(waitUntil(inView, 5s)) << "the view did not follow the focus to " << *target;
+    xdo({"keydown", "space"});
+    auto dialog = waitForMapped(*target, "fontbox_popup");
+    xdo({"keyup", "space"});
+    EXPECT_TRUE(dialog) << "space armed no button named " << *target;
+    expectQuietAndRunning();
+}
+
+// ---------------------------------------------------------------------------
+// The wheel: buttons 4 and 5 scroll the list by three rows a notch, with
+// Shift sideways, over a button and over the gap between two, gadgets and
+// widgets alike.
+
+struct WheelCase {
+    const char *label;
+    bool gadgets;
+    bool overGap;  // the spacing under the first button, else the button
+    bool shift;
+};
+void PrintTo(const WheelCase &c, std::ostream *os) { *os << c.label; }
+
+class Wheel : public Finding, public ::testing::WithParamInterface<WheelCase> {};
+
+TEST_P(Wheel, ANotchScrollsThreeRowsAndBack)
+{
+    const WheelCase &c = GetParam();
+    const int count = 200;  // one column of long names in a small window
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "300x300+0+0", "-xrm", "*fontPattern: -kscale-*",
+                                   "-xrm", "*maxFont: " + std::to_string(count), "-xrm",
+                                   "*maxLen: -1", "-xrm",
+                                   std::string("*useGadget: ") + (c.gadgets ? "True" : "False")}));
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
+    // The row-column's default margins and spacing are 3 pixels.
+    int pitch = (parts.rowColumn.height - 3) / count;
+    ASSERT_GT(pitch, 3);
+    Point at = {parts.rowColumn.x + 20, parts.rowColumn.y + 3 + (c.overGap ? pitch - 2 : pitch / 2)};
+    if (!c.gadgets) {
+        // Under the pointer: the first button's window, or none of them.
+        bool onButton = false;
+        for (const auto &b : mappedChildren(dpy, parts.rowColumn.id))
+            onButton = onButton || (at.y >= parts.rowColumn.y + b.y &&
+                                    at.y < parts.rowColumn.y + b.y + b.height);
+        ASSERT_EQ(onButton, !c.overGap);
+    }
+    ASSERT_EQ(scrolled().x, 0);
+    ASSERT_EQ(scrolled().y, 0);
+    newMaps();
+
+    xdo({"mousemove", "--sync", std::to_string(at.x), std::to_string(at.y)});
+    if (c.shift)
+        xdo({"keydown", "shift"});
+    xdo({"click", "5"});
+    Point expected = c.shift ? Point{3 * pitch, 0} : Point{0, 3 * pitch};
+    EXPECT_TRUE(waitUntil([&] { return scrolled().x == expected.x && scrolled().y == expected.y; },
+                          5s))
+        << "scrolled to " << scrolled().x << "," << scrolled().y;
+    xdo({"click", "4"});
+    if (c.shift)
+        xdo({"keyup", "shift"});
+    EXPECT_TRUE(waitUntil([&] { return scrolled().x == 0 && scrolled().y == 0; }, 5s))
+        << "scrolled back to " << scrolled().x << "," << scrolled().y;
+    EXPECT_TRUE(newMaps().empty()) << "the wheel opened a window";
+    expectQuietAndRunning();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notches, Wheel,
+    ::testing::Values(WheelCase{"GadgetDown", true, false, false},
+                      WheelCase{"GadgetGapDown", true, true, false},
+                      WheelCase{"GadgetSideways", true, false, true},
+                      WheelCase{"WidgetDown", false, false, false},
+                      WheelCase{"WidgetGapDown", false, true, false},
+                      WheelCase{"WidgetSideways", false, false, true},
+                      WheelCase{"WidgetGapSideways", false, true, true}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// The name to take away.
+
+namespace {
+
+// The sample dialog's fontname field and Copy button: the message box's
+// widget children (its label, separator and "Close" are gadgets), the field
+// on the left above the buttons' row.
+struct DialogParts {
+    WindowInfo field, copy;
+};
+
+std::optional<DialogParts> dialogParts(Display *dpy, const WindowInfo &dialog)
+{
+    auto box = childWindows(dpy, dialog.id);
+    if (box.size() != 1)
+        return std::nullopt;
+    std::vector<WindowInfo> children;
+    for (Window w : childWindows(dpy, box[0]))
+        if (auto info = describeWindow(dpy, w); info && info->mapped)
+            children.push_back(*info);
+    if (children.size() != 2)
+        return std::nullopt;
+    bool fieldFirst = children[0].y < children[1].y;
+    return DialogParts{children[fieldFirst ? 0 : 1], children[fieldFirst ? 1 : 0]};
+}
+
+// The sample dialog of kf-small, an alias of the small fixture font, opened
+// by a click on its one button.
+class FontNameDialog : public Finding {
+protected:
+    void open()
+    {
+        ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
+        click(parts.visibleCentre(parts.rowColumn));
+        auto shown = waitForMapped("kf-small", "fontbox_popup");
+        ASSERT_TRUE(shown);
+        dialog = *shown;
+        auto found = dialogParts(dpy, dialog);
+        ASSERT_TRUE(found) << "no fontname field and Copy button in the dialog";
+        inside = *found;
+    }
+    WindowInfo dialog;
+    DialogParts inside;
+};
+
+}  // namespace
+
+TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAfterTheDialogCloses)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+
+    // "Close" has the focus; the arrow keys go along the row of buttons to
+    // Copy, and space activates it.
+    keyAt({dialog.x + 10, dialog.y + 10}, "Right");
+    xdo({"key", "space"});
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") != None; }, 5s))
+        << "Copy made no owner of CLIPBOARD";
+
+    auto expectOffered = [&](const char *when) {
+        SCOPED_TRACE(when);
+        for (const char *selection : {"CLIPBOARD", "PRIMARY"}) {
+            for (const char *target : {"STRING", "UTF8_STRING"}) {
+                auto value = readSelection(dpy, selection, target);
+                ASSERT_TRUE(value) << selection << " as " << target;
+                EXPECT_EQ(value->bytes, smallName) << selection << " as " << target;
+                EXPECT_EQ(atomNames(dpy, {value->type}).front(), target);
+            }
+            auto targets = readSelection(dpy, selection, "TARGETS");
+            ASSERT_TRUE(targets) << selection;
+            auto names = atomNames(dpy, targets->atoms);
+            for (const char *t : {"TARGETS", "STRING", "UTF8_STRING"})
+                EXPECT_NE(std::find(names.begin(), names.end(), t), names.end()) << t;
+        }
+    };
+    expectOffered("dialog open");
+    click(closeButtonCentre(dialog));
+    ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 5s))
+        << "Close left the dialog";
+    expectOffered("dialog closed and destroyed");
+
+    // Another client's copy takes CLIPBOARD; PRIMARY stays the program's.
+    Window ours = takeSelection(dpy, "CLIPBOARD");
+    EXPECT_EQ(selectionOwner(dpy, "CLIPBOARD"), ours);
+    auto primary = readSelection(dpy, "PRIMARY", "STRING");
+    ASSERT_TRUE(primary);
+    EXPECT_EQ(primary->bytes, smallName);
+    expectQuietAndRunning();
+}
+
+TEST_F(FontNameDialog, TheFieldsOwnSelectionByTheMouseEndsWithItsDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    const WindowInfo &field = inside.field;
+    int y = field.y + field.height / 2;
+    xdo({"mousemove", "--sync", std::to_string(field.x + 2), std::to_string(y), "mousedown", "1"});
+    xdo({"mousemove", "--sync", std::to_string(field.x + field.width - 2), std::to_string(y),
+         "mouseup", "1"});
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == field.id; }, 5s))
+        << "the field does not own PRIMARY after a drag over it";
+    auto value = readSelection(dpy, "PRIMARY", "STRING");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->bytes, smallName);
+
+    sendDeleteWindow(dpy, dialog.id);
+    EXPECT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == None; }, 5s))
+        << "PRIMARY outlived the dialog whose field held it";
+    expectQuietAndRunning();
+}
+
+// ---------------------------------------------------------------------------
+// Two sample dialogs of the same size land apart: 24 pixels without a
+// window manager, the title bar's height under one, and within the screen.
+
+TEST_F(Finding, TwoDialogsOfOneFontLandTwentyFourPixelsApartWithoutAWindowManager)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
+    for (int i = 0; i < 2; i++)
+        click(parts.visibleCentre(parts.rowColumn));
+    auto shown = waitForDialogs("fontbox_popup", 2);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].x - shown[0].x, 24);
+    EXPECT_EQ(shown[1].y - shown[0].y, 24);
+    expectQuietAndRunning();
+}
+
+TEST_F(Finding, ADialogMovedApartAtTheScreensEdgeStaysOnTheScreen)
+{
+    // The main window in the bottom right corner: the first dialog, centred
+    // over it, reaches the screen's right edge.  Return in the filter (the
+    // focus; the pointer on the menu bar) arms the first button.
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "300x200-0-0", "-xrm", "*fontPattern: kf-small"}));
+    xdo({"mousemove", "--sync", std::to_string(parts.exit.x + parts.exit.width + 20),
+         std::to_string(parts.exit.y + 5)});
+    for (size_t i = 1; i <= 2; i++) {
+        xdo({"key", "Return"});
+        ASSERT_EQ(waitForDialogs("fontbox_popup", i).size(), i);
+    }
+    auto shown = dialogs(dpy, "fontbox_popup");
+    ASSERT_EQ(shown.size(), 2u);
+    Screen *screen = DefaultScreenOfDisplay(dpy);
+    ASSERT_GT(shown[0].x + shown[0].width + 24, WidthOfScreen(screen))
+        << "the first dialog is not near enough the edge to show the case";
+    EXPECT_FALSE(shown[0].x == shown[1].x && shown[0].y == shown[1].y);
+    const WindowInfo &moved = shown[1];
+    EXPECT_GE(moved.x, 0);
+    EXPECT_GE(moved.y, 0);
+    EXPECT_LE(moved.x + moved.width, WidthOfScreen(screen));
+    EXPECT_LE(moved.y + moved.height, HeightOfScreen(screen));
+    expectQuietAndRunning();
+}
+
+TEST_F(Finding, UnderAWindowManagerTheSecondDialogMovesByTheTitleBarsHeight)
+{
+    Process wm({"mwm"}, {{"DISPLAY", display()}});
+    // mwm is up once it redirects the root's substructure.
+    ASSERT_TRUE(waitUntil([&] {
+        XWindowAttributes a;
+        XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a);
+        return (a.all_event_masks & SubstructureRedirectMask) != 0;
+    })) << "mwm did not start: " << wm.stderrText();
+    ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
+    // A click on the list gives the main window the focus and arms the button.
+    for (size_t i = 1; i <= 2; i++) {
+        click(parts.visibleCentre(parts.rowColumn));
+        ASSERT_TRUE(waitUntil([&] { return framedDialogs(dpy, "fontbox_popup").size() == i; }))
+            << i << " dialogs expected";
+    }
+    std::vector<WindowInfo> shells = framedDialogs(dpy, "fontbox_popup");
+    ASSERT_EQ(shells.size(), 2u);
+    std::sort(shells.begin(), shells.end(),
+              [](const WindowInfo &a, const WindowInfo &b) { return a.y < b.y; });
+    // The title bar's height: how far down its frame the first dialog sits.
+    Window frame = shells[0].id, root, parent, *children = nullptr;
+    unsigned int n = 0;
+    for (;;) {
+        ASSERT_TRUE(XQueryTree(dpy, frame, &root, &parent, &children, &n));
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        frame = parent;
+    }
+    ASSERT_NE(frame, shells[0].id) << "mwm did not reparent the dialog";
+    auto outer = describeWindow(dpy, frame);
+    ASSERT_TRUE(outer);
+    int top = shells[0].y - outer->y;
+    ASSERT_GT(top, 10);
+    EXPECT_EQ(shells[1].x - shells[0].x, top);
+    EXPECT_EQ(shells[1].y - shells[0].y, top);
+    kestrin.reset();
+}
+
+// ---------------------------------------------------------------------------
+// Mnemonics and the accelerator: Alt+E opens Exit, Alt+H Help, and Ctrl+Q
+// ends the program with status 0 from the filter, which has the focus.
+
+TEST_F(Finding, AltEOpensTheExitMenuAndAltHTheHelp)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-*"}));
+    xdo({"mousemove", "--sync", std::to_string(parts.filter.x + 5), std::to_string(parts.filter.y + 5)});
+    newMaps();
+    chord("alt", "e");
+    auto menu = waitForNewMap();
+    ASSERT_TRUE(menu) << "Alt+E posted no menu";
+    auto pane = describeWindow(dpy, *menu);
+    ASSERT_TRUE(pane);
+    EXPECT_NEAR(pane->x, parts.exit.x, 10);
+    EXPECT_GE(pane->y, parts.exit.y + parts.exit.height - 2);
+    xdo({"key", "Escape"});
+    ASSERT_TRUE(waitUnmapped(*menu));
+
+    chord("alt", "h");
+    EXPECT_TRUE(waitForMapped("kestrin help", "helpbox_popup")) << "Alt+H opened no help";
+    expectQuietAndRunning();
+}
+
+TEST_F(Finding, CtrlQEndsTheProgramWithStatusZero)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-*"}));
+    xdo({"mousemove", "--sync", std::to_string(parts.filter.x + 5), std::to_string(parts.filter.y + 5)});
+    chord("ctrl", "q");
+    EXPECT_EQ(kestrin->wait(10s), 0);
+    EXPECT_EQ(kestrin->stderrText(), "");
+}

@@ -1,0 +1,183 @@
+// The keyboard and modifier mappings that kestrin answers itself during
+// start-up (src/interposed.cpp) against Xlib's own functions, on the test's
+// X server: the same answers over the whole key code range, released with
+// XFree, no request for what the cache holds, and the new mapping once it
+// changes.
+#include <gtest/gtest.h>
+
+#include "inprocess.h"
+#include "workarounds.h"
+
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+
+#include <vector>
+
+using namespace harness;
+
+namespace {
+
+// What an XGetKeyboardMapping call returned, copied; the result is freed.
+struct KeyboardAnswer {
+    bool null = true;
+    int keysymsPerKeycode = -1;
+    std::vector<KeySym> keysyms;
+    bool operator==(const KeyboardAnswer &o) const
+    {
+        return null == o.null && keysymsPerKeycode == o.keysymsPerKeycode && keysyms == o.keysyms;
+    }
+};
+
+std::ostream &operator<<(std::ostream &os, const KeyboardAnswer &a)
+{
+    os << (a.null ? "null" : "keysyms") << ", " << a.keysymsPerKeycode << " per key:";
+    for (KeySym k : a.keysyms)
+        os << ' ' << std::hex << k << std::dec;
+    return os;
+}
+
+using GetKeyboardMapping = KeySym *(*)(Display *, KeyCode, int, int *);
+using GetModifierMapping = XModifierKeymap *(*)(Display *);
+
+KeyboardAnswer answer(GetKeyboardMapping get, Display *dpy, int first, int count)
+{
+    KeyboardAnswer a;
+    KeySym *keysyms = get(dpy, static_cast<KeyCode>(first), count, &a.keysymsPerKeycode);
+    a.null = keysyms == nullptr;
+    if (keysyms) {
+        a.keysyms.assign(keysyms, keysyms + count * a.keysymsPerKeycode);
+        XFree(keysyms);
+    }
+    return a;
+}
+
+// The program's function (the one the libraries find) and Xlib's own.
+KeyboardAnswer ours(Display *dpy, int first, int count)
+{
+    return answer(XGetKeyboardMapping, dpy, first, count);
+}
+
+KeyboardAnswer xlibs(Display *dpy, int first, int count)
+{
+    static auto library = reinterpret_cast<GetKeyboardMapping>(dlsym(RTLD_NEXT, "XGetKeyboardMapping"));
+    return answer(library, dpy, first, count);
+}
+
+std::vector<KeyCode> modifiers(XModifierKeymap *map)
+{
+    std::vector<KeyCode> keys;
+    if (map) {
+        keys.assign(map->modifiermap, map->modifiermap + 8 * map->max_keypermod);
+        keys.push_back(static_cast<KeyCode>(map->max_keypermod));
+        XFreeModifiermap(map);
+    }
+    return keys;
+}
+
+std::vector<KeyCode> ourModifiers(Display *dpy) { return modifiers(XGetModifierMapping(dpy)); }
+
+std::vector<KeyCode> xlibsModifiers(Display *dpy)
+{
+    static auto library = reinterpret_cast<GetModifierMapping>(dlsym(RTLD_NEXT, "XGetModifierMapping"));
+    return modifiers(library(dpy));
+}
+
+class MappingCache : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dpy = XOpenDisplay(testServer().display().c_str());
+        ASSERT_NE(dpy, nullptr);
+        XDisplayKeycodes(dpy, &first, &last);
+        keyboardMappingCacheOn();
+    }
+    void TearDown() override
+    {
+        keyboardMappingCacheOff();
+        XCloseDisplay(dpy);
+    }
+    // How many requests `call` sends.
+    template <typename Call>
+    unsigned long requestsOf(Call call)
+    {
+        unsigned long before = NextRequest(dpy);
+        call();
+        return NextRequest(dpy) - before;
+    }
+    Display *dpy = nullptr;
+    int first = 0, last = 0;
+};
+
+}  // namespace
+
+TEST_F(MappingCache, AnswersEveryKeyCodeAsXlibDoes)
+{
+    int whole = last - first + 1;
+    // As at start-up: the whole range (Xt), then one key code at a time (libXm).
+    EXPECT_EQ(ours(dpy, first, whole), xlibs(dpy, first, whole));
+    for (int k = first; k <= last; k++)
+        EXPECT_EQ(ours(dpy, k, 1), xlibs(dpy, k, 1)) << "key code " << k;
+    struct Range {
+        int first, count;
+    };
+    for (Range r : {Range{first, 2}, Range{last - 1, 2}, Range{first + 30, 17}, Range{first, whole}})
+        EXPECT_EQ(ours(dpy, r.first, r.count), xlibs(dpy, r.first, r.count))
+            << r.first << " +" << r.count;
+
+    // What it holds costs no request; outside start-up every call is Xlib's.
+    EXPECT_EQ(requestsOf([&] { ours(dpy, first + 5, 1); }), 0u);
+    keyboardMappingCacheOff();
+    EXPECT_EQ(requestsOf([&] { ours(dpy, first + 5, 1); }), 1u);
+    EXPECT_EQ(ours(dpy, first + 5, 1), xlibs(dpy, first + 5, 1));
+}
+
+TEST_F(MappingCache, PartRangeFirstIsFetchedAndChecked)
+{
+    // A first request for one key code fetches the whole range and still
+    // asks the server for its part once, to compare.  (The modifier mapping
+    // binds the cache to the display first, which loads Xlib's keymap.)
+    ourModifiers(dpy);
+    EXPECT_EQ(requestsOf([&] { EXPECT_EQ(ours(dpy, first + 10, 1), xlibs(dpy, first + 10, 1)); }), 3u);
+    EXPECT_EQ(requestsOf([&] { EXPECT_EQ(ours(dpy, first + 11, 3), xlibs(dpy, first + 11, 3)); }), 1u);
+    EXPECT_EQ(requestsOf([&] { ours(dpy, first + 12, 1); }), 0u);
+}
+
+TEST_F(MappingCache, ModifierMappingAsXlibHasIt)
+{
+    EXPECT_EQ(ourModifiers(dpy), xlibsModifiers(dpy));
+    EXPECT_FALSE(ourModifiers(dpy).empty());
+    EXPECT_EQ(requestsOf([&] { EXPECT_EQ(ourModifiers(dpy), xlibsModifiers(dpy)); }), 1u);
+}
+
+TEST_F(MappingCache, SeesAMappingChangedByAnotherClient)
+{
+    int whole = last - first + 1;
+    ours(dpy, first, whole);
+    ours(dpy, first + 20, 1);
+    ourModifiers(dpy);
+    ourModifiers(dpy);
+
+    // Another client gives a key code new symbols and makes it a modifier.
+    Display *other = XOpenDisplay(testServer().display().c_str());
+    ASSERT_NE(other, nullptr);
+    int changed = first + 20;
+    int per = xlibs(other, changed, 1).keysymsPerKeycode;
+    std::vector<KeySym> keysyms(per, NoSymbol);
+    keysyms[0] = XK_F35;
+    XChangeKeyboardMapping(other, changed, per, keysyms.data(), 1);
+    XModifierKeymap *map = XGetModifierMapping(other);
+    map = XInsertModifiermapEntry(map, static_cast<KeyCode>(changed), Mod5MapIndex);
+    EXPECT_EQ(XSetModifierMapping(other, map), MappingSuccess);
+    XFreeModifiermap(map);
+    XSync(other, False);
+    XSync(dpy, False);  // the MappingNotify events are in this display's queue
+
+    KeyboardAnswer now = ours(dpy, changed, 1);
+    EXPECT_EQ(now, xlibs(dpy, changed, 1));
+    ASSERT_FALSE(now.keysyms.empty());
+    EXPECT_EQ(now.keysyms[0], static_cast<KeySym>(XK_F35));
+    EXPECT_EQ(ours(dpy, first, whole), xlibs(dpy, first, whole));
+    EXPECT_EQ(ourModifiers(dpy), xlibsModifiers(dpy));
+    XCloseDisplay(other);
+}
