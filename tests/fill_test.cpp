@@ -1,15 +1,18 @@
 // The font list while it fills, in the test's own process: the message line
-// counts the buttons, the view stays where it was put, the End keys reach
-// the last button made so far, and the arrow keys move over the buttons as
-// they lie, during the fill and once it is complete.
+// counts the buttons, the view stays where it was put, End reaches the last
+// button made so far, the arrow keys move over the buttons as they lie
+// (during the fill and once it is complete), and the filter, type-ahead and
+// the wheel work on the buttons made so far.
 #include <gtest/gtest.h>
 
 #include "fontlist.h"
 #include "inprocess.h"
 
 #include <Xm/ScrolledW.h>
+#include <Xm/TextF.h>
 #include <Xm/XmP.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -256,4 +259,86 @@ TEST(Keyboard, ArrowsFollowTheGridAndTabReachesTheScrollBars)
         }
         XtDestroyApplicationContext(app.context);
     }
+}
+
+// The filter, type-ahead and the wheel while the list fills.  A filter set
+// early shows only the matching buttons made so far, placed as a list of
+// those names alone would place them, and the list ends as that list.
+class FilterWhileTheListFills : public ::testing::TestWithParam<bool> {};
+
+TEST_P(FilterWhileTheListFills, ShowsWhatMatchesAndEndsAsAListOfThoseNamesAlone)
+{
+    bool gadgets = GetParam();
+    auto args = [&](const char *pattern, int count) {
+        std::vector<std::string> a = listArgs(pattern, count, gadgets);
+        a.insert(a.end(), {"-xrm", "*showFilter: True"});
+        return a;
+    };
+    // Families ff000 to ff009 alone: two columns.  That program stays (see finder_test.cpp).
+    std::map<std::string, std::pair<int, int>> alone;
+    App aloneApp = startKestrin(args("-kscale-ff00?*", 2000));
+    for (Widget b : fontButtons(aloneApp.toplevel))
+        alone[XtName(b)] = {XtX(b), XtY(b)};
+    ASSERT_EQ(alone.size(), 2000u);
+
+    App app = startKestrin(args(gridPattern, 5000), true, false);
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    growFontList(app);
+    Widget filter = XtNameToWidget(app.toplevel, "*filter");
+    XmTextFieldSetString(filter, const_cast<char *>("-kscale-ff00"));
+    processEvents(app);
+    int steps = 0;
+    auto check = [&] {
+        int shown = 0, wrong = 0;
+        for (Widget b : childrenOf(rowColumn)) {
+            if (!XtIsManaged(b))
+                continue;
+            shown++;
+            auto place = alone.find(XtName(b));
+            if ((place == alone.end() ||
+                 place->second != std::make_pair(int(XtX(b)), int(XtY(b)))) && wrong++ < 3)
+                ADD_FAILURE() << XtName(b) << " shown at " << XtX(b) << "," << XtY(b);
+        }
+        EXPECT_EQ(wrong, 0);
+        return shown;
+    };
+    while (fontListFilling(rowColumn)) {
+        SCOPED_TRACE(fontButtonsMade(rowColumn));
+        check();
+        growFontList(app);
+        steps++;
+    }
+    EXPECT_GE(steps, 2);
+    EXPECT_EQ(check(), 2000);
+    EXPECT_EQ(stringResource(XtNameToWidget(app.toplevel, "*filter_count"), XmNlabelString),
+              "2,000 of 5,000");
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FilterWhileTheListFills, ::testing::Values(true, false),
+                         [](const auto &info) { return info.param ? "Gadgets" : "Widgets"; });
+
+TEST(FindingWhileTheListFills, TypeAheadAndTheWheelReachTheButtonsMadeSoFar)
+{
+    App app = startKestrin(listArgs(gridPattern, 5000), true, false);
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    growFontList(app);
+    growFontList(app);
+    ASSERT_TRUE(fontListFilling(rowColumn));
+    // Families have 200 names: bold-i, bold-r, medium-i, medium-r, 50 each.
+    Widget target = fontButtonAt(rowColumn, 150);
+    ASSERT_NE(target, nullptr);
+    ASSERT_EQ(std::string(XtName(target)).rfind("-kscale-ff000sans-medium-r", 0), 0u);
+    ASSERT_FALSE(shown(target));
+    pointAt(app, fontButtonAt(rowColumn, 0));
+    ASSERT_EQ(run({"xdotool", "type", "--delay", "20", "--", "-kscale-ff000sans-medium-r"},
+                  {{"DISPLAY", testServer().display()}}).status, 0);
+    processEvents(app, 100);
+    EXPECT_EQ(XmGetFocusWidget(app.toplevel), target);
+    EXPECT_TRUE(shown(target));
+
+    Position y = XtY(rowColumn);
+    ASSERT_EQ(run({"xdotool", "click", "5"}, {{"DISPLAY", testServer().display()}}).status, 0);
+    processEvents(app, 100);
+    EXPECT_LT(XtY(rowColumn), y) << "the wheel did not scroll the list";
+    EXPECT_TRUE(fontListFilling(rowColumn));
 }
