@@ -125,6 +125,7 @@ struct FontList {
     int reserveRight = 0, reserveBottom = 0;
 
     std::vector<int> madeAhead; /* the first screen's buttons past its first rows */
+    Widget pressLost = nullptr; /* pressed while the row-column was unmapped */
     /* Widget buttons made while the list is shown, whose windows are mapped in batches. */
     std::vector<Widget> unmapped;
     bool mapLater = false;
@@ -641,12 +642,50 @@ static void continueColumnMadeAhead(FontList *list, int column)
  * most of it validating every sibling's clip), while windows mapped under
  * an unmapped parent cost next to nothing.  So the buttons that the fill
  * makes while the list is shown are made with their windows unmapped, and
- * every mapBatchMilliseconds, and at the end, the row-column is unmapped,
- * their windows mapped and the row-column mapped again: one validation of
- * the list for the batch.  The request stream holds both, so that the
- * server has drawn nothing in between.
+ * in batches, and at the end, the row-column is unmapped, their windows
+ * mapped and the row-column mapped again: one validation of the list for
+ * the batch, about 0.6 microseconds a button (37 ms at 65,535).  The
+ * request stream holds both, so that the server has drawn nothing in
+ * between.  Batches come every mapBatchMilliseconds, and no oftener than
+ * mapBatchCostShare times their cost.  A press that the server handles
+ * while the row-column is unmapped reaches the clip window: it is handed
+ * to the button under it (dispatchLostPress).
  */
-enum { mapBatchMilliseconds = 250 };
+enum { mapBatchMilliseconds = 250, mapBatchCostShare = 15 };
+
+static XtEventDispatchProc pressDispatcherBefore, releaseDispatcherBefore;
+
+/* The widget button of the list under a point of its clip window, if any. */
+static Widget buttonAt(FontList *list, int x, int y)
+{
+    x -= XtX(list->rowColumn);
+    y -= XtY(list->rowColumn);
+    for (Widget b : list->buttons)
+        if (b && XtIsManaged(b) && XtIsRealized(b) && x >= XtX(b) && y >= XtY(b) &&
+            x < XtX(b) + XtWidth(b) && y < XtY(b) + XtHeight(b))
+            return b;
+    return nullptr;
+}
+
+static Boolean dispatchLostPress(XEvent *event)
+{
+    bool press = event->type == ButtonPress;
+    Widget w = XtWindowToWidget(event->xany.display, event->xbutton.window);
+    FontList *list = w && XtParent(w) ? fontListOf(w) : nullptr;
+    if (list && w == XtParent(list->rowColumn)) {
+        Widget b = press ? buttonAt(list, event->xbutton.x, event->xbutton.y) : list->pressLost;
+        list->pressLost = press ? b : nullptr;
+        if (b) {
+            XEvent moved = *event;
+            moved.xbutton.window = XtWindow(b);
+            moved.xbutton.subwindow = None;
+            moved.xbutton.x -= XtX(list->rowColumn) + XtX(b);
+            moved.xbutton.y -= XtY(list->rowColumn) + XtY(b);
+            return XtDispatchEvent(&moved);
+        }
+    }
+    return (press ? pressDispatcherBefore : releaseDispatcherBefore)(event);
+}
 
 static void mapWindowsMadeLater(FontList *list, bool last)
 {
@@ -655,7 +694,9 @@ static void mapWindowsMadeLater(FontList *list, bool last)
     if (list->unmapped.empty() && !restack)
         return;
     auto time = std::chrono::steady_clock::now();
-    if (!last && time - list->lastMapped < std::chrono::milliseconds(mapBatchMilliseconds))
+    auto interval = std::chrono::microseconds(
+        std::max(mapBatchMilliseconds * 1000, list->made * 6 / 10 * mapBatchCostShare));
+    if (!last && time - list->lastMapped < interval)
         return;
     list->lastMapped = time;
     XtUnmapWidget(list->rowColumn);
@@ -834,6 +875,8 @@ static void destroyFontList(Widget rowColumn, XtPointer data, XtPointer)
         XFreeFontNames(list->listed);
     freeRenderTableSplit(&list->renderTables);
     XDeleteContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), fontListContext);
+    XDeleteContext(XtDisplay(rowColumn), reinterpret_cast<XID>(XtParent(rowColumn)),
+                   fontListContext);
     delete list;
 }
 
@@ -865,6 +908,17 @@ int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, 
         fontListContext = XUniqueContext();
     XSaveContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), fontListContext,
                  reinterpret_cast<XPointer>(list));
+    XSaveContext(XtDisplay(rowColumn), reinterpret_cast<XID>(XtParent(rowColumn)),
+                 fontListContext, reinterpret_cast<XPointer>(list));
+    if (!appData.useGadget) {
+        XtEventDispatchProc before =
+            XtSetEventDispatcher(XtDisplay(rowColumn), ButtonPress, dispatchLostPress);
+        if (before != dispatchLostPress)
+            pressDispatcherBefore = before;
+        before = XtSetEventDispatcher(XtDisplay(rowColumn), ButtonRelease, dispatchLostPress);
+        if (before != dispatchLostPress)
+            releaseDispatcherBefore = before;
+    }
     XtAddCallback(rowColumn, XmNdestroyCallback, destroyFontList, list);
 
     Widget shell = mainWindow;

@@ -342,3 +342,36 @@ TEST(FindingWhileTheListFills, TypeAheadAndTheWheelReachTheButtonsMadeSoFar)
     EXPECT_LT(XtY(rowColumn), y) << "the wheel did not scroll the list";
     EXPECT_TRUE(fontListFilling(rowColumn));
 }
+
+// Widget buttons made while the list is shown get their windows in batches,
+// mapped while the row-column is unmapped for a moment: a press the server
+// handles then reaches the clip window, and goes to the button under it.
+TEST(WhileTheListFills, APressThatReachesTheClipWindowGoesToTheButtonUnderIt)
+{
+    App app = startKestrin(listArgs(gridPattern, 5000, false), true, false);
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    growFontList(app);
+    Widget button = fontButtonAt(rowColumn, 1);
+    ASSERT_NE(button, nullptr);
+    Widget clip = XtParent(rowColumn);
+    ASSERT_TRUE(popupsOf(clip).empty());
+    XEvent event{};
+    event.xbutton.type = ButtonPress;
+    event.xbutton.display = XtDisplay(clip);
+    event.xbutton.window = XtWindow(clip);
+    event.xbutton.root = DefaultRootWindow(XtDisplay(clip));
+    event.xbutton.button = Button1;
+    event.xbutton.same_screen = True;
+    event.xbutton.time = XtLastTimestampProcessed(XtDisplay(clip));
+    event.xbutton.x = XtX(rowColumn) + XtX(button) + 5;
+    event.xbutton.y = XtY(rowColumn) + XtY(button) + 5;
+    XtDispatchEvent(&event);
+    event.xbutton.type = ButtonRelease;
+    event.xbutton.state = Button1Mask;
+    XtDispatchEvent(&event);
+    processEvents(app);
+    std::vector<Widget> dialogs = popupsOf(clip);
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(stringResource(XtNameToWidget(dialogs[0], "fontbox"), XmNdialogTitle),
+              XtName(button));
+}
