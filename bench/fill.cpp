@@ -24,6 +24,7 @@
 //
 // Windows are read with MIT-SHM images, polled every pollMicroseconds; the
 // polls cost the server a little and both programs alike.
+#include "benchutil.h"
 #include "drive.h"
 #include "harness.h"
 
@@ -52,6 +53,10 @@
 #include <vector>
 
 using namespace harness;
+using bench::median;
+using bench::Observer;
+using bench::parseCounts;
+using bench::split;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -63,14 +68,6 @@ double since(Clock::time_point t0)
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // A set of names on an X server of its own.
 struct NameSet {
@@ -97,62 +94,22 @@ std::string systemFontPath()
 }
 
 // The root window's maps, unmaps and destroys, and MIT-SHM images of a window.
-class Screen {
+class Screen : public Observer {
 public:
-    explicit Screen(const std::string &display)
+    explicit Screen(const std::string &display) : Observer(display, "fill-bench")
     {
-        dpy_ = XOpenDisplay(display.c_str());
         int major, minor;
         Bool pixmaps;
         int ev, er;
-        if (!dpy_ || !XShmQueryVersion(dpy_, &major, &minor, &pixmaps) ||
+        if (!XShmQueryVersion(dpy_, &major, &minor, &pixmaps) ||
             !XTestQueryExtension(dpy_, &ev, &er, &major, &minor)) {
             fprintf(stderr, "fill-bench: %s has no MIT-SHM or XTest\n", display.c_str());
             exit(1);
         }
-        XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
-        XSync(dpy_, False);
     }
-    ~Screen()
-    {
-        releaseImage();
-        XCloseDisplay(dpy_);
-    }
-    Display *display() const { return dpy_; }
+    ~Screen() { releaseImage(); }
 
-    void drain()
-    {
-        XSync(dpy_, False);
-        while (XPending(dpy_)) {
-            XEvent e;
-            XNextEvent(dpy_, &e);
-        }
-    }
-
-    // The next top-level window (not override-redirect) mapped, or unmapped
-    // or destroyed when `window` names it; 0 on timeout.
-    Window next(int type, Window window, double timeoutMs)
-    {
-        auto t0 = Clock::now();
-        for (;;) {
-            while (XPending(dpy_)) {
-                XEvent e;
-                XNextEvent(dpy_, &e);
-                Window w = e.type == MapNotify && type == MapNotify && !e.xmap.override_redirect
-                               ? e.xmap.window
-                           : e.type == UnmapNotify && type == UnmapNotify     ? e.xunmap.window
-                           : e.type == DestroyNotify && type == DestroyNotify ? e.xdestroywindow.window
-                                                                              : 0;
-                if (w && (!window || w == window))
-                    return w;
-            }
-            double left = timeoutMs - since(t0);
-            if (left <= 0)
-                return 0;
-            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-            poll(&p, 1, static_cast<int>(left) + 1);
-        }
-    }
+    Window next(int type, Window window, double timeoutMs) { return waitFor(type, window, timeoutMs); }
 
     // The window's pixels now, as 32-bit values, row by row.
     const uint32_t *grab(Window w, int width, int height)
@@ -186,7 +143,7 @@ private:
         image_ = nullptr;
     }
 
-    Display *dpy_ = nullptr;
+    Display *dpy_ = display();
     XImage *image_ = nullptr;
     XShmSegmentInfo shm_{};
 };
@@ -492,24 +449,7 @@ void Bench::run()
     }
 }
 
-std::vector<std::string> split(const char *text)
-{
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty())
-            out.push_back(item);
-    return out;
-}
 
-std::vector<int> numbers(const char *text)
-{
-    std::vector<int> out;
-    for (const auto &s : split(text))
-        out.push_back(s == "all" ? 0 : atoi(s.c_str()));
-    return out;
-}
 
 }  // namespace
 
@@ -529,9 +469,9 @@ int main(int argc, char **argv)
         else if (a == "--kinds")
             o.kinds = split(value);
         else if (a == "--alias-counts")
-            o.aliasCounts = numbers(value);
+            o.aliasCounts = parseCounts(value);
         else if (a == "--system-counts")
-            o.systemCounts = numbers(value);
+            o.systemCounts = parseCounts(value);
         else if (a == "--runs")
             o.runs = atoi(value);
         else if (a == "--presses")

@@ -18,6 +18,7 @@
 // The keystrokes narrow the list a letter at a time ("helv" on the system
 // set, "goth" on the scale set), then Escape empties the field and every
 // button comes back.  bench/filter builds and runs this program.
+#include "benchutil.h"
 #include "harness.h"
 #include "kestrin.h"
 
@@ -41,6 +42,10 @@
 
 namespace {
 
+using bench::median;
+using bench::nowMs;
+using bench::split;
+
 const char systemFontPath[] =
     "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi/:unscaled,"
     "/usr/share/fonts/X11/75dpi/:unscaled,/usr/share/fonts/X11/Type1,/usr/share/fonts/X11/100dpi,"
@@ -53,18 +58,7 @@ struct Options {
     std::string geometry = "1600x1150+0+0";
 };
 
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct App {
     XtAppContext context = nullptr;
@@ -300,16 +294,6 @@ void report(const Options &o, const char *set, const std::string &pattern, int c
     }
 }
 
-std::vector<std::string> split(const char *text)
-{
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty())
-            out.push_back(item);
-    return out;
-}
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 
 #include "kestrin.h"
 #include "layout.h"
+#include "sample.h"
 #include "workarounds.h"
 
 #include <Xm/Label.h>
@@ -123,6 +124,7 @@ struct FontList {
      * chunk, since each change of its size costs a walk of every button.
      */
     int reserveRight = 0, reserveBottom = 0;
+    int extentRight = 0, extentBottom = 0; /* what the buttons managed so far need */
 
     std::vector<int> madeAhead; /* the first screen's buttons past its first rows */
     Widget pressLost = nullptr; /* pressed while the row-column was unmapped */
@@ -406,11 +408,20 @@ static void manageMade(FontList *list, const std::vector<int> &indices)
     for (int i : indices)
         if (!list->hidden[i])
             made.push_back(list->buttons[i]);
-    if (list->grid.active)
+    /* Widget windows made later: the row-column grows with their batch (mapWindowsMadeLater). */
+    bool growLater = list->mapLater && !appData.useGadget;
+    if (list->grid.active) {
+        int right = placedByFilter ? 0 : list->reserveRight;
+        int bottom = placedByFilter ? 0 : list->reserveBottom;
+        for (Widget b : made) {
+            right = std::max(right, XtX(b) + outerWidth(b));
+            bottom = std::max(bottom, XtY(b) + outerHeight(b));
+        }
+        list->extentRight = std::max(list->extentRight, right);
+        list->extentBottom = std::max(list->extentBottom, bottom);
         manageButtonsInPlace(list->rowColumn, made.data(), static_cast<Cardinal>(made.size()),
-                             placedByFilter ? 0 : list->reserveRight,
-                             placedByFilter ? 0 : list->reserveBottom);
-    else
+                             right, bottom, !growLater);
+    } else
         XtManageChildren(made.data(), static_cast<Cardinal>(made.size()));
     for (int i : indices)
         afterButtonMade(list->buttons[i]);
@@ -489,19 +500,11 @@ static NameWidths nameWidths(FontList *list)
         XmRendition rendition =
             XmRenderTableGetRendition(widths.table, const_cast<char *>(XmFONTLIST_DEFAULT_TAG));
         if (rendition) {
-            XmFontType type = XmFONT_IS_FONTSET;
-            XtPointer font = nullptr;
-            Arg args[2];
-            XtSetArg(args[0], XmNfontType, &type);
-            XtSetArg(args[1], XmNfont, &font);
-            XmRenditionRetrieve(rendition, args, 2);
+            widths.font = renditionCoreFont(rendition);
             XmRenditionFree(rendition);
-            if (type == XmFONT_IS_FONT && font) {
-                widths.font = static_cast<XFontStruct *>(font);
-                /* Only where it measures the first name as the toolkit does. */
-                if (widths.text(list->names[0]) != measured)
-                    widths.font = nullptr;
-            }
+            /* Only where it measures the first name as the toolkit does. */
+            if (widths.font && widths.text(list->names[0]) != measured)
+                widths.font = nullptr;
         }
     }
     widths.extra = outerWidth(first) - measured;
@@ -647,9 +650,11 @@ static void continueColumnMadeAhead(FontList *list, int column)
  * the batch, about 0.6 microseconds a button (37 ms at 65,535).  The
  * request stream holds both, so that the server has drawn nothing in
  * between.  Batches come every mapBatchMilliseconds, and no oftener than
- * mapBatchCostShare times their cost.  A press that the server handles
- * while the row-column is unmapped reaches the clip window: it is handed
- * to the button under it (dispatchLostPress).
+ * mapBatchCostShare times their cost.  The row-column grows to hold the
+ * buttons of a batch in the same moment: a resize costs the server a pass
+ * over its mapped child windows (19 ms beside 60,000, 3 ms unmapped).  A
+ * press that the server handles while the row-column is unmapped reaches
+ * the clip window: it is handed to the button under it (dispatchLostPress).
  */
 enum { mapBatchMilliseconds = 250, mapBatchCostShare = 15 };
 
@@ -700,6 +705,9 @@ static void mapWindowsMadeLater(FontList *list, bool last)
         return;
     list->lastMapped = time;
     XtUnmapWidget(list->rowColumn);
+    /* A row-column of mapped widget windows costs the server a pass over them to resize. */
+    if (list->grid.active)
+        growButtonsInPlace(list->rowColumn, list->extentRight, list->extentBottom);
     for (Widget button : list->unmapped)
         XtSetMappedWhenManaged(button, True);
     list->unmapped.clear();

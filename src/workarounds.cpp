@@ -428,6 +428,7 @@ enum { rowColumnChildAdded = 0 };
 static Widget *addedInPlace;
 static Cardinal addedInPlaceCount;
 static int addedInPlaceRight, addedInPlaceBottom;
+static bool growInPlace;
 
 /* The size the row-column asks for: `right` by `bottom`, where its resize resources let it. */
 static void resizeInPlace(Widget w, int right, int bottom)
@@ -462,12 +463,13 @@ static void changeManagedInPlace(Widget w)
         right = std::max(right, child->core.x + child->core.width + border);
         bottom = std::max(bottom, child->core.y + child->core.height + border);
     }
-    resizeInPlace(w, right, bottom);
+    if (growInPlace)
+        resizeInPlace(w, right, bottom);
     XmeNavigChangeManaged(w);
 }
 
 void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int right,
-                          int bottom)
+                          int bottom, bool grow)
 {
     auto cls = reinterpret_cast<CompositeWidgetClass>(XtClass(rowColumn));
     if (!XmIsRowColumn(rowColumn) || RC_Packing(rowColumn) != XmPACK_NONE ||
@@ -480,11 +482,20 @@ void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int
     addedInPlaceCount = count;
     addedInPlaceRight = right;
     addedInPlaceBottom = bottom;
+    growInPlace = grow;
     cls->composite_class.change_managed = changeManagedInPlace;
     XtManageChildren(buttons, count);
     cls->composite_class.change_managed = own;
     addedInPlace = nullptr;
     addedInPlaceCount = 0;
+}
+
+void growButtonsInPlace(Widget rowColumn, int right, int bottom)
+{
+    if (!XmIsRowColumn(rowColumn) || RC_Packing(rowColumn) != XmPACK_NONE)
+        return;
+    resizeInPlace(rowColumn, std::max(static_cast<int>(XtWidth(rowColumn)), right),
+                  std::max(static_cast<int>(XtHeight(rowColumn)), bottom));
 }
 
 void fitButtonsInPlace(Widget rowColumn)

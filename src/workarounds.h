@@ -55,11 +55,13 @@ bool alignAtCreation(Widget rowColumn, unsigned char *alignment);
  * Manages `count` new buttons of a row-column whose children all stay where
  * they are put (XmPACK_NONE), each made at its place and size, without the
  * row-column laying out every child again; it grows to hold them, and to
- * at least `right` by `bottom` pixels.  Once the last is managed,
+ * at least `right` by `bottom` pixels (unless `grow` is false: then
+ * growButtonsInPlace does it later).  Once the last is managed,
  * fitButtonsInPlace gives it the size of its children's bounding box.
  */
 void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int right,
-                          int bottom);
+                          int bottom, bool grow = true);
+void growButtonsInPlace(Widget rowColumn, int right, int bottom);
 void fitButtonsInPlace(Widget rowColumn);
 
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
