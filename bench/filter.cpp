@@ -20,6 +20,7 @@
 // button comes back.  bench/filter builds and runs this program.
 #include "benchutil.h"
 #include "harness.h"
+#include "listfill.h"
 #include "kestrin.h"
 
 #include <X11/XKBlib.h>
@@ -65,7 +66,8 @@ struct App {
     Widget toplevel = nullptr;
 };
 
-// kestrin's start-up with `args` after the program name, realized.
+// kestrin's start-up with `args` after the program name, realized, with its
+// font list complete.
 App startKestrin(const std::vector<std::string> &args)
 {
     static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
@@ -81,6 +83,7 @@ App startKestrin(const std::vector<std::string> &args)
     App app;
     app.toplevel = startUp(&app.context, &argc, argvs.back().data());
     XtRealizeWidget(app.toplevel);
+    harness::runFontListFill(app.context, XtNameToWidget(app.toplevel, "*row_column"));
     return app;
 }
 

@@ -3,6 +3,7 @@
 #include "inprocess.h"
 
 #include "fontlist.h"
+#include "listfill.h"
 
 #include <X11/IntrinsicP.h>
 #include <Xm/MainW.h>
@@ -56,26 +57,10 @@ App startKestrin(const std::vector<std::string> &args, bool realize, bool comple
     return app;
 }
 
-// XtAppProcessEvent returns only after an event or a timer: one of these
-// every millisecond makes it return while work procedures run.
-static void tick(XtPointer pending, XtIntervalId *) { *static_cast<bool *>(pending) = false; }
-
 // The main loop while the list fills and `more` holds (bounded).
 static void runFill(const App &app, const std::function<bool(Widget)> &more)
 {
-    Widget rowColumn = rowColumnOf(app.toplevel);
-    auto hardStop = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    bool pending = false;
-    while (rowColumn && fontListFilling(rowColumn) && more(rowColumn) &&
-           std::chrono::steady_clock::now() < hardStop) {
-        if (!pending) {
-            pending = true;
-            XtAppAddTimeOut(app.context, 1, tick, &pending);
-        }
-        XtAppProcessEvent(app.context, XtIMAll);
-    }
-    while (pending)
-        XtAppProcessEvent(app.context, XtIMAll);
+    runFontListFill(app.context, rowColumnOf(app.toplevel), more);
     processEvents(app);
 }
 
