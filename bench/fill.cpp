@@ -84,6 +84,7 @@ struct Options {
     int presses = 1;
     std::string kestrin = kestrinBinary();
     std::string before;
+    std::string dump;  // where the final windows go when they differ
 };
 
 std::string systemFontPath()
@@ -156,6 +157,23 @@ struct Picture {
 struct Area {
     int x = 0, y = 0, width = 0, height = 0;
 };
+
+// The picture as a binary PPM, to see how two final windows differ.
+void writePicture(const Picture &p, const std::string &path)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (!f) {
+        perror(path.c_str());
+        return;
+    }
+    fprintf(f, "P6\n%d %d\n255\n", p.width, p.height);
+    for (uint32_t px : p.pixels) {
+        unsigned char rgb[3] = {static_cast<unsigned char>(px >> 16), static_cast<unsigned char>(px >> 8),
+                                static_cast<unsigned char>(px)};
+        fwrite(rgb, 1, 3, f);
+    }
+    fclose(f);
+}
 
 bool same(const uint32_t *now, int stride, const Picture &p, const Area &a)
 {
@@ -426,9 +444,15 @@ void Bench::run()
                        median(f) - floor, median(l));
                 fills.push_back(median(l));
             }
-            if (programs.size() == 2)
+            if (programs.size() == 2) {
+                bool equal = refs[0].final.pixels == refs[1].final.pixels;
                 printf(" | last now/before %.2f; final windows %s", fills[1] / fills[0],
-                       refs[0].final.pixels == refs[1].final.pixels ? "equal" : "DIFFER");
+                       equal ? "equal" : "DIFFER");
+                if (!equal && !o_.dump.empty())
+                    for (size_t p = 0; p < programs.size(); p++)
+                        writePicture(refs[p].final, o_.dump + "/" + set_.name + "-" + std::to_string(names) +
+                                                        "-" + kind + "-" + programs[p].label + ".ppm");
+            }
             printf("\n");
             fflush(stdout);
             for (int i = 0; i < o_.presses; i++) {
@@ -448,8 +472,6 @@ void Bench::run()
         }
     }
 }
-
-
 
 }  // namespace
 
@@ -480,11 +502,13 @@ int main(int argc, char **argv)
             o.kestrin = value;
         else if (a == "--before")
             o.before = value;
+        else if (a == "--dump")
+            o.dump = value;
         else {
             fprintf(stderr,
                     "usage: fill-bench [--sets real,system,alias] [--kinds gadgets,widgets]\n"
                     "       [--alias-counts N,...] [--system-counts N|all,...] [--runs N]\n"
-                    "       [--presses N] [--kestrin PATH] [--before PATH]\n");
+                    "       [--presses N] [--kestrin PATH] [--before PATH] [--dump DIR]\n");
             return 2;
         }
     }
