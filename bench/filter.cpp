@@ -18,7 +18,9 @@
 // The keystrokes narrow the list a letter at a time ("helv" on the system
 // set, "goth" on the scale set), then Escape empties the field and every
 // button comes back.  bench/filter builds and runs this program.
+#include "benchutil.h"
 #include "harness.h"
+#include "listfill.h"
 #include "kestrin.h"
 
 #include <X11/XKBlib.h>
@@ -41,6 +43,10 @@
 
 namespace {
 
+using bench::median;
+using bench::nowMs;
+using bench::split;
+
 const char systemFontPath[] =
     "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi/:unscaled,"
     "/usr/share/fonts/X11/75dpi/:unscaled,/usr/share/fonts/X11/Type1,/usr/share/fonts/X11/100dpi,"
@@ -53,25 +59,15 @@ struct Options {
     std::string geometry = "1600x1150+0+0";
 };
 
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 struct App {
     XtAppContext context = nullptr;
     Widget toplevel = nullptr;
 };
 
-// kestrin's start-up with `args` after the program name, realized.
+// kestrin's start-up with `args` after the program name, realized, with its
+// font list complete.
 App startKestrin(const std::vector<std::string> &args)
 {
     static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
@@ -87,6 +83,7 @@ App startKestrin(const std::vector<std::string> &args)
     App app;
     app.toplevel = startUp(&app.context, &argc, argvs.back().data());
     XtRealizeWidget(app.toplevel);
+    harness::runFontListFill(app.context, XtNameToWidget(app.toplevel, "*row_column"));
     return app;
 }
 
@@ -300,16 +297,6 @@ void report(const Options &o, const char *set, const std::string &pattern, int c
     }
 }
 
-std::vector<std::string> split(const char *text)
-{
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty())
-            out.push_back(item);
-    return out;
-}
 
 }  // namespace
 

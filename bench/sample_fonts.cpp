@@ -19,6 +19,7 @@
 // its lines, and whether the first is in the dialog's font.
 #include "harness.h"
 #include "kestrin.h"
+#include "listfill.h"
 #include "xmtext.h"
 
 #include <X11/IntrinsicP.h>
@@ -282,6 +283,7 @@ int main(int argc, char **argv)
     auto startAt = Clock::now();
     Widget toplevel = startUp(&app, &cargc, cargs.data());
     XtRealizeWidget(toplevel);
+    harness::runFontListFill(app, XtNameToWidget(toplevel, "*row_column"));
     Display *dpy = XtDisplay(toplevel);
     XSetErrorHandler(countXError);
     pump(app, dpy, [] { return false; }, std::chrono::milliseconds(200));

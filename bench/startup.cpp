@@ -21,6 +21,7 @@
 // (--pause ms): a client started right after another one ended can wait
 // about 65 ms for its connection set-up.  bench/startup builds and runs
 // this program.
+#include "benchutil.h"
 #include "drive.h"
 #include "harness.h"
 
@@ -50,6 +51,12 @@
 extern char **environ;
 
 namespace {
+
+using bench::median;
+using bench::nowMs;
+using bench::Observer;
+using bench::parseCounts;
+using bench::split;
 
 struct Options {
     std::vector<int> counts{1000, 5000, 20000, 65535};
@@ -88,34 +95,6 @@ NameSet nameSet(const std::string &name)
     exit(2);
 }
 
-std::vector<std::string> split(const char *text)
-{
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty())
-            out.push_back(item);
-    return out;
-}
-
-std::vector<int> parseCounts(const char *text)
-{
-    std::vector<int> out;
-    std::stringstream ss(text);
-    std::string item;
-    while (std::getline(ss, item, ','))
-        if (!item.empty())
-            out.push_back(atoi(item.c_str()));
-    return out;
-}
-
-double nowMs()
-{
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 // The display the programs under measurement open (DISPLAY in their
 // environment): the server's own, or the relay's.
 std::string clientDisplay;
@@ -145,67 +124,6 @@ pid_t spawn(const std::vector<std::string> &argv)
     posix_spawn_file_actions_destroy(&actions);
     return pid;
 }
-
-// A connection of the benchmark's own that watches the root window's children.
-class Observer {
-public:
-    explicit Observer(const std::string &display)
-    {
-        dpy_ = XOpenDisplay(display.c_str());
-        if (!dpy_) {
-            fprintf(stderr, "startup-bench: cannot open %s\n", display.c_str());
-            exit(1);
-        }
-        XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
-        XSync(dpy_, False);
-    }
-    ~Observer() { XCloseDisplay(dpy_); }
-    Display *display() const { return dpy_; }
-
-    void drain()
-    {
-        XSync(dpy_, False);
-        while (XPending(dpy_)) {
-            XEvent e;
-            XNextEvent(dpy_, &e);
-        }
-    }
-
-    // Waits for an event of `type` about a top-level window (`window`, or any
-    // window that is not override-redirect when `window` is 0); returns the
-    // window, or 0 on timeout.
-    Window waitFor(int type, Window window, double timeoutMs)
-    {
-        double deadline = nowMs() + timeoutMs;
-        for (;;) {
-            while (XPending(dpy_)) {
-                XEvent e;
-                XNextEvent(dpy_, &e);
-                if (e.type != type)
-                    continue;
-                Window w = 0;
-                if (type == MapNotify && !e.xmap.override_redirect)
-                    w = e.xmap.window;
-                else if (type == UnmapNotify)
-                    w = e.xunmap.window;
-                else if (type == DestroyNotify)
-                    w = e.xdestroywindow.window;
-                if (w && (!window || w == window))
-                    return w;
-            }
-            double left = deadline - nowMs();
-            if (left <= 0)
-                return 0;
-            pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
-            poll(&p, 1, static_cast<int>(left) + 1);
-            if (p.revents & POLLIN)
-                XEventsQueued(dpy_, QueuedAfterReading);
-        }
-    }
-
-private:
-    Display *dpy_;
-};
 
 struct Launch {
     pid_t pid = -1;
@@ -295,14 +213,6 @@ std::vector<std::string> floorArgs(const Bench &b, int n)
     return {b.o.floorProgram, b.set.pattern, std::to_string(n)};
 }
 
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // exec -> mapped for kestrin and the floor, interleaved; one row per count
 // and kind.  `label` names the display the programs reach.
@@ -566,7 +476,7 @@ int main(int argc, char **argv)
         serverPid = server.pid();
         clientDisplay = server.display();
         setenv("DISPLAY", server.display().c_str(), 1);
-        Observer obs(server.display());
+        Observer obs(server.display(), "startup-bench");
         Bench bench{o, set, obs};
         for (const Figure &f : figures)
             if (std::find(o.figures.begin(), o.figures.end(), f.name) != o.figures.end())

@@ -365,11 +365,9 @@ static Widget createApplication(Widget toplevel)
         fprintf(stderr, "No font on your server, exit\n");
         exit(0);
     }
-    Grid plan;
-    int kept = addFontButtons(rowColumn, names, count, &plan);
-    XFreeFontNames(names);
-    createListMessage(mainWindow, count, asked, kept);
-    createFinder(mainWindow, swindow, rowColumn, plan);
+    startFontList(mainWindow, rowColumn, names, count, asked);
+    Widget filterBar = createFinder(mainWindow, swindow, rowColumn);
+    traverseButtonsInChildOrder(rowColumn, filterBar);
     return mainWindow;
 }
 

@@ -45,6 +45,7 @@
 #include <Xm/TextF.h>
 #include <Xm/XmP.h> /* XtX, XtY, XtHeight, XtBorderWidth */
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,25 +64,34 @@ struct Finder {
     Widget mainWindow = nullptr, swindow = nullptr, rowColumn = nullptr;
     Widget count = nullptr; /* the filter bar's count, when there is one */
     Grid plan;
-    int pitch = 0; /* a row of buttons, in pixels */
+    int pitch = 10; /* a row of buttons, in pixels */
 
-    /* The buttons in the order they were made, their names in lower case. */
+    /* The buttons in the list's order, null until made, and their names in lower case. */
     std::vector<Widget> buttons;
-    std::string names;          /* each name followed by a NUL */
-    std::vector<size_t> nameAt; /* where each starts in `names`, and the end */
+    std::vector<std::string> names;
     std::vector<char> shown;
-    int shownCount = 0;
+    int made = 0, shownCount = 0;
 
-    /* The list's own message line when the filter bar was made, if any. */
-    bool hadMessage = false;
-    std::string message;
+    /*
+     * The filter's text, and while the list fills: every button before
+     * `inTurn` is made; in the grid, a filter shows only those, placed
+     * without gaps, and `cursor` is the grid after them (the first
+     * screen's buttons past them wait until the fill comes to them).
+     */
+    NameFilter filter;
+    bool filtering = false;
+    int inTurn = 0;
+    Grid cursor;
     bool saysNoMatch = false;
 
     std::string prefix; /* type-ahead, in lower case */
     Time prefixTime = 0;
 
-    const char *name(size_t i) const { return names.data() + nameAt[i]; }
-    size_t length(size_t i) const { return nameAt[i + 1] - nameAt[i] - 1; }
+    const char *name(size_t i) const { return names[i].c_str(); }
+    size_t length(size_t i) const { return names[i].size(); }
+    bool matches(size_t i) const { return filterMatches(filter, name(i), length(i)); }
+    /* Whether a filter keeps button `i` back until the fill comes to it. */
+    bool outOfTurn(int i) const { return filtering && plan.active && i >= inTurn; }
 };
 
 static XContext finderContext;
@@ -112,28 +122,30 @@ static void setLabelText(Widget label, const char *text)
     XmStringFree(string);
 }
 
-static Widget messageWindow(Widget mainWindow)
-{
-    Widget message = nullptr;
-    Arg args[1];
-    XtSetArg(args[0], XmNmessageWindow, &message);
-    XtGetValues(mainWindow, args, 1);
-    return message;
-}
-
-/* The main window's message line says that nothing matches, or what it said before. */
+/* The main window's message line says that nothing matches, or what the list says. */
 static void sayWhetherAnyMatches(Finder *f)
 {
-    bool none = f->shownCount == 0 && !f->buttons.empty();
+    bool none = f->shownCount == 0 && f->made > 0;
     if (none == f->saysNoMatch)
         return;
     f->saysNoMatch = none;
-    if (none)
-        setListMessage(f->mainWindow, noMatchText);
-    else if (f->hadMessage)
-        setListMessage(f->mainWindow, f->message.c_str());
-    else if (Widget message = messageWindow(f->mainWindow))
-        XtUnmanageChild(message);
+    overrideListMessage(f->rowColumn, none ? noMatchText : nullptr);
+}
+
+static void showCount(Finder *f)
+{
+    if (f->count)
+        setLabelText(f->count, countText(f->shownCount, f->made).c_str());
+}
+
+/* Places button `i` at the grid's next place. */
+static void placeNext(Finder *f, Grid *grid, size_t i)
+{
+    Widget b = f->buttons[i];
+    GridPlace p = gridPlace(grid);
+    if (XtX(b) != p.x || XtY(b) != p.y)
+        XtMoveWidget(b, static_cast<Position>(p.x), static_cast<Position>(p.y));
+    gridAdvance(grid, XtWidth(b) + 2 * XtBorderWidth(b), XtHeight(b) + 2 * XtBorderWidth(b));
 }
 
 /*
@@ -143,16 +155,21 @@ static void sayWhetherAnyMatches(Finder *f)
  */
 static void applyFilter(Finder *f, const char *text)
 {
-    NameFilter filter = makeNameFilter(text);
+    f->filter = makeNameFilter(text);
+    f->filtering = *text != '\0';
     std::vector<Widget> placed, hide, show;
-    placed.reserve(f->buttons.size());
+    placed.reserve(f->made);
+    int shown = 0;
     for (size_t i = 0; i < f->buttons.size(); i++) {
-        bool wanted = filterMatches(filter, f->name(i), f->length(i));
-        if (wanted)
+        if (!f->buttons[i])
+            continue;
+        bool wanted = f->matches(i) && !f->outOfTurn(static_cast<int>(i));
+        if (wanted && static_cast<int>(i) < f->inTurn)
             placed.push_back(f->buttons[i]);
         if (wanted != static_cast<bool>(f->shown[i]))
             (wanted ? show : hide).push_back(f->buttons[i]);
         f->shown[i] = wanted;
+        shown += wanted;
     }
     std::vector<GridPlace> places =
         fontButtonPlaces(f->plan, placed.data(), static_cast<int>(placed.size()));
@@ -160,6 +177,11 @@ static void applyFilter(Finder *f, const char *text)
     for (size_t i = 0; i < places.size(); i++)
         if (XtX(placed[i]) != places[i].x || XtY(placed[i]) != places[i].y)
             moved.push_back(i);
+    f->cursor = f->plan;
+    for (Widget b : placed) {
+        gridPlace(&f->cursor);
+        gridAdvance(&f->cursor, XtWidth(b) + 2 * XtBorderWidth(b), XtHeight(b) + 2 * XtBorderWidth(b));
+    }
 
     /*
      * With widget buttons every change is a window's, and the X server
@@ -168,7 +190,7 @@ static void applyFilter(Finder *f, const char *text)
      * row-column is unmapped its windows are not viewable and their changes
      * cost next to nothing; it is mapped again once, and validated once.
      */
-    bool windows = !f->buttons.empty() && XtIsWidget(f->buttons[0]) && XtIsRealized(f->rowColumn);
+    bool windows = f->made && XtIsWidget(f->buttons[0]) && XtIsRealized(f->rowColumn);
     bool unmapped = windows && hide.size() + show.size() + moved.size() > windowChangesInView;
     if (unmapped)
         XtUnmapWidget(f->rowColumn);
@@ -181,10 +203,59 @@ static void applyFilter(Finder *f, const char *text)
         XtManageChildren(show.data(), static_cast<Cardinal>(show.size()));
     if (unmapped)
         XtMapWidget(f->rowColumn);
-    f->shownCount = static_cast<int>(placed.size());
-    if (f->count)
-        setLabelText(f->count, countText(f->shownCount, static_cast<int>(f->buttons.size())).c_str());
+    f->shownCount = shown;
+    showCount(f);
     sayWhetherAnyMatches(f);
+}
+
+/*
+ * While the list fills: buttons [from, to) are made, not yet managed.  They
+ * pass the filter or are kept out; in the grid, with a filter, those in
+ * turn are placed after the ones shown before them, and the first screen's
+ * that the fill comes to now are shown there too.
+ */
+static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
+{
+    auto *f = static_cast<Finder *>(data);
+    for (int i = from; i < to; i++) {
+        f->buttons[i] = fontButtonAt(rowColumn, i);
+        f->names[i] = lowerCase(XtName(f->buttons[i]));
+        f->made++;
+    }
+    if (from == 0) {
+        Dimension spacing = 0;
+        XtVaGetValues(rowColumn, XmNspacing, &spacing, nullptr);
+        Widget first = f->buttons[0];
+        f->plan = fontListPlan(rowColumn);
+        f->pitch = XtHeight(first) + 2 * XtBorderWidth(first) + spacing;
+        f->cursor = f->plan;
+    }
+    bool placing = f->filtering && f->plan.active;
+    std::vector<Widget> reached;
+    int turn = f->inTurn;
+    while (f->inTurn < static_cast<int>(f->buttons.size()) && f->buttons[f->inTurn])
+        f->inTurn++;
+    for (int i = std::min(from, turn); i < std::max(to, f->inTurn); i++) {
+        bool made = i >= from && i < to;
+        if (!made && !(placing && i >= turn && i < f->inTurn))
+            continue;
+        bool wanted = f->matches(i) && !f->outOfTurn(i);
+        if (made && !wanted)
+            hideFontButton(rowColumn, i);
+        if (!made && wanted)
+            reached.push_back(f->buttons[i]);
+        if (wanted != static_cast<bool>(f->shown[i]))
+            f->shownCount += wanted ? 1 : -1;
+        f->shown[i] = wanted;
+        if (wanted && placing && i < f->inTurn)
+            placeNext(f, &f->cursor, i);
+    }
+    if (!reached.empty())
+        manageButtonsInPlace(rowColumn, reached.data(), static_cast<Cardinal>(reached.size()), 0, 0);
+    showCount(f);
+    if (f->filtering)
+        sayWhetherAnyMatches(f);
+    return placing;
 }
 
 static void filterChangedCallback(Widget w, XtPointer data, XtPointer)
@@ -199,7 +270,7 @@ static void filterActivateCallback(Widget, XtPointer data, XtPointer callData)
 {
     auto *f = static_cast<Finder *>(data);
     for (size_t i = 0; i < f->buttons.size(); i++) {
-        if (!f->shown[i])
+        if (!f->buttons[i] || !f->shown[i])
             continue;
         XmPushButtonCallbackStruct arm{};
         arm.reason = XmCR_ARM;
@@ -216,7 +287,7 @@ static void clearFilterAction(Widget w, XEvent *, String *, Cardinal *)
     XmTextFieldSetString(w, literal(""));
 }
 
-static void createFilterBar(Finder *f)
+static Widget createFilterBar(Finder *f)
 {
     static XtActionsRec actions[] = {{literal("ClearFilter"), clearFilterAction}};
     XtAppAddActions(XtWidgetToApplicationContext(f->mainWindow), actions, XtNumber(actions));
@@ -227,8 +298,8 @@ static void createFilterBar(Finder *f)
     XtManageChild(filter);
 
     /* Made with the widest text it shows, which then keeps its width. */
-    int made = static_cast<int>(f->buttons.size());
-    XmString widest = XmStringCreateLtoR(const_cast<char *>(countText(made, made).c_str()),
+    int all = static_cast<int>(f->buttons.size());
+    XmString widest = XmStringCreateLtoR(const_cast<char *>(countText(all, all).c_str()),
                                          defaultCharset);
     Arg args[6];
     Cardinal n = 0;
@@ -248,22 +319,12 @@ static void createFilterBar(Finder *f)
     XtAddCallback(filter, XmNvalueChangedCallback, filterChangedCallback, f);
     XtAddCallback(filter, XmNactivateCallback, filterActivateCallback, f);
 
-    if (Widget message = messageWindow(f->mainWindow)) {
-        char *text = nullptr;
-        XmString label = nullptr;
-        XtVaGetValues(message, XmNlabelString, &label, nullptr);
-        if (label && XmStringGetLtoR(label, defaultCharset, &text) && text) {
-            f->hadMessage = true;
-            f->message = text;
-        }
-        XtFree(text);
-        if (label)
-            XmStringFree(label);
-    }
+    showCount(f);
 
     /* The filter takes the keyboard first; Tab goes on to the list. */
     XtVaSetValues(f->mainWindow, XmNcommandWindow, bar, XmNinitialFocus, bar, nullptr);
     XtVaSetValues(bar, XmNinitialFocus, filter, nullptr);
+    return bar;
 }
 
 /* ---------------------------------------------------------------------------
@@ -290,7 +351,7 @@ static void focusNextWithPrefix(Finder *f, size_t from)
     size_t n = f->buttons.size();
     for (size_t k = 0; k < n; k++) {
         size_t i = (from + k) % n;
-        if (f->shown[i] && buttonTraversable(static_cast<int>(i)) &&
+        if (f->buttons[i] && f->shown[i] && buttonTraversable(static_cast<int>(i)) &&
             startsWith(f->name(i), f->length(i), f->prefix)) {
             XmProcessTraversal(f->buttons[i], XmTRAVERSE_CURRENT);
             return;
@@ -404,32 +465,17 @@ static void freeFinderCallback(Widget swindow, XtPointer data, XtPointer)
     delete static_cast<Finder *>(data);
 }
 
-void createFinder(Widget mainWindow, Widget swindow, Widget rowColumn, Grid plan)
+Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
 {
     auto *f = new Finder;
     f->mainWindow = mainWindow;
     f->swindow = swindow;
     f->rowColumn = rowColumn;
-    f->plan = plan;
-
-    WidgetList children = nullptr;
-    Cardinal count = 0;
-    Dimension spacing = 0;
-    XtVaGetValues(rowColumn, XmNchildren, &children, XmNnumChildren, &count, XmNspacing, &spacing,
-                  nullptr);
-    f->buttons.assign(children, children + count);
-    f->shown.assign(count, 1);
-    f->shownCount = static_cast<int>(count);
-    for (Widget b : f->buttons) {
-        f->nameAt.push_back(f->names.size());
-        f->names += lowerCase(XtName(b));
-        f->names += '\0';
-    }
-    f->nameAt.push_back(f->names.size());
-    if (count > 0)
-        f->pitch = XtHeight(f->buttons[0]) + 2 * XtBorderWidth(f->buttons[0]) + spacing;
-    else
-        f->pitch = 10;
+    size_t count = static_cast<size_t>(fontButtonsInList(rowColumn));
+    f->buttons.assign(count, nullptr);
+    f->names.assign(count, std::string());
+    f->shown.assign(count, 0);
+    setFontButtonsMadeProc(rowColumn, buttonsMade, f);
 
     if (!finderContext)
         finderContext = XUniqueContext();
@@ -438,6 +484,5 @@ void createFinder(Widget mainWindow, Widget swindow, Widget rowColumn, Grid plan
     XtAddCallback(swindow, XtNdestroyCallback, freeFinderCallback, f);
     installDispatchers(XtDisplay(swindow));
 
-    if (appData.showFilter)
-        createFilterBar(f);
+    return appData.showFilter ? createFilterBar(f) : nullptr;
 }

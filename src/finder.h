@@ -12,11 +12,11 @@
 
 /*
  * Sets the ways of finding a font up for the list in `swindow`, whose work
- * area `rowColumn` holds the font buttons, placed in the grid `plan` (see
- * addFontButtons); with showFilter True it also makes the filter bar, the
- * command area of `mainWindow`.  Called once the buttons and the list's
- * message line exist.
+ * area `rowColumn` holds the font buttons (fontlist.h: the list is started,
+ * its buttons are made later and the finder sees each run of them); with
+ * showFilter True it also makes the filter bar, the command area of
+ * `mainWindow`, and returns it (else null).
  */
-void createFinder(Widget mainWindow, Widget swindow, Widget rowColumn, Grid plan);
+Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn);
 
 #endif

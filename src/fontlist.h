@@ -17,12 +17,48 @@ enum { maxListFontsCount = 65535 };
 int listFontsCount(int maxFont);
 
 /*
- * One button per name that passes the length test, in the server's order,
- * in the row-column `rowColumn`; returns how many there are.  *plan
- * receives the grid the buttons were placed in, from its first place
- * (inactive when the row-column lays them out itself).
+ * Starts the list of the row-column `rowColumn` (in the main window
+ * `mainWindow`): one button per name of `names` (`count` of them, as
+ * XListFonts returned them for a request of `asked` names; the list frees
+ * them) that passes the length test, in the server's order.  The buttons
+ * are made once the shell is realized, from a work procedure: the first
+ * screenful before the shell is mapped, the rest in short chunks while the
+ * program answers its user, the main window's message line counting them.
+ * When the list is complete that line says what the list does not show by
+ * itself, or goes.  Returns how many buttons the list will have.
  */
-int addFontButtons(Widget rowColumn, char **names, int count, Grid *plan);
+int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, int asked);
+
+/* How many buttons the list of `rowColumn` has now, and will have when complete. */
+int fontButtonsMade(Widget rowColumn);
+int fontButtonsInList(Widget rowColumn);
+
+/*
+ * Whether the list of `rowColumn` is still being made: false once its last
+ * button is made and the message line says what it says of a complete list.
+ */
+bool fontListFilling(Widget rowColumn);
+
+/* Button `index` of the list in the server's order, or null while it is not made. */
+Widget fontButtonAt(Widget rowColumn, int index);
+
+/*
+ * For a filter over the list: called with each run [from, to) of buttons
+ * just made (in the server's order, though the first screen's runs come
+ * out of turn), before they are managed.  It may move them and leave some
+ * unmanaged with hideFontButton; it returns true when it has placed the
+ * ones it shows itself, false when the list's own places stand.
+ */
+typedef bool (*FontButtonsMadeProc)(Widget rowColumn, int from, int to, XtPointer clientData);
+void setFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData);
+void hideFontButton(Widget rowColumn, int index);
+
+/*
+ * The grid the list places its buttons in, from its first place: inactive
+ * where the row-column lays them out itself (and until the first button is
+ * made).
+ */
+Grid fontListPlan(Widget rowColumn);
 
 /*
  * The places of `count` buttons of the list, in this order, in the grid
@@ -32,17 +68,10 @@ int addFontButtons(Widget rowColumn, char **names, int count, Grid *plan);
 std::vector<GridPlace> fontButtonPlaces(Grid plan, const Widget *buttons, int count);
 
 /*
- * The label "message", the main window's message area, made only when the
- * list needs a word: the server listed names (`listed` of the `asked` the
- * request carried) but `kept` none, or as many as were asked for, so that
- * the list may be cut.
+ * The main window's message line says `text` in place of what the list
+ * says (its count while it fills, then what the complete list does not
+ * show by itself, or nothing); null: what the list says again.
  */
-void createListMessage(Widget mainWindow, int listed, int asked, int kept);
-
-/*
- * Gives the main window's message line the text `text`, making the label
- * first when there is none, and shows it.
- */
-void setListMessage(Widget mainWindow, const char *text);
+void overrideListMessage(Widget rowColumn, const char *text);
 
 #endif

@@ -33,13 +33,27 @@ Grid planGrid(int count, int pitch, int marginWidth, int marginHeight, int spaci
 
 GridPlace gridPlace(Grid *grid)
 {
-    if (grid->row == grid->rowsPerColumn) {
-        grid->x += grid->columnWidth + grid->spacing;
-        grid->y = grid->marginHeight;
-        grid->columnWidth = 0;
-        grid->row = 0;
-    }
+    if (grid->row == grid->rowsPerColumn)
+        gridNextColumn(grid);
     return {clampPosition(grid->x), clampPosition(grid->y)};
+}
+
+void gridNextColumn(Grid *grid)
+{
+    grid->x += grid->columnWidth + grid->spacing;
+    grid->y = grid->marginHeight;
+    grid->columnWidth = 0;
+    grid->row = 0;
+}
+
+Grid gridColumnAt(const Grid &plan, int x)
+{
+    Grid column = plan;
+    column.x = x;
+    column.y = plan.marginHeight;
+    column.columnWidth = 0;
+    column.row = 0;
+    return column;
 }
 
 void gridAdvance(Grid *grid, int width, int height)

@@ -63,6 +63,16 @@ Grid planGrid(int count, int pitch, int marginWidth, int marginHeight, int spaci
  */
 GridPlace gridPlace(Grid *grid);
 
+/* Moves the grid to the top of the column after the current one. */
+void gridNextColumn(Grid *grid);
+
+/*
+ * The grid `plan` at the top of a column that starts at `x`: for the
+ * columns of the first screen, which are filled before the columns to
+ * their left are complete.
+ */
+Grid gridColumnAt(const Grid &plan, int x);
+
 /* Accounts for a button of this size (borders included) put at gridPlace. */
 void gridAdvance(Grid *grid, int width, int height);
 

@@ -4,7 +4,9 @@
  * At start the program asks the server for the names of the fonts that match
  * the fontPattern resource (at most maxFont of them), keeps the names that are
  * no longer than maxLen bytes, and puts one push button per name into the
- * scrolled work area of a Motif main window.  Arming a button (pressing it)
+ * scrolled work area of a Motif main window: the buttons its first screen
+ * shows before the window maps, the others from a work procedure while the
+ * program runs (startFontList).  Arming a button (pressing it)
  * loads that font and pops up a message dialog, titled with the font's name,
  * whose message is a sample drawn in the font, in characters it has.  Help, at the far end
  * of the menu bar, explains the program; Exit > Quit ends it.
@@ -23,11 +25,12 @@
  *         filter_count  XmLabel
  *       frame           XmFrame, the main window's work region
  *         swindow       XmScrolledWindow, automatic scrolling
- *           row_column  XmRowColumn work area                (addFontButtons)
+ *           row_column  XmRowColumn work area                (startFontList)
  *             <name>    one push button (or gadget) per font (fontButtonArmCallback)
- *       message         XmLabel, the message area, only when the list needs a
- *                       word: none kept, perhaps cut, or none matches the
- *                       filter                               (setListMessage)
+ *       message         XmLabel, the message area, while the buttons are made
+ *                       ("n of N made") and when the list needs a word: none
+ *                       kept, perhaps cut, or none matches the filter
+ *                                                            (overrideListMessage)
  *
  *   fontbox             message dialog per arming            (createFontDialog)
  *     fontname, Copy    with showFontName: the font's full name (addFontName)
@@ -43,7 +46,8 @@
  *   application.cpp  start-up and resources, the main window and its menus,
  *                    the dialogs and the callbacks (kestrin.h: what the
  *                    other files and the tests share)
- *   fontlist.cpp     which names get a button, the buttons, the message line
+ *   fontlist.cpp     which names get a button, the buttons and how they are
+ *                    made while the program runs, the message line
  *   layout.cpp       the grid arithmetic for lists too long for one column
  *   sample.cpp       the sample dialog's message: the kind of font, the
  *                    characters it can show, their compound string and
@@ -67,9 +71,12 @@
  * it was built with are freed with it.
  *
  * A server may list 65,535 names.  Where Motif cannot cope with that many
- * buttons (start-up cost, layout, keyboard traversal) the font list works
- * around it; a list that fits one column keeps the row-column's own layout
- * and whatever the resource database gives it.
+ * buttons (the cost of making them, layout, keyboard traversal) the font list
+ * works around it; a list that fits one column keeps the row-column's own
+ * layout and whatever the resource database gives it.  Making every button
+ * takes a second or two at that count, so the window does not wait for it:
+ * the list fills in the background while presses, keys and the filter are
+ * answered at once.
  */
 #include "kestrin.h"
 

@@ -533,7 +533,7 @@ struct Face {
     bool pairs;            /* its text is given as byte pairs */
 };
 
-static bool drawsPairs(XmRendition rendition)
+XFontStruct *renditionCoreFont(XmRendition rendition)
 {
     XmFontType type = XmFONT_IS_FONT;
     XtPointer font = nullptr;
@@ -541,8 +541,15 @@ static bool drawsPairs(XmRendition rendition)
     XtSetArg(args[0], XmNfontType, &type);
     XtSetArg(args[1], XmNfont, &font);
     XmRenditionRetrieve(rendition, args, 2);
-    return type == XmFONT_IS_FONT && font && font != reinterpret_cast<XtPointer>(XmAS_IS) &&
-           hasRows(static_cast<XFontStruct *>(font));
+    if (type != XmFONT_IS_FONT || !font || font == reinterpret_cast<XtPointer>(XmAS_IS))
+        return nullptr;
+    return static_cast<XFontStruct *>(font);
+}
+
+static bool drawsPairs(XmRendition rendition)
+{
+    XFontStruct *font = renditionCoreFont(rendition);
+    return font && hasRows(font);
 }
 
 /*

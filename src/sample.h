@@ -43,4 +43,7 @@ struct SampleMessage {
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
                             const char *name, char *buffer, size_t size);
 
+/* The core font a rendition draws with, loaded; null for a font set, Xft, or none yet. */
+XFontStruct *renditionCoreFont(XmRendition rendition);
+
 #endif

@@ -16,10 +16,15 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <Xm/DragDrop.h>
+#include <Xm/GadgetP.h>
+#include <Xm/PrimitiveP.h>
+#include <Xm/RowColumnP.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/ToolTipT.h>
 #include <Xm/TraitP.h>
+#include <Xm/VirtKeys.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +104,236 @@ bool buttonTraversable(int index)
 }
 
 /*
+ * Traversal graph.  libXm builds the keyboard traversal graph of a shell
+ * (_XmNewTravGraph) at its first focus change, and again after any button
+ * is added or removed.  For the arrow keys it sorts the controls of a tab
+ * group into rows by their geometry, comparing each control with the last
+ * of every row found so far: the list's grid has 1,170 rows, and the press
+ * that gave the window the focus took 300 ms at 65,535 buttons (21 ms at
+ * 9,076).  The controls of a tab group of type XmEXCLUSIVE_TAB_GROUP stay in
+ * child order, unsorted, and the graph is built in a single pass, so the
+ * row-column is made one (unless a resource file chose its navigation
+ * type), and the arrow keys over its buttons are handled here as the
+ * sorted graph had them: Up and Down to the button above or below, on into
+ * the next or previous column; Left and Right to the button beside it in
+ * the next or previous column, on into the next or previous row; both
+ * round at the ends.  They are seen through the display's key event
+ * dispatcher, which passes every other key on.  Once a shell has an
+ * exclusive tab group, libXm's Tab takes only the exclusive and sticky tab
+ * groups, in the order they were made: the filter bar (a plain tab group,
+ * made exclusive), the list and its scroll bars (sticky, made with the
+ * scrolled window before the list) are made tab groups again in the order
+ * the sorted graph had them.
+ */
+static XContext buttonsInChildOrder;
+static XtEventDispatchProc keyDispatcherBefore;
+enum { untraversableSkipped = 64 };
+
+/* The button's place and whether the keyboard may go to it. */
+struct ButtonBox {
+    int x, y, width, height;
+};
+
+static bool reachable(Widget w)
+{
+    if (!XtIsManaged(w) || !XtIsSensitive(w))
+        return false;
+    if (XmIsGadget(w))
+        return reinterpret_cast<XmGadget>(w)->gadget.traversal_on;
+    if (XmIsPrimitive(w))
+        return reinterpret_cast<XmPrimitiveWidget>(w)->primitive.traversal_on;
+    return false;
+}
+
+static ButtonBox boxOf(Widget w)
+{
+    return {w->core.x, w->core.y, w->core.width, w->core.height};
+}
+
+/*
+ * The button an arrow key goes to from `from`: in its line (a row for Left
+ * and Right, a column for Up and Down: the buttons across whose middle
+ * line it lies), the nearest one ahead; else the first one of the next
+ * line; else the first one of the first line.
+ */
+static Widget neighbour(Widget rowColumn, Widget from, KeySym key)
+{
+    bool across = key == osfXK_Left || key == osfXK_Right;
+    bool back = key == osfXK_Left || key == osfXK_Up;
+    ButtonBox f = boxOf(from);
+    /* Along the line and across it, in the direction of travel. */
+    auto along = [&](const ButtonBox &b) { return back ? -(across ? b.x : b.y) : (across ? b.x : b.y); };
+    auto line = [&](const ButtonBox &b) { return back ? -(across ? b.y : b.x) : (across ? b.y : b.x); };
+    auto sameLine = [&](const ButtonBox &b) {
+        int middle = across ? f.y + f.height / 2 : f.x + f.width / 2;
+        return across ? b.y <= middle && middle < b.y + b.height
+                      : b.x <= middle && middle < b.x + b.width;
+    };
+    Widget ahead = nullptr, nextLine = nullptr, first = nullptr;
+    ButtonBox a{}, n{}, s{};
+    auto composite = reinterpret_cast<CompositeWidget>(rowColumn);
+    for (Cardinal i = 0; i < composite->composite.num_children; i++) {
+        Widget w = composite->composite.children[i];
+        if (w == from || !reachable(w))
+            continue;
+        ButtonBox b = boxOf(w);
+        if (sameLine(b)) {
+            if (along(b) > along(f) && (!ahead || along(b) < along(a)))
+                ahead = w, a = b;
+        } else if (line(b) > line(f)) {
+            if (!nextLine || line(b) < line(n) || (line(b) == line(n) && along(b) < along(n)))
+                nextLine = w, n = b;
+        }
+        if (!first || line(b) < line(s) || (line(b) == line(s) && along(b) < along(s)))
+            first = w, s = b;
+    }
+    if (ahead)
+        return ahead;
+    if (nextLine) {
+        /* The first of that line: the one across its middle nearest the start. */
+        Widget start = nextLine;
+        ButtonBox st = n;
+        ButtonBox saved = f;
+        f = n;
+        for (Cardinal i = 0; i < composite->composite.num_children; i++) {
+            Widget w = composite->composite.children[i];
+            if (!reachable(w))
+                continue;
+            ButtonBox b = boxOf(w);
+            if (sameLine(b) && along(b) < along(st))
+                start = w, st = b;
+        }
+        f = saved;
+        return start;
+    }
+    return first;
+}
+
+static Boolean dispatchArrowKeys(XEvent *event)
+{
+    Display *display = event->xany.display;
+    /* libXm dispatches key events of its own making, with no key: only keys are looked up. */
+    int minKeycode = 0, maxKeycode = 0;
+    XDisplayKeycodes(display, &minKeycode, &maxKeycode);
+    int keycode = static_cast<int>(event->xkey.keycode);
+    if (keycode >= minKeycode && keycode <= maxKeycode &&
+        !(event->xkey.state & (ShiftMask | ControlMask | Mod1Mask))) {
+        Modifiers unused = 0;
+        KeySym key = NoSymbol;
+        XmTranslateKey(display, static_cast<KeyCode>(event->xkey.keycode), event->xkey.state,
+                       &unused, &key);
+        Widget w = XtWindowToWidget(display, event->xkey.window);
+        if (w && (key == osfXK_Left || key == osfXK_Right || key == osfXK_Up || key == osfXK_Down)) {
+            while (!XtIsShell(w))
+                w = XtParent(w);
+            Widget focus = XmGetFocusWidget(w);
+            XPointer data = nullptr;
+            Widget parent = focus ? XtParent(focus) : nullptr;
+            if (parent && XFindContext(display, reinterpret_cast<XID>(parent), buttonsInChildOrder,
+                                       &data) == 0) {
+                /* On past a button the library will not take (as near 32,767 pixels down). */
+                Widget to = focus;
+                for (int tries = 0; tries < untraversableSkipped; tries++) {
+                    to = neighbour(parent, to, key);
+                    if (!to || to == focus || XmProcessTraversal(to, XmTRAVERSE_CURRENT))
+                        break;
+                }
+                return True;
+            }
+        }
+    }
+    return keyDispatcherBefore ? keyDispatcherBefore(event) : XtDispatchEvent(event);
+}
+
+/*
+ * Made a tab group again, it goes to the end of the shell's list of them;
+ * a plain tab group is made an exclusive one, which it must be to count.
+ */
+static void retakeTabGroup(Widget w)
+{
+    unsigned char type = XmNONE;
+    if (!w)
+        return;
+    XtVaGetValues(w, XmNnavigationType, &type, nullptr);
+    if (type == XmNONE)
+        return;
+    XtVaSetValues(w, XmNnavigationType, XmNONE, nullptr);
+    int retaken = type == XmTAB_GROUP ? static_cast<int>(XmEXCLUSIVE_TAB_GROUP) : type;
+    XtVaSetValues(w, XmNnavigationType, retaken, nullptr);
+}
+
+void traverseButtonsInChildOrder(Widget rowColumn, Widget before)
+{
+    unsigned char type = XmNONE;
+    XtVaGetValues(rowColumn, XmNnavigationType, &type, nullptr);
+    if (type != XmTAB_GROUP)
+        return;
+    /* Tab's order as the sorted graph had it: what is above the list, the list, its scroll bars. */
+    retakeTabGroup(before);
+    retakeTabGroup(rowColumn);
+    Widget swindow = XtParent(XtParent(rowColumn));
+    if (XmIsScrolledWindow(swindow)) {
+        Widget vertical = nullptr, horizontal = nullptr;
+        XtVaGetValues(swindow, XmNverticalScrollBar, &vertical, XmNhorizontalScrollBar,
+                      &horizontal, nullptr);
+        retakeTabGroup(vertical);
+        retakeTabGroup(horizontal);
+    }
+    Display *display = XtDisplay(rowColumn);
+    if (!buttonsInChildOrder)
+        buttonsInChildOrder = XUniqueContext();
+    /* Once for each display: the toolkit's own dispatcher is the one before. */
+    XtEventDispatchProc previous = XtSetEventDispatcher(display, KeyPress, dispatchArrowKeys);
+    if (previous != dispatchArrowKeys)
+        keyDispatcherBefore = previous;
+    XSaveContext(display, reinterpret_cast<XID>(rowColumn), buttonsInChildOrder, nullptr);
+}
+
+/*
+ * Even in one pass the graph takes about 15 ms at 65,535 buttons, which the
+ * first press would wait for; once the list is complete it is built by
+ * moving the focus to where it is (or, before the window has had it, to the
+ * main window, which hands it where it goes first), which changes nothing
+ * else.
+ */
+void prepareButtonTraversal(Widget rowColumn)
+{
+    Widget shell = rowColumn;
+    while (!XtIsShell(shell))
+        shell = XtParent(shell);
+    if (!XtIsRealized(shell))
+        return;
+    /* Before the window has had the focus: where it goes first (XmNinitialFocus and so on). */
+    Widget focus = XmGetFocusWidget(shell);
+    if (!focus) {
+        auto composite = reinterpret_cast<CompositeWidget>(shell);
+        for (Cardinal i = 0; i < composite->composite.num_children && !focus; i++)
+            if (XtIsManaged(composite->composite.children[i]))
+                focus = composite->composite.children[i];
+    }
+    if (!focus)
+        return;
+    /*
+     * The scrolled window would bring the focus into view through its
+     * traverseObscuredCallback: the view stays where the user put it.
+     */
+    Widget swindow = XtParent(XtParent(rowColumn));
+    XtCallbackList obscured = nullptr;
+    std::vector<XtCallbackRec> kept;
+    if (XmIsScrolledWindow(swindow)) {
+        XtVaGetValues(swindow, XmNtraverseObscuredCallback, &obscured, nullptr);
+        for (; obscured && obscured->callback; obscured++)
+            kept.push_back(*obscured);
+        XtRemoveAllCallbacks(swindow, XmNtraverseObscuredCallback);
+    }
+    XmProcessTraversal(focus, XmTRAVERSE_CURRENT);
+    if (!kept.empty()) {
+        kept.push_back({nullptr, nullptr});
+        XtAddCallbacks(swindow, XmNtraverseObscuredCallback, kept.data());
+    }
+}
+
+/*
  * Render tables.  A button given no render table of its own takes a copy of
  * the one its ancestors offer, and every such copy shares one table whose
  * count of sharers is too small for the largest lists: XmRenderTableCopy
@@ -164,6 +399,121 @@ bool alignAtCreation(Widget rowColumn, unsigned char *alignment)
     if (isAligned)
         XtVaSetValues(rowColumn, XmNisAligned, False, nullptr);
     return isAligned;
+}
+
+/*
+ * Row-column layout.  XmRowColumn's change_managed, which XtManageChildren
+ * calls once for each chunk of buttons that the list adds while the program
+ * runs, lays out every child again: it queries and configures each one (a
+ * drop-site update per child), adjusts their margins to one another and
+ * computes its size from all of them, about 1.5 microseconds per child, so
+ * that a chunk added to 40,000 buttons took 60 ms and the fill grew with the
+ * square of the count.  Where every child stays where it is put
+ * (XmPACK_NONE) and each new button is made at its place and size, that
+ * layout changes nothing for the buttons already there; so for the one
+ * XtManageChildren call the class's procedure is replaced by one that does
+ * for the new buttons alone what the library's does for each child whose
+ * managed state changed: it records the state in the child's constraints
+ * (and hands the child to the menu code, which the library's own procedure
+ * does through the internal _XmRC_ProcessSingleWidget; weak, skipped
+ * without it), grows to the bounding box of its children as XmPACK_NONE
+ * does where its resize resources let it, keeps the size it draws its
+ * shadow at, and tells the keyboard traversal (XmeNavigChangeManaged).
+ * Margins are not adjusted: kestrin's buttons share theirs.  A row-column
+ * of another packing takes the library's own path.
+ */
+extern "C" void _XmRC_ProcessSingleWidget(Widget w, int mode) __attribute__((weak));
+enum { rowColumnChildAdded = 0 };
+
+static Widget *addedInPlace;
+static Cardinal addedInPlaceCount;
+static int addedInPlaceRight, addedInPlaceBottom;
+static bool growInPlace;
+
+/* The size the row-column asks for: `right` by `bottom`, where its resize resources let it. */
+static void resizeInPlace(Widget w, int right, int bottom)
+{
+    auto rc = reinterpret_cast<XmRowColumnWidget>(w);
+    Dimension width = RC_ResizeWidth(rc) ? static_cast<Dimension>(right) : XtWidth(w);
+    Dimension height = RC_ResizeHeight(rc) ? static_cast<Dimension>(bottom) : XtHeight(w);
+    if (width != XtWidth(w) || height != XtHeight(w)) {
+        Dimension grantedWidth = 0, grantedHeight = 0;
+        if (XtMakeResizeRequest(w, width, height, &grantedWidth, &grantedHeight) ==
+            XtGeometryAlmost)
+            XtMakeResizeRequest(w, grantedWidth, grantedHeight, nullptr, nullptr);
+    }
+    rc->row_column.old_width = XtWidth(w);
+    rc->row_column.old_height = XtHeight(w);
+    rc->row_column.old_shadow_thickness = rc->manager.shadow_thickness;
+}
+
+static void changeManagedInPlace(Widget w)
+{
+    int right = std::max(static_cast<int>(XtWidth(w)), addedInPlaceRight);
+    int bottom = std::max(static_cast<int>(XtHeight(w)), addedInPlaceBottom);
+    for (Cardinal i = 0; i < addedInPlaceCount; i++) {
+        Widget child = addedInPlace[i];
+        auto constraints = reinterpret_cast<XmRowColumnConstraintRec *>(child->core.constraints);
+        if (constraints->row_column.was_managed || !XtIsManaged(child))
+            continue;
+        constraints->row_column.was_managed = True;
+        if (_XmRC_ProcessSingleWidget)
+            _XmRC_ProcessSingleWidget(child, rowColumnChildAdded);
+        int border = 2 * child->core.border_width;
+        right = std::max(right, child->core.x + child->core.width + border);
+        bottom = std::max(bottom, child->core.y + child->core.height + border);
+    }
+    if (growInPlace)
+        resizeInPlace(w, right, bottom);
+    XmeNavigChangeManaged(w);
+}
+
+void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int right,
+                          int bottom, bool grow)
+{
+    auto cls = reinterpret_cast<CompositeWidgetClass>(XtClass(rowColumn));
+    if (!XmIsRowColumn(rowColumn) || RC_Packing(rowColumn) != XmPACK_NONE ||
+        !XtIsRealized(rowColumn)) {
+        XtManageChildren(buttons, count);
+        return;
+    }
+    XtWidgetProc own = cls->composite_class.change_managed;
+    addedInPlace = buttons;
+    addedInPlaceCount = count;
+    addedInPlaceRight = right;
+    addedInPlaceBottom = bottom;
+    growInPlace = grow;
+    cls->composite_class.change_managed = changeManagedInPlace;
+    XtManageChildren(buttons, count);
+    cls->composite_class.change_managed = own;
+    addedInPlace = nullptr;
+    addedInPlaceCount = 0;
+}
+
+void growButtonsInPlace(Widget rowColumn, int right, int bottom)
+{
+    if (!XmIsRowColumn(rowColumn) || RC_Packing(rowColumn) != XmPACK_NONE)
+        return;
+    resizeInPlace(rowColumn, std::max(static_cast<int>(XtWidth(rowColumn)), right),
+                  std::max(static_cast<int>(XtHeight(rowColumn)), bottom));
+}
+
+void fitButtonsInPlace(Widget rowColumn)
+{
+    if (!XmIsRowColumn(rowColumn) || RC_Packing(rowColumn) != XmPACK_NONE ||
+        !XtIsRealized(rowColumn))
+        return;
+    auto composite = reinterpret_cast<CompositeWidget>(rowColumn);
+    int right = 0, bottom = 0;
+    for (Cardinal i = 0; i < composite->composite.num_children; i++) {
+        Widget child = composite->composite.children[i];
+        if (!XtIsManaged(child))
+            continue;
+        int border = 2 * child->core.border_width;
+        right = std::max(right, child->core.x + child->core.width + border);
+        bottom = std::max(bottom, child->core.y + child->core.height + border);
+    }
+    resizeInPlace(rowColumn, right, bottom);
 }
 
 /*

@@ -16,6 +16,20 @@ void afterButtonMade(Widget button);
 /* Whether button `index` of the list (from 0) is made with keyboard traversal on. */
 bool buttonTraversable(int index);
 
+/*
+ * For the row-column of the font buttons, once the main window's parts
+ * exist: keyboard traversal that costs the same at any count (the arrow
+ * keys and Tab as before).  `before` is the tab group ahead of the list in
+ * Tab's order (the filter bar), or null.
+ */
+void traverseButtonsInChildOrder(Widget rowColumn, Widget before);
+
+/*
+ * Once the list is complete: prepares the shell's keyboard traversal, which
+ * the next focus change would otherwise do, where the focus is or is to go.
+ */
+void prepareButtonTraversal(Widget rowColumn);
+
 /* The render tables made for the buttons of one list. */
 struct RenderTableSplit {
     XmRenderTable table = nullptr;
@@ -36,6 +50,19 @@ void freeRenderTableSplit(RenderTableSplit *split);
  * instead.
  */
 bool alignAtCreation(Widget rowColumn, unsigned char *alignment);
+
+/*
+ * Manages `count` new buttons of a row-column whose children all stay where
+ * they are put (XmPACK_NONE), each made at its place and size, without the
+ * row-column laying out every child again; it grows to hold them, and to
+ * at least `right` by `bottom` pixels (unless `grow` is false: then
+ * growButtonsInPlace does it later).  Once the last is managed,
+ * fitButtonsInPlace gives it the size of its children's bounding box.
+ */
+void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int right,
+                          int bottom, bool grow = true);
+void growButtonsInPlace(Widget rowColumn, int right, int bottom);
+void fitButtonsInPlace(Widget rowColumn);
 
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
 void releaseWithBox(Widget box);

@@ -176,6 +176,7 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "600x400+0+0", "-xrm", "*maxLen: -1", "-xrm",
                                    "*useGadget: False"}));
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
     std::vector<std::string> all = listed("*");
     const std::string prefix = "-b&h-lucidatypewriter-bold";
     auto target = std::find_if(all.begin(), all.end(),
@@ -226,6 +227,7 @@ TEST_P(Wheel, ANotchScrollsThreeRowsAndBack)
                                    "-xrm", "*maxFont: " + std::to_string(count), "-xrm",
                                    "*maxLen: -1", "-xrm",
                                    std::string("*useGadget: ") + (c.gadgets ? "True" : "False")}));
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
     // The row-column's default margins and spacing are 3 pixels.
     int pitch = (parts.rowColumn.height - 3) / count;
     ASSERT_GT(pitch, 3);

@@ -1,5 +1,6 @@
 // The real binary with the largest font list: the pointer and the keyboard in
-// the work area must not bring it down.
+// the work area must not bring it down, and a press is answered while the
+// list is still being made.
 #include <gtest/gtest.h>
 
 #include "harness.h"
@@ -36,3 +37,30 @@ TEST_P(LargestListBinary, PointerAndKeysInTheWorkAreaDoNotCrash)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, LargestListBinary, ::testing::Values(true, false),
                          [](const auto &info) { return info.param ? "Gadgets" : "Widgets"; });
+
+// The buttons are made while the program runs: a press on one shown at the
+// map opens its sample dialog while the rest of the list is still being
+// made (widget buttons have windows of their own, which can be counted).
+class FillingListBinary : public KestrinSession {};
+
+TEST_F(FillingListBinary, APressOpensTheSampleDialogWhileTheRestIsMade)
+{
+    int count = 0;
+    char **names = XListFonts(dpy, "-kscale-*", 65535, &count);
+    ASSERT_EQ(count, 65535);
+    std::string first = names[0];
+    XFreeFontNames(names);
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "600x400", "-xrm", "*fontPattern: -kscale-*",
+                                   "-xrm", "*maxFont: 65535", "-xrm", "*maxLen: -1",
+                                   "-xrm", "*useGadget: False"}));
+    click({parts.clip.x + 16, parts.clip.y + 12});
+    auto dialog = waitForMapped(first, "fontbox_popup");
+    ASSERT_TRUE(dialog) << "no sample dialog titled " << first << "; stderr: "
+                        << kestrin->stderrText();
+    size_t made = childWindows(dpy, parts.rowColumn.id).size();
+    EXPECT_LT(made, 65535u) << "the list was complete before the dialog opened";
+    EXPECT_TRUE(waitUntil([&] { return childWindows(dpy, parts.rowColumn.id).size() == 65535u; },
+                          60s, 100ms))
+        << "the list never got all its buttons";
+    expectQuietAndRunning();
+}

@@ -13,6 +13,8 @@
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/TextF.h>
+#include <Xm/ToolTipT.h>
+#include <Xm/TraitP.h>
 
 #include <map>
 #include <optional>
@@ -62,25 +64,62 @@ void expectAllInside(Widget rc, const std::vector<Widget> &buttons)
 
 }  // namespace
 
-class LargestList : public ::testing::TestWithParam<bool> {};
-
-TEST_P(LargestList, EveryButtonIsThereInServerOrderManagedAndReachable)
+// The places a grid gives `buttons` in their order, from the first one's
+// pitch and the row-column's margins and spacing (layout.h).
+std::vector<std::pair<int, int>> gridPlaces(Widget rc, const std::vector<Widget> &buttons)
 {
-    bool gadgets = GetParam();
-    App app = startKestrin(largeListArgs(65535, gadgets));
+    Dimension marginWidth = 0, marginHeight = 0, spacing = 0;
+    XtVaGetValues(rc, XmNmarginWidth, &marginWidth, XmNmarginHeight, &marginHeight, XmNspacing,
+                  &spacing, nullptr);
+    auto outer = [](Widget b, bool wide) {
+        return (wide ? XtWidth(b) : XtHeight(b)) + 2 * XtBorderWidth(b);
+    };
+    Grid grid = planGrid(static_cast<int>(buttons.size()), outer(buttons[0], false) + spacing,
+                         marginWidth, marginHeight, spacing, defaultLayout);
+    std::vector<std::pair<int, int>> places;
+    for (Widget b : buttons) {
+        GridPlace p = gridPlace(&grid);
+        places.push_back({p.x, p.y});
+        gridAdvance(&grid, outer(b, true), outer(b, false));
+    }
+    return places;
+}
+
+struct CompleteCase {
+    int count;
+    bool gadgets;
+    const char *message;
+};
+
+void PrintTo(const CompleteCase &c, std::ostream *os)
+{
+    *os << c.count << (c.gadgets ? " gadgets" : " widgets");
+}
+
+class CompleteList : public ::testing::TestWithParam<CompleteCase> {};
+
+// The buttons are made in the background, in chunks and the first screen
+// first; once the list is complete it is what making them all at once gave.
+TEST_P(CompleteList, EveryButtonIsThereInServerOrderManagedAndReachable)
+{
+    const CompleteCase &c = GetParam();
+    App app = startKestrin(largeListArgs(c.count, c.gadgets));
     Widget rc = rowColumnOf(app.toplevel);
     std::vector<Widget> buttons = fontButtons(app.toplevel);
-    std::vector<std::string> expected = listedFonts(app.toplevel, "-kscale-*", 65535);
-    ASSERT_EQ(expected.size(), 65535u);
+    std::vector<std::string> expected = listedFonts(app.toplevel, "-kscale-*", c.count);
+    ASSERT_EQ(expected.size(), static_cast<size_t>(c.count));
     ASSERT_EQ(buttons.size(), expected.size());
 
-    WidgetClass cls = gadgets ? xmPushButtonGadgetClass : xmPushButtonWidgetClass;
+    WidgetClass cls = c.gadgets ? xmPushButtonGadgetClass : xmPushButtonWidgetClass;
     int wrong = 0;
     std::set<std::pair<int, int>> places;
     for (size_t i = 0; i < buttons.size(); i++) {
         Widget b = buttons[i];
+        Boolean traversal = False;
+        XtVaGetValues(b, XmNtraversalOn, &traversal, nullptr);
         bool ok = expected[i] == XtName(b) && XtClass(b) == cls && XtIsManaged(b) &&
-                  XtHasCallbacks(b, XmNarmCallback) == XtCallbackHasSome;
+                  XtHasCallbacks(b, XmNarmCallback) == XtCallbackHasSome &&
+                  traversal == (i < 65000) && !XmeTraitGet(b, XmQTtoolTip);
         if (!ok && wrong++ < 3)
             ADD_FAILURE() << "button " << i << " (" << XtName(b) << ")";
         places.insert({XtX(b), XtY(b)});
@@ -89,19 +128,89 @@ TEST_P(LargestList, EveryButtonIsThereInServerOrderManagedAndReachable)
     EXPECT_EQ(places.size(), buttons.size()) << "buttons share places";
     // Labels are the names (a sample across the list; all would be slow).
     for (size_t i : {size_t(0), size_t(1169), size_t(1170), size_t(32767), size_t(65534)})
-        EXPECT_EQ(stringResource(buttons[i], XmNlabelString), expected[i]);
-    EXPECT_EQ(packingOf(rc), XmPACK_NONE);
+        if (i < buttons.size()) {
+            EXPECT_EQ(stringResource(buttons[i], XmNlabelString), expected[i]);
+        }
     expectAllInside(rc, buttons);
-    // The server holds 70,000 of these names: the line under the list says so.
+    // One column while the buttons fit, else the grid, each button at its place.
+    Dimension marginHeight = 0, spacing = 0;
+    XtVaGetValues(rc, XmNmarginHeight, &marginHeight, XmNspacing, &spacing, nullptr);
+    int rows = rowsPerColumn(XtHeight(buttons[0]) + 2 * XtBorderWidth(buttons[0]) + spacing,
+                             marginHeight, spacing);
+    bool grid = c.count > rows;
+    EXPECT_EQ(packingOf(rc), grid ? XmPACK_NONE : XmPACK_TIGHT);
+    if (grid) {
+        std::vector<std::pair<int, int>> at = gridPlaces(rc, buttons);
+        int elsewhere = 0;
+        for (size_t i = 0; i < buttons.size(); i++)
+            if (at[i] != std::make_pair(static_cast<int>(XtX(buttons[i])),
+                                        static_cast<int>(XtY(buttons[i]))) &&
+                elsewhere++ < 3)
+                ADD_FAILURE() << "button " << i << " is not at its place in the grid";
+        EXPECT_EQ(elsewhere, 0);
+    }
+
+    // The library's own layout of the complete list moves nothing.
+    struct Geometry {
+        int x, y, width, height;
+        bool operator==(const Geometry &o) const
+        {
+            return x == o.x && y == o.y && width == o.width && height == o.height;
+        }
+    };
+    auto geometry = [](Widget w) { return Geometry{XtX(w), XtY(w), XtWidth(w), XtHeight(w)}; };
+    std::vector<Geometry> before;
+    for (Widget b : buttons)
+        before.push_back(geometry(b));
+    Geometry rowColumnBefore = geometry(rc);
+    reinterpret_cast<CompositeWidgetClass>(XtClass(rc))->composite_class.change_managed(rc);
+    processEvents(app);
+    int moved = 0;
+    for (size_t i = 0; i < buttons.size(); i++)
+        if (!(geometry(buttons[i]) == before[i]) && moved++ < 3)
+            ADD_FAILURE() << "the library's layout moves button " << i;
+    EXPECT_EQ(moved, 0);
+    EXPECT_TRUE(geometry(rc) == rowColumnBefore) << "the library's layout resizes the row-column";
+
+    // Widget buttons: windows mapped, the first on top, as one realize makes them.
+    if (!c.gadgets) {
+        Display *dpy = XtDisplay(rc);
+        std::vector<Window> stacked = childWindows(dpy, XtWindow(rc));
+        ASSERT_EQ(stacked.size(), buttons.size());
+        int misplaced = 0;
+        for (size_t i = 0; i < buttons.size(); i++)
+            if (stacked[buttons.size() - 1 - i] != XtWindow(buttons[i]) && misplaced++ < 3)
+                ADD_FAILURE() << "window of button " << i << " out of stacking order";
+        EXPECT_EQ(misplaced, 0);
+        for (size_t i : {size_t(0), buttons.size() / 2, buttons.size() - 1})
+            EXPECT_TRUE(isViewable(buttons[i]) || XtY(buttons[i]) + XtY(rc) < 0) << i;
+    }
     Widget message = messageWindowOf(app.toplevel);
     ASSERT_NE(message, nullptr);
-    EXPECT_EQ(stringResource(message, XmNlabelString),
-              "The server listed 65535 names, the most one request returns: the list may be cut; "
-              "narrow fontPattern");
+    EXPECT_EQ(stringResource(message, XmNlabelString), c.message);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, LargestList, ::testing::Values(true, false),
-                         [](const auto &info) { return info.param ? "Gadgets" : "Widgets"; });
+const char *const mostOneRequestReturns =
+    "The server listed 65535 names, the most one request returns: the list may be cut; "
+    "narrow fontPattern";
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, CompleteList,
+    ::testing::Values(
+        CompleteCase{1000, true, "The server listed 1000 names, as many as maxFont asks for: the "
+                                 "list may be cut; raise maxFont"},
+        CompleteCase{1000, false, "The server listed 1000 names, as many as maxFont asks for: the "
+                                  "list may be cut; raise maxFont"},
+        CompleteCase{5000, true, "The server listed 5000 names, as many as maxFont asks for: the "
+                                 "list may be cut; raise maxFont"},
+        CompleteCase{5000, false, "The server listed 5000 names, as many as maxFont asks for: the "
+                                  "list may be cut; raise maxFont"},
+        CompleteCase{65535, true, mostOneRequestReturns},
+        CompleteCase{65535, false, mostOneRequestReturns}),
+    [](const auto &info) {
+        return std::string(info.param.gadgets ? "Gadgets" : "Widgets") +
+               std::to_string(info.param.count);
+    });
 
 TEST(LargestList, ButtonsPastTheTraversalLimitArePointerOnly)
 {

@@ -2,6 +2,9 @@
 
 #include "inprocess.h"
 
+#include "fontlist.h"
+#include "listfill.h"
+
 #include <X11/IntrinsicP.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <unistd.h>
 #include <memory>
 #include <thread>
@@ -31,7 +35,7 @@ void installClassDefaults(const char *file)
     ASSERT_TRUE(out);
 }
 
-App startKestrin(const std::vector<std::string> &args, bool realize)
+App startKestrin(const std::vector<std::string> &args, bool realize, bool complete)
 {
     static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
     keep.push_back({"kestrin"});
@@ -44,11 +48,31 @@ App startKestrin(const std::vector<std::string> &args, bool realize)
     int argc = static_cast<int>(strings.size());
     App app;
     app.toplevel = startUp(&app.context, &argc, argv);
-    if (realize) {
+    if (realize)
         XtRealizeWidget(app.toplevel);
+    if (complete)
+        completeFontList(app);
+    else if (realize)
         processEvents(app);
-    }
     return app;
+}
+
+// The main loop while the list fills and `more` holds (bounded).
+static void runFill(const App &app, const std::function<bool(Widget)> &more)
+{
+    runFontListFill(app.context, rowColumnOf(app.toplevel), more);
+    processEvents(app);
+}
+
+void completeFontList(const App &app)
+{
+    runFill(app, [](Widget) { return true; });
+}
+
+void growFontList(const App &app)
+{
+    int before = fontButtonsMade(rowColumnOf(app.toplevel));
+    runFill(app, [before](Widget rowColumn) { return fontButtonsMade(rowColumn) == before; });
 }
 
 void processEvents(const App &app, int quietMs)

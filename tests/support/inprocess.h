@@ -25,11 +25,21 @@ struct App {
 };
 
 // Runs kestrin's start-up (toolkit, application resources, widget tree) with
-// the given arguments after the program name, on a new display connection.
-App startKestrin(const std::vector<std::string> &args = {}, bool realize = true);
+// the given arguments after the program name, on a new display connection,
+// and, unless `complete` is false, runs the main loop until the font list is
+// complete (the buttons are made in the background once start-up is done).
+App startKestrin(const std::vector<std::string> &args = {}, bool realize = true,
+                 bool complete = true);
 
 // Dispatches pending events until none arrive for `quiet` milliseconds.
 void processEvents(const App &app, int quietMs = 50);
+
+// Runs the main loop, events and work procedures alike, until the font list
+// has every button (bounded), then processes events as processEvents does.
+void completeFontList(const App &app);
+// Runs the main loop until the font list has more buttons than now (one
+// step of its fill), or is complete; then processes events.
+void growFontList(const App &app);
 
 // Children of a composite (or the row-column holding the font buttons).
 std::vector<Widget> childrenOf(Widget w);

@@ -62,6 +62,41 @@ protected:
         parts = *found;
     }
 
+    // Waits (bounded) until kestrin's font list is complete, then takes the
+    // main window's parts again.  The buttons are made after the map, in the
+    // background; once the last one is made the list's window (its size, and
+    // its windows when the buttons are widgets) and the main window's parts
+    // (the message line under the list) stop changing.
+    void waitForCompleteList(std::chrono::milliseconds quiet = std::chrono::milliseconds(500))
+    {
+        auto state = [&] {
+            std::string s;
+            auto rc = describeWindow(dpy, parts.rowColumn.id);
+            if (rc)
+                s += std::to_string(rc->width) + "x" + std::to_string(rc->height) + " " +
+                     std::to_string(childWindows(dpy, rc->id).size());
+            for (Window w : childWindows(dpy, childWindows(dpy, parts.shell.id).front()))
+                if (auto part = describeWindow(dpy, w))
+                    s += " " + std::to_string(part->y) + ":" + std::to_string(part->height);
+            return s;
+        };
+        std::string last = state();
+        auto since = std::chrono::steady_clock::now();
+        bool quietSeen = waitUntil([&] {
+            std::string now = state();
+            if (now != last) {
+                last = now;
+                since = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - since >= quiet;
+        }, std::chrono::seconds(60), std::chrono::milliseconds(50));
+        ASSERT_TRUE(quietSeen) << "the font list kept changing";
+        std::string why;
+        auto found = mainWindowParts(dpy, parts.shell.id, &why);
+        ASSERT_TRUE(found) << why;
+        parts = *found;
+    }
+
     // xdotool against the test's own server.
     void xdo(const std::vector<std::string> &args)
     {

@@ -1,0 +1,98 @@
+#include "benchutil.h"
+
+#include <poll.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace bench {
+
+std::vector<std::string> split(const char *text)
+{
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    std::string item;
+    while (std::getline(ss, item, ','))
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+std::vector<int> parseCounts(const char *text)
+{
+    std::vector<int> out;
+    for (const auto &item : split(text))
+        out.push_back(atoi(item.c_str()));
+    return out;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double nowMs()
+{
+    using namespace std::chrono;
+    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+Observer::Observer(const std::string &display, const char *tag)
+{
+    dpy_ = XOpenDisplay(display.c_str());
+    if (!dpy_) {
+        fprintf(stderr, "%s: cannot open %s\n", tag, display.c_str());
+        exit(1);
+    }
+    XSelectInput(dpy_, DefaultRootWindow(dpy_), SubstructureNotifyMask);
+    XSync(dpy_, False);
+}
+
+Observer::~Observer() { XCloseDisplay(dpy_); }
+
+void Observer::drain()
+{
+    XSync(dpy_, False);
+    while (XPending(dpy_)) {
+        XEvent e;
+        XNextEvent(dpy_, &e);
+    }
+}
+
+Window Observer::waitFor(int type, Window window, double timeoutMs)
+{
+    double deadline = nowMs() + timeoutMs;
+    for (;;) {
+        while (XPending(dpy_)) {
+            XEvent e;
+            XNextEvent(dpy_, &e);
+            if (e.type != type)
+                continue;
+            Window w = 0;
+            if (type == MapNotify && !e.xmap.override_redirect)
+                w = e.xmap.window;
+            else if (type == UnmapNotify)
+                w = e.xunmap.window;
+            else if (type == DestroyNotify)
+                w = e.xdestroywindow.window;
+            if (w && (!window || w == window))
+                return w;
+        }
+        double left = deadline - nowMs();
+        if (left <= 0)
+            return 0;
+        pollfd p{ConnectionNumber(dpy_), POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left) + 1);
+        if (p.revents & POLLIN)
+            XEventsQueued(dpy_, QueuedAfterReading);
+    }
+}
+
+}  // namespace bench

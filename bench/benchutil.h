@@ -1,0 +1,45 @@
+// What the benchmark programs share: their option lists, medians, a clock,
+// and a connection of their own that watches the root window's children.
+#ifndef KESTRIN_BENCHUTIL_H
+#define KESTRIN_BENCHUTIL_H
+
+#include <X11/Xlib.h>
+
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// "a,b,c" as its items (empty ones left out), and as numbers (atoi).
+std::vector<std::string> split(const char *text);
+std::vector<int> parseCounts(const char *text);
+
+double median(std::vector<double> v);
+// Milliseconds of the steady clock.
+double nowMs();
+
+// A connection of the benchmark's own that watches the root window's
+// children (SubstructureNotify).  `tag` names the program in its errors.
+class Observer {
+public:
+    Observer(const std::string &display, const char *tag);
+    ~Observer();
+    Observer(const Observer &) = delete;
+    Observer &operator=(const Observer &) = delete;
+    Display *display() const { return dpy_; }
+
+    // Reads and drops every event so far.
+    void drain();
+    // Waits for an event of `type` (MapNotify, UnmapNotify, DestroyNotify)
+    // about a top-level window (`window`, or any window that is not
+    // override-redirect when `window` is 0); returns the window, or 0 on
+    // timeout.
+    Window waitFor(int type, Window window, double timeoutMs);
+
+private:
+    Display *dpy_;
+};
+
+}  // namespace bench
+
+#endif
