@@ -168,9 +168,20 @@ protected:
         seen.mapped = shell.has_value();
         if (!shell)
             return seen;
-        // The message line is made with the tree, before the window is
-        // mapped; its text is drawn when it is exposed.
-        std::optional<WindowInfo> message = messageLine(dpy, shell->id);
+        // A message line that stays: the one a complete list needs is made
+        // before the window maps and its text drawn when it is exposed;
+        // while the buttons are made, one counts them, and goes with the
+        // last (48 names here: within a few milliseconds of the map).
+        std::optional<WindowInfo> message;
+        auto shownSince = std::chrono::steady_clock::now();
+        waitUntil([&] {
+            message = messageLine(dpy, shell->id);
+            if (!message || !message->mapped) {
+                shownSince = std::chrono::steady_clock::now();
+                return true;
+            }
+            return std::chrono::steady_clock::now() - shownSince >= std::chrono::milliseconds(500);
+        }, std::chrono::seconds(10), std::chrono::milliseconds(20));
         seen.message = message && message->mapped;
         seen.messageDrawn = message && waitUntil([&] { return drawnIn(dpy, *message); });
         if (!seen.message) {
