@@ -791,16 +791,15 @@ static void noteExposed(Widget w, XtPointer data, XEvent *, Boolean *)
 
 /*
  * The first call, once the shell is realized (or the program runs without
- * it): the message line, the first button, which decides the layout, and
- * the first screen, all before the shell is mapped; a layout of the
- * resource file's own gets every button at once.
+ * it): the first button, which decides the layout, the first screen, and
+ * the message line's count when buttons remain, all before the shell is
+ * mapped; a layout of the resource file's own gets every button at once.
  */
 static void startFill(FontList *list)
 {
     Widget shell = list->mainWindow;
     while (!XtIsShell(shell))
         shell = XtParent(shell);
-    showListMessage(list);
 
     /* Managed first, as the row-column's own layout takes it; then the layout is decided. */
     createFontButton(list, 0, 0, nullptr);
@@ -820,7 +819,9 @@ static void startFill(FontList *list)
         made.insert(made.end(), screen.begin(), screen.end());
     }
     manageMade(list, made);
-    showListMessage(list);
+    /* A list its first screen holds whole is complete at once, and never counts its buttons. */
+    if (list->next < list->count())
+        showListMessage(list);
     XtSetMappedWhenManaged(shell, True);
     if (XtIsRealized(shell)) {
         XtAddEventHandler(list->rowColumn, ExposureMask, False, noteExposed, list);

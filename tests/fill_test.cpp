@@ -12,6 +12,7 @@
 #include <Xm/TextF.h>
 #include <Xm/XmP.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,6 +124,32 @@ INSTANTIATE_TEST_SUITE_P(
                     "The server listed 5000 names, as many as maxFont asks for: the list may be "
                     "cut; raise maxFont"}),
     [](const auto &info) { return std::string(info.param.label); });
+
+// A list that its first screen holds whole is complete before the window
+// maps: no line ever counts its buttons (no "message" label is made at all,
+// not even for a moment), and nothing is left to fill.
+void noteCreated(Widget, XtPointer names, XtPointer call)
+{
+    auto *created = static_cast<XtCreateHookData>(call);
+    static_cast<std::vector<std::string> *>(names)->push_back(XtName(created->widget));
+}
+
+TEST(ListInItsFirstScreen, IsCompleteAtOnceAndNeverCountsItsButtons)
+{
+    App app = startKestrin(listArgs("kl*", 65535), false, false);
+    std::vector<std::string> created;
+    XtAddCallback(XtHooksOfDisplay(XtDisplay(app.toplevel)), XtNcreateHook, noteCreated, &created);
+    XtRealizeWidget(app.toplevel);
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    int total = fontButtonsInList(rowColumn);
+    ASSERT_GT(total, 1);
+    ASSERT_LT(total, 10);
+    growFontList(app);
+    EXPECT_FALSE(fontListFilling(rowColumn));
+    EXPECT_EQ(fontButtonsMade(rowColumn), total);
+    EXPECT_EQ(std::count(created.begin(), created.end(), "message"), 0);
+    EXPECT_EQ(messageWindowOf(app.toplevel), nullptr);
+}
 
 struct ViewCase {
     const char *label;
