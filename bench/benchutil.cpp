@@ -10,6 +10,23 @@
 
 namespace bench {
 
+bool readOptions(int argc, char **argv, const char *program, const char *usage,
+                 const std::function<bool(const std::string &name, const char *value)> &take)
+{
+    for (int i = 1; i < argc; i += 2) {
+        std::string name = argv[i];
+        if (i + 1 >= argc) {
+            fprintf(stderr, "%s: %s needs a value\n", program, name.c_str());
+            return false;
+        }
+        if (!take(name, argv[i + 1])) {
+            fputs(usage, stderr);
+            return false;
+        }
+    }
+    return true;
+}
+
 std::vector<std::string> split(const char *text)
 {
     std::vector<std::string> out;

@@ -5,10 +5,18 @@
 
 #include <X11/Xlib.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace bench {
+
+// Reads the options "--name value" after argv[0]: `take` gets each pair and
+// returns false for a name it does not know.  A missing value or an
+// unknown name prints `usage` (or that the value is missing, with
+// `program`) and returns false.
+bool readOptions(int argc, char **argv, const char *program, const char *usage,
+                 const std::function<bool(const std::string &name, const char *value)> &take);
 
 // "a,b,c" as its items (empty ones left out), and as numbers (atoi).
 std::vector<std::string> split(const char *text);

@@ -478,40 +478,36 @@ void Bench::run()
 int main(int argc, char **argv)
 {
     Options o;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        const char *value = i + 1 < argc ? argv[i + 1] : nullptr;
-        if (!value) {
-            fprintf(stderr, "fill-bench: %s needs a value\n", a.c_str());
-            return 2;
-        }
-        i++;
-        if (a == "--sets")
-            o.sets = split(value);
-        else if (a == "--kinds")
-            o.kinds = split(value);
-        else if (a == "--alias-counts")
-            o.aliasCounts = parseCounts(value);
-        else if (a == "--system-counts")
-            o.systemCounts = parseCounts(value);
-        else if (a == "--runs")
-            o.runs = atoi(value);
-        else if (a == "--presses")
-            o.presses = atoi(value);
-        else if (a == "--kestrin")
-            o.kestrin = value;
-        else if (a == "--before")
-            o.before = value;
-        else if (a == "--dump")
-            o.dump = value;
-        else {
-            fprintf(stderr,
-                    "usage: fill-bench [--sets real,system,alias] [--kinds gadgets,widgets]\n"
-                    "       [--alias-counts N,...] [--system-counts N|all,...] [--runs N]\n"
-                    "       [--presses N] [--kestrin PATH] [--before PATH] [--dump DIR]\n");
-            return 2;
-        }
-    }
+    const char *usage =
+        "usage: fill-bench [--sets real,system,alias] [--kinds gadgets,widgets]\n"
+        "       [--alias-counts N,...] [--system-counts N|all,...] [--runs N]\n"
+        "       [--presses N] [--kestrin PATH] [--before PATH] [--dump DIR]\n";
+    bool read = bench::readOptions(argc, argv, "fill-bench", usage,
+                                   [&](const std::string &name, const char *value) {
+            if (name == "--sets")
+                o.sets = split(value);
+            else if (name == "--kinds")
+                o.kinds = split(value);
+            else if (name == "--alias-counts")
+                o.aliasCounts = parseCounts(value);
+            else if (name == "--system-counts")
+                o.systemCounts = parseCounts(value);
+            else if (name == "--runs")
+                o.runs = atoi(value);
+            else if (name == "--presses")
+                o.presses = atoi(value);
+            else if (name == "--kestrin")
+                o.kestrin = value;
+            else if (name == "--before")
+                o.before = value;
+            else if (name == "--dump")
+                o.dump = value;
+            else
+                return false;
+            return true;
+        });
+    if (!read)
+        return 2;
     std::string resources = makeHermeticEnvironment();
     std::filesystem::copy_file(KESTRIN_APPDEFAULTS_FILE, resources + "/app-defaults/Quillane");
     tolerateVanishingWindows();

@@ -297,35 +297,30 @@ void report(const Options &o, const char *set, const std::string &pattern, int c
     }
 }
 
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
     Options o;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char * {
-            if (i + 1 >= argc) {
-                fprintf(stderr, "filter-bench: %s needs a value\n", a.c_str());
-                exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--runs")
-            o.runs = atoi(value());
-        else if (a == "--kinds")
-            o.kinds = split(value());
-        else if (a == "--sets")
-            o.sets = split(value());
-        else if (a == "--geometry")
-            o.geometry = value();
-        else {
-            fprintf(stderr, "usage: filter-bench [--runs N] [--kinds gadgets,widgets] "
-                            "[--sets system,scale] [--geometry WxH+X+Y]\n");
-            return 2;
-        }
-    }
+    const char *usage =
+        "usage: filter-bench [--runs N] [--kinds gadgets,widgets] "
+        "[--sets system,scale] [--geometry WxH+X+Y]\n";
+    bool read = bench::readOptions(argc, argv, "filter-bench", usage,
+                                   [&](const std::string &name, const char *value) {
+            if (name == "--runs")
+                o.runs = atoi(value);
+            else if (name == "--kinds")
+                o.kinds = split(value);
+            else if (name == "--sets")
+                o.sets = split(value);
+            else if (name == "--geometry")
+                o.geometry = value;
+            else
+                return false;
+            return true;
+        });
+    if (!read)
+        return 2;
     if (o.runs < 1)
         o.runs = 1;
     harness::makeHermeticEnvironment();

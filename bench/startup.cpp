@@ -412,51 +412,46 @@ const Figure figures[] = {
 int main(int argc, char **argv)
 {
     Options o;
-    for (int i = 1; i < argc; i++) {
-        std::string a = argv[i];
-        auto value = [&]() -> const char * {
-            if (i + 1 >= argc) {
-                fprintf(stderr, "startup-bench: %s needs a value\n", a.c_str());
-                exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--runs")
-            o.runs = atoi(value());
-        else if (a == "--counts")
-            o.counts = parseCounts(value());
-        else if (a == "--kinds")
-            o.kinds = split(value());
-        else if (a == "--callgrind-counts")
-            o.callgrindCounts = parseCounts(value());
-        else if (a == "--press-counts")
-            o.pressCounts = parseCounts(value());
-        else if (a == "--presses")
-            o.presses = atoi(value());
-        else if (a == "--relay-counts")
-            o.relayCounts = parseCounts(value());
-        else if (a == "--relay-runs")
-            o.relayRuns = atoi(value());
-        else if (a == "--delay")
-            o.delayMs = atof(value());
-        else if (a == "--pause")
-            o.pauseMs = atoi(value());
-        else if (a == "--sets")
-            o.sets = split(value());
-        else if (a == "--figures")
-            o.figures = split(value());
-        else if (a == "--kestrin")
-            o.kestrin = value();
-        else {
-            fprintf(stderr,
-                    "usage: startup-bench [--figures startup,press,relay,callgrind]\n"
-                    "       [--sets scale,samedir,real] [--runs N] [--counts N,...]\n"
-                    "       [--kinds gadgets,widgets] [--press-counts N,...] [--presses N]\n"
-                    "       [--relay-counts N,...] [--relay-runs N] [--delay MS] [--pause MS]\n"
-                    "       [--callgrind-counts N,...] [--kestrin PATH]\n");
-            return 2;
-        }
-    }
+    const char *usage =
+        "usage: startup-bench [--figures startup,press,relay,callgrind]\n"
+        "       [--sets scale,samedir,real] [--runs N] [--counts N,...]\n"
+        "       [--kinds gadgets,widgets] [--press-counts N,...] [--presses N]\n"
+        "       [--relay-counts N,...] [--relay-runs N] [--delay MS] [--pause MS]\n"
+        "       [--callgrind-counts N,...] [--kestrin PATH]\n";
+    bool read = bench::readOptions(argc, argv, "startup-bench", usage,
+                                   [&](const std::string &name, const char *value) {
+            if (name == "--runs")
+                o.runs = atoi(value);
+            else if (name == "--counts")
+                o.counts = parseCounts(value);
+            else if (name == "--kinds")
+                o.kinds = split(value);
+            else if (name == "--callgrind-counts")
+                o.callgrindCounts = parseCounts(value);
+            else if (name == "--press-counts")
+                o.pressCounts = parseCounts(value);
+            else if (name == "--presses")
+                o.presses = atoi(value);
+            else if (name == "--relay-counts")
+                o.relayCounts = parseCounts(value);
+            else if (name == "--relay-runs")
+                o.relayRuns = atoi(value);
+            else if (name == "--delay")
+                o.delayMs = atof(value);
+            else if (name == "--pause")
+                o.pauseMs = atoi(value);
+            else if (name == "--sets")
+                o.sets = split(value);
+            else if (name == "--figures")
+                o.figures = split(value);
+            else if (name == "--kestrin")
+                o.kestrin = value;
+            else
+                return false;
+            return true;
+        });
+    if (!read)
+        return 2;
     for (const auto &name : o.figures) {
         bool known = false;
         for (const Figure &f : figures)
