@@ -425,6 +425,8 @@ bool alignAtCreation(Widget rowColumn, unsigned char *alignment)
 extern "C" void _XmRC_ProcessSingleWidget(Widget w, int mode) __attribute__((weak));
 enum { rowColumnChildAdded = 0 };
 
+static Widget addedInPlaceParent;
+static XtWidgetProc ownChangeManaged;
 static Widget *addedInPlace;
 static Cardinal addedInPlaceCount;
 static int addedInPlaceRight, addedInPlaceBottom;
@@ -449,6 +451,11 @@ static void resizeInPlace(Widget w, int right, int bottom)
 
 static void changeManagedInPlace(Widget w)
 {
+    /* Only for the row-column the buttons were added to; any other takes the class's own path. */
+    if (w != addedInPlaceParent) {
+        ownChangeManaged(w);
+        return;
+    }
     int right = std::max(static_cast<int>(XtWidth(w)), addedInPlaceRight);
     int bottom = std::max(static_cast<int>(XtHeight(w)), addedInPlaceBottom);
     for (Cardinal i = 0; i < addedInPlaceCount; i++) {
@@ -478,6 +485,8 @@ void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int
         return;
     }
     XtWidgetProc own = cls->composite_class.change_managed;
+    ownChangeManaged = own;
+    addedInPlaceParent = rowColumn;
     addedInPlace = buttons;
     addedInPlaceCount = count;
     addedInPlaceRight = right;
@@ -488,6 +497,7 @@ void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int
     cls->composite_class.change_managed = own;
     addedInPlace = nullptr;
     addedInPlaceCount = 0;
+    addedInPlaceParent = nullptr;
 }
 
 void growButtonsInPlace(Widget rowColumn, int right, int bottom)
