@@ -66,8 +66,8 @@ struct Finder {
     Grid plan;
     int pitch = 10; /* a row of buttons, in pixels */
 
-    /* The buttons in the list's order, null until made, and their names in lower case. */
-    std::vector<Widget> buttons;
+    /* The list's own buttons by index (null until made), and their names in lower case. */
+    const std::vector<Widget> *buttons = nullptr;
     std::vector<std::string> names;
     std::vector<char> shown;
     int made = 0, shownCount = 0;
@@ -87,6 +87,8 @@ struct Finder {
     std::string prefix; /* type-ahead, in lower case */
     Time prefixTime = 0;
 
+    Widget button(size_t i) const { return (*buttons)[i]; }
+    size_t buttonCount() const { return buttons->size(); }
     const char *name(size_t i) const { return names[i].c_str(); }
     size_t length(size_t i) const { return names[i].size(); }
     bool matches(size_t i) const { return filterMatches(filter, name(i), length(i)); }
@@ -141,7 +143,7 @@ static void showCount(Finder *f)
 /* Places button `i` at the grid's next place. */
 static void placeNext(Finder *f, Grid *grid, size_t i)
 {
-    Widget b = f->buttons[i];
+    Widget b = f->button(i);
     GridPlace p = gridPlace(grid);
     if (XtX(b) != p.x || XtY(b) != p.y)
         XtMoveWidget(b, static_cast<Position>(p.x), static_cast<Position>(p.y));
@@ -160,14 +162,14 @@ static void applyFilter(Finder *f, const char *text)
     std::vector<Widget> placed, hide, show;
     placed.reserve(f->made);
     int shown = 0;
-    for (size_t i = 0; i < f->buttons.size(); i++) {
-        if (!f->buttons[i])
+    for (size_t i = 0; i < f->buttonCount(); i++) {
+        if (!f->button(i))
             continue;
         bool wanted = f->matches(i) && !f->outOfTurn(static_cast<int>(i));
         if (wanted && static_cast<int>(i) < f->inTurn)
-            placed.push_back(f->buttons[i]);
+            placed.push_back(f->button(i));
         if (wanted != static_cast<bool>(f->shown[i]))
-            (wanted ? show : hide).push_back(f->buttons[i]);
+            (wanted ? show : hide).push_back(f->button(i));
         f->shown[i] = wanted;
         shown += wanted;
     }
@@ -190,7 +192,7 @@ static void applyFilter(Finder *f, const char *text)
      * row-column is unmapped its windows are not viewable and their changes
      * cost next to nothing; it is mapped again once, and validated once.
      */
-    bool windows = f->made && XtIsWidget(f->buttons[0]) && XtIsRealized(f->rowColumn);
+    bool windows = f->made && XtIsWidget(f->button(0)) && XtIsRealized(f->rowColumn);
     bool unmapped = windows && hide.size() + show.size() + moved.size() > windowChangesInView;
     if (unmapped)
         XtUnmapWidget(f->rowColumn);
@@ -218,14 +220,13 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
 {
     auto *f = static_cast<Finder *>(data);
     for (int i = from; i < to; i++) {
-        f->buttons[i] = fontButtonAt(rowColumn, i);
-        f->names[i] = lowerCase(XtName(f->buttons[i]));
+        f->names[i] = lowerCase(XtName(f->button(i)));
         f->made++;
     }
     if (from == 0) {
         Dimension spacing = 0;
         XtVaGetValues(rowColumn, XmNspacing, &spacing, nullptr);
-        Widget first = f->buttons[0];
+        Widget first = f->button(0);
         f->plan = fontListPlan(rowColumn);
         f->pitch = XtHeight(first) + 2 * XtBorderWidth(first) + spacing;
         f->cursor = f->plan;
@@ -233,7 +234,7 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
     bool placing = f->filtering && f->plan.active;
     std::vector<Widget> reached;
     int turn = f->inTurn;
-    while (f->inTurn < static_cast<int>(f->buttons.size()) && f->buttons[f->inTurn])
+    while (f->inTurn < static_cast<int>(f->buttonCount()) && f->button(f->inTurn))
         f->inTurn++;
     for (int i = std::min(from, turn); i < std::max(to, f->inTurn); i++) {
         bool made = i >= from && i < to;
@@ -243,7 +244,7 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
         if (made && !wanted)
             hideFontButton(rowColumn, i);
         if (!made && wanted)
-            reached.push_back(f->buttons[i]);
+            reached.push_back(f->button(i));
         if (wanted != static_cast<bool>(f->shown[i]))
             f->shownCount += wanted ? 1 : -1;
         f->shown[i] = wanted;
@@ -269,14 +270,14 @@ static void filterChangedCallback(Widget w, XtPointer data, XtPointer)
 static void filterActivateCallback(Widget, XtPointer data, XtPointer callData)
 {
     auto *f = static_cast<Finder *>(data);
-    for (size_t i = 0; i < f->buttons.size(); i++) {
-        if (!f->buttons[i] || !f->shown[i])
+    for (size_t i = 0; i < f->buttonCount(); i++) {
+        if (!f->button(i) || !f->shown[i])
             continue;
         XmPushButtonCallbackStruct arm{};
         arm.reason = XmCR_ARM;
         arm.event = static_cast<XmAnyCallbackStruct *>(callData)->event;
         arm.click_count = 1;
-        XtCallCallbacks(f->buttons[i], XmNarmCallback, &arm);
+        XtCallCallbacks(f->button(i), XmNarmCallback, &arm);
         return;
     }
 }
@@ -298,7 +299,7 @@ static Widget createFilterBar(Finder *f)
     XtManageChild(filter);
 
     /* Made with the widest text it shows, which then keeps its width. */
-    int all = static_cast<int>(f->buttons.size());
+    int all = static_cast<int>(f->buttonCount());
     XmString widest = XmStringCreateLtoR(const_cast<char *>(countText(all, all).c_str()),
                                          defaultCharset);
     Arg args[6];
@@ -339,21 +340,21 @@ static const unsigned int commandModifiers = ControlMask | Mod1Mask | Mod4Mask;
 
 static size_t indexOf(const Finder *f, Widget button)
 {
-    for (size_t i = 0; i < f->buttons.size(); i++)
-        if (f->buttons[i] == button)
+    for (size_t i = 0; i < f->buttonCount(); i++)
+        if (f->button(i) == button)
             return i;
-    return f->buttons.size();
+    return f->buttonCount();
 }
 
 /* Moves the focus to the next button (from `from`, round the list) that starts with the prefix. */
 static void focusNextWithPrefix(Finder *f, size_t from)
 {
-    size_t n = f->buttons.size();
+    size_t n = f->buttonCount();
     for (size_t k = 0; k < n; k++) {
         size_t i = (from + k) % n;
-        if (f->buttons[i] && f->shown[i] && buttonTraversable(static_cast<int>(i)) &&
+        if (f->button(i) && f->shown[i] && buttonTraversable(static_cast<int>(i)) &&
             startsWith(f->name(i), f->length(i), f->prefix)) {
-            XmProcessTraversal(f->buttons[i], XmTRAVERSE_CURRENT);
+            XmProcessTraversal(f->button(i), XmTRAVERSE_CURRENT);
             return;
         }
     }
@@ -471,8 +472,8 @@ Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
     f->mainWindow = mainWindow;
     f->swindow = swindow;
     f->rowColumn = rowColumn;
-    size_t count = static_cast<size_t>(fontButtonsInList(rowColumn));
-    f->buttons.assign(count, nullptr);
+    f->buttons = &fontListButtons(rowColumn);
+    size_t count = f->buttonCount();
     f->names.assign(count, std::string());
     f->shown.assign(count, 0);
     setFontButtonsMadeProc(rowColumn, buttonsMade, f);

@@ -180,6 +180,13 @@ Widget fontButtonAt(Widget rowColumn, int index)
     return list->buttons[index];
 }
 
+const std::vector<Widget> &fontListButtons(Widget rowColumn)
+{
+    static const std::vector<Widget> none;
+    FontList *list = fontListOf(rowColumn);
+    return list ? list->buttons : none;
+}
+
 void setFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData)
 {
     if (FontList *list = fontListOf(rowColumn)) {

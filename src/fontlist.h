@@ -43,6 +43,13 @@ bool fontListFilling(Widget rowColumn);
 Widget fontButtonAt(Widget rowColumn, int index);
 
 /*
+ * Every button of the list by its index in the server's order, null while
+ * it is not made: the list's own record, as long as the row-column lasts
+ * (empty for a row-column without a list).
+ */
+const std::vector<Widget> &fontListButtons(Widget rowColumn);
+
+/*
  * For a filter over the list: called with each run [from, to) of buttons
  * just made (in the server's order, though the first screen's runs come
  * out of turn), before they are managed.  It may move them and leave some
