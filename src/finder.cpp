@@ -30,6 +30,7 @@
  */
 #include "finder.h"
 
+#include "counts.h"
 #include "fontlist.h"
 #include "kestrin.h"
 #include "namematch.h"

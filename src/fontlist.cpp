@@ -21,6 +21,7 @@
  */
 #include "fontlist.h"
 
+#include "counts.h"
 #include "kestrin.h"
 #include "layout.h"
 #include "sample.h"
@@ -225,9 +226,11 @@ static bool listMessage(char *text, size_t size, int listed, int asked, int kept
     bool full = listed >= asked;
     bool mostOneRequestReturns = asked >= maxListFontsCount;
     const char *names = listed == 1 ? "name" : "names";
+    std::string count = groupedCount(listed);
     if (kept == 0) {
-        snprintf(text, size, "None of the %d %s listed is at most %d %s long: raise maxLen%s",
-                 listed, names, maxLen, maxLen == 1 ? "byte" : "bytes",
+        snprintf(text, size, "None of the %s %s listed is at most %s %s long: raise maxLen%s",
+                 count.c_str(), names, groupedCount(maxLen).c_str(),
+                 maxLen == 1 ? "byte" : "bytes",
                  !full                   ? ""
                  : mostOneRequestReturns ? ", or narrow fontPattern"
                                          : ", or maxFont");
@@ -235,14 +238,14 @@ static bool listMessage(char *text, size_t size, int listed, int asked, int kept
         return false;
     } else if (mostOneRequestReturns) {
         snprintf(text, size,
-                 "The server listed %d %s, the most one request returns: the list may be cut; "
+                 "The server listed %s %s, the most one request returns: the list may be cut; "
                  "narrow fontPattern",
-                 listed, names);
+                 count.c_str(), names);
     } else {
         snprintf(text, size,
-                 "The server listed %d %s, as many as maxFont asks for: the list may be cut; "
+                 "The server listed %s %s, as many as maxFont asks for: the list may be cut; "
                  "raise maxFont",
-                 listed, names);
+                 count.c_str(), names);
     }
     return true;
 }
@@ -275,7 +278,7 @@ static Widget showMessage(Widget mainWindow, Widget message, const char *text)
 }
 
 /*
- * What the message line says: a filter's words, else "n of N made" while
+ * What the message line says: a filter's words, else "Listing fonts: n of N" while
  * the list fills, else what the complete list does not show by itself;
  * with nothing to say it goes (the main window's message area cleared
  * first).  While the count changes the label keeps its size: a change of
@@ -289,7 +292,8 @@ static void showListMessage(FontList *list)
     if (list->overridden) {
         text = list->overrideText.c_str();
     } else if (!list->complete) {
-        snprintf(progress, sizeof progress, "%d of %d made", list->made, list->count());
+        snprintf(progress, sizeof progress, "Listing fonts: %s",
+                 countText(list->made, list->count()).c_str());
         text = progress;
     } else if (list->finalMessage) {
         text = list->finalText;

@@ -28,8 +28,8 @@
  *           row_column  XmRowColumn work area                (startFontList)
  *             <name>    one push button (or gadget) per font (fontButtonArmCallback)
  *       message         XmLabel, the message area, while the buttons are made
- *                       ("n of N made") and when the list needs a word: none
- *                       kept, perhaps cut, or none matches the filter
+ *                       ("Listing fonts: n of N") and when the list needs a
+ *                       word: none kept, perhaps cut, or none matches the filter
  *                                                            (overrideListMessage)
  *
  *   fontbox             message dialog per arming            (createFontDialog)

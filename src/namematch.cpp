@@ -75,20 +75,3 @@ bool startsWith(const char *lowerName, size_t length, const std::string &lowerPr
     return lowerPrefix.size() <= length &&
            memcmp(lowerName, lowerPrefix.data(), lowerPrefix.size()) == 0;
 }
-
-static std::string withSeparators(int value)
-{
-    std::string digits = std::to_string(value < 0 ? -value : value);
-    std::string text;
-    for (size_t i = 0; i < digits.size(); i++) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            text += ',';
-        text += digits[i];
-    }
-    return value < 0 ? "-" + text : text;
-}
-
-std::string countText(int shown, int made)
-{
-    return withSeparators(shown) + " of " + withSeparators(made);
-}

@@ -44,6 +44,7 @@
  */
 #include "sample.h"
 
+#include "counts.h"
 #include "kestrin.h"
 
 #include <X11/Xlib.h>
@@ -429,10 +430,11 @@ void checkSampleTexts(XtAppContext app)
                                                     : ucsCodes(text, &problem).size();
         char why[120] = "";
         if (check.bytesPerCharacter == 2 && bytes % 2)
-            snprintf(why, sizeof why, "has %zu bytes, not a whole number of byte pairs", bytes);
+            snprintf(why, sizeof why, "has %s bytes, not a whole number of byte pairs",
+                     groupedCount(static_cast<long>(bytes)).c_str());
         else if (problem.empty() && characters > sampleTextLimit)
-            snprintf(why, sizeof why, "has %zu characters, more than %d", characters,
-                     sampleTextLimit);
+            snprintf(why, sizeof why, "has %s characters, more than %d",
+                     groupedCount(static_cast<long>(characters)).c_str(), sampleTextLimit);
         if (*why)
             problem = why;
         if (!problem.empty()) {

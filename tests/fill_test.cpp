@@ -5,6 +5,7 @@
 // the wheel work on the buttons made so far.
 #include <gtest/gtest.h>
 
+#include "counts.h"
 #include "fontlist.h"
 #include "inprocess.h"
 
@@ -102,7 +103,7 @@ TEST_P(WhileTheListFills, TheMessageLineCountsTheButtonsMadeThenSaysWhatItSaysOf
         ASSERT_NE(message, nullptr);
         EXPECT_STREQ(XtName(message), "message");
         EXPECT_EQ(stringResource(message, XmNlabelString),
-                  std::to_string(made) + " of " + std::to_string(total) + " made");
+                  "Listing fonts: " + countText(made, total));
     }
     EXPECT_GE(steps, 2) << "the list was made in fewer steps than the test needs";
     EXPECT_EQ(fontButtonsMade(rowColumn), fontButtonsInList(rowColumn));
@@ -121,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MessageCase{"OneColumnThatSaysNothingOnceComplete", oneColumnPattern, 65535, nullptr},
         MessageCase{"GridThatMayBeCut", gridPattern, 5000,
-                    "The server listed 5000 names, as many as maxFont asks for: the list may be "
+                    "The server listed 5,000 names, as many as maxFont asks for: the list may be "
                     "cut; raise maxFont"}),
     [](const auto &info) { return std::string(info.param.label); });
 

@@ -87,7 +87,7 @@ TEST(BuiltInDefaults, LargeSetHasNoShortNameInTheFirstThousandAndSaysWhy)
     EXPECT_STREQ(XtName(message), "message");
     EXPECT_TRUE(isViewable(message));
     EXPECT_EQ(stringResource(message, XmNlabelString),
-              "None of the 1000 names listed is at most 10 bytes long: raise maxLen, or maxFont");
+              "None of the 1,000 names listed is at most 10 bytes long: raise maxLen, or maxFont");
 }
 
 TEST(BuiltInDefaults, StandardSetShowsTheShortNamesOfTheFirstThousandAndSaysItMayBeCut)
@@ -99,7 +99,7 @@ TEST(BuiltInDefaults, StandardSetShowsTheShortNamesOfTheFirstThousandAndSaysItMa
     Widget message = messageWindowOf(on.app.toplevel);
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(stringResource(message, XmNlabelString),
-              "The server listed 1000 names, as many as maxFont asks for: the list may be cut; "
+              "The server listed 1,000 names, as many as maxFont asks for: the list may be cut; "
               "raise maxFont");
 }
 

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{"AllTooLongAndAsManyAsAsked", {"*fontPattern: kl*", "*maxLen: 9", "*maxFont: 5"}, 0,
                     "None of the 5 names listed is at most 9 bytes long: raise maxLen, or maxFont"},
         MessageCase{"AllTooLongAndTheMostOneRequestReturns", {"*fontPattern: kmany-*", "*maxFont: 70000"}, 0,
-                    "None of the 65535 names listed is at most 10 bytes long: raise maxLen, or narrow "
+                    "None of the 65,535 names listed is at most 10 bytes long: raise maxLen, or narrow "
                     "fontPattern"},
         MessageCase{"AsManyAsAsked", {"*fontPattern: kf-*", "*maxFont: 2"}, 2,
                     "The server listed 2 names, as many as maxFont asks for: the list may be cut; raise "

@@ -83,20 +83,3 @@ TEST(TypeAhead, ThePrefixStartsTheName)
     EXPECT_FALSE(startsWith("fixed", 5, "fixedx"));
     EXPECT_FALSE(startsWith("fixed", 5, "ixe"));
 }
-
-TEST(FilterCount, ShownOfMadeWithThousandsSeparators)
-{
-    struct Case {
-        int shown, made;
-        const char *text;
-    } cases[] = {
-        {0, 0, "0 of 0"},
-        {7, 47, "7 of 47"},
-        {312, 9076, "312 of 9,076"},
-        {999, 1000, "999 of 1,000"},
-        {65535, 65535, "65,535 of 65,535"},
-        {100000, 1000000, "100,000 of 1,000,000"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(countText(c.shown, c.made), c.text);
-}

@@ -191,19 +191,19 @@ TEST_P(CompleteList, EveryButtonIsThereInServerOrderManagedAndReachable)
 }
 
 const char *const mostOneRequestReturns =
-    "The server listed 65535 names, the most one request returns: the list may be cut; "
+    "The server listed 65,535 names, the most one request returns: the list may be cut; "
     "narrow fontPattern";
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, CompleteList,
     ::testing::Values(
-        CompleteCase{1000, true, "The server listed 1000 names, as many as maxFont asks for: the "
+        CompleteCase{1000, true, "The server listed 1,000 names, as many as maxFont asks for: the "
                                  "list may be cut; raise maxFont"},
-        CompleteCase{1000, false, "The server listed 1000 names, as many as maxFont asks for: the "
+        CompleteCase{1000, false, "The server listed 1,000 names, as many as maxFont asks for: the "
                                   "list may be cut; raise maxFont"},
-        CompleteCase{5000, true, "The server listed 5000 names, as many as maxFont asks for: the "
+        CompleteCase{5000, true, "The server listed 5,000 names, as many as maxFont asks for: the "
                                  "list may be cut; raise maxFont"},
-        CompleteCase{5000, false, "The server listed 5000 names, as many as maxFont asks for: the "
+        CompleteCase{5000, false, "The server listed 5,000 names, as many as maxFont asks for: the "
                                   "list may be cut; raise maxFont"},
         CompleteCase{65535, true, mostOneRequestReturns},
         CompleteCase{65535, false, mostOneRequestReturns}),

@@ -85,9 +85,9 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
 
     EXPECT_EQ(bare.maxFont, 1000);
     EXPECT_EQ(with.maxFont, 65535);
-    EXPECT_EQ(bare.message, "The server listed 1000 names, as many as maxFont asks for: the list "
+    EXPECT_EQ(bare.message, "The server listed 1,000 names, as many as maxFont asks for: the list "
                             "may be cut; raise maxFont");
-    EXPECT_EQ(with.message, "The server listed 65535 names, the most one request returns: the list "
+    EXPECT_EQ(with.message, "The server listed 65,535 names, the most one request returns: the list "
                             "may be cut; narrow fontPattern");
     EXPECT_EQ(with.fontPattern, "*");
     EXPECT_EQ(with.maxLen, 10);
