@@ -68,6 +68,13 @@ void fitButtonsInPlace(Widget rowColumn);
 void releaseWithBox(Widget box);
 
 /*
+ * A push button `name` in the dialog's message box `box` whose activation
+ * leaves the box managed, where every other push button of it (its "Close")
+ * unmanages it.
+ */
+Widget createButtonThatLeavesBoxUp(Widget box, const char *name);
+
+/*
  * What XtAppInitialize does with no options, fallback resources or
  * arguments: the toolkit, the display and the application shell, with the
  * atoms that making the shell asks for interned in one request.

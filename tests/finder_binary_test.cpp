@@ -299,6 +299,15 @@ std::optional<DialogParts> dialogParts(Display *dpy, const WindowInfo &dialog)
     return DialogParts{children[fieldFirst ? 0 : 1], children[fieldFirst ? 1 : 0]};
 }
 
+// Where a click reaches "Close" (a gadget, no window of its own) in the row
+// of "Close" and Copy: the box spreads the buttons of its row evenly, so
+// "Close" is Copy's mirror image about the dialog's middle.
+Point closeBesideCopy(const WindowInfo &dialog, const DialogParts &inside)
+{
+    Point copy = inside.copy.centre();
+    return {2 * dialog.x + dialog.width - copy.x, copy.y};
+}
+
 // The sample dialog of kf-small, an alias of the small fixture font, opened
 // by a click on its one button.
 class FontNameDialog : public Finding {
@@ -325,11 +334,12 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
     ASSERT_NO_FATAL_FAILURE(open());
 
     // "Close" has the focus; the arrow keys go along the row of buttons to
-    // Copy, and space activates it.
+    // Copy, and space activates it.  The dialog stays up.
     keyAt({dialog.x + 10, dialog.y + 10}, "Right");
     xdo({"key", "space"});
-    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") != None; }, 5s))
-        << "Copy made no owner of CLIPBOARD";
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") == parts.shell.id; }, 60s))
+        << "Copy made the main shell no owner of CLIPBOARD";
+    EXPECT_TRUE(isMapped(dialog.id)) << "Copy closed its dialog";
 
     auto expectOffered = [&](const char *when) {
         SCOPED_TRACE(when);
@@ -348,7 +358,7 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
         }
     };
     expectOffered("dialog open");
-    click(closeButtonCentre(dialog));
+    click(closeBesideCopy(dialog, inside));
     ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 5s))
         << "Close left the dialog";
     expectOffered("dialog closed and destroyed");
@@ -359,6 +369,30 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
     auto primary = readSelection(dpy, "PRIMARY", "STRING");
     ASSERT_TRUE(primary);
     EXPECT_EQ(primary->bytes, smallName);
+    expectQuietAndRunning();
+}
+
+TEST_F(FontNameDialog, CopyByTheMouseLeavesTheDialogUpAndReturnOnCloseClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    click(inside.copy.centre());
+    // The main shell owns both selections once Copy's callback has run; a
+    // box that unmanaged itself on the same activation has been unmapped
+    // by then (the requests come in order).
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") == parts.shell.id; }, 60s))
+        << "Copy made the main shell no owner of CLIPBOARD";
+    EXPECT_EQ(selectionOwner(dpy, "PRIMARY"), parts.shell.id);
+    EXPECT_TRUE(isMapped(dialog.id)) << "Copy closed its dialog";
+    auto value = readSelection(dpy, "CLIPBOARD", "STRING");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->bytes, smallName);
+
+    // The click gave Copy the focus; Left goes back to "Close", and Return
+    // there closes the dialog.
+    keyAt({dialog.x + 10, dialog.y + 10}, "Left");
+    xdo({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 60s))
+        << "Return on Close left the dialog";
     expectQuietAndRunning();
 }
 
