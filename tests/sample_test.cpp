@@ -326,6 +326,17 @@ struct KindCase {
 
 void PrintTo(const KindCase &c, std::ostream *os) { *os << c.label; }
 
+// A font whose letters are not Latin ones, listed as `button`, whose FONT
+// is `font` (the name listed if empty).
+KindCase symbolCase(const char *label, const std::string &button, const std::string &font = "")
+{
+    return {label, button, font.empty() ? button : font, false, false,
+            {{nameLine(button), false}, {ascii(sentence), true}}};
+}
+
+const std::string latinAliasedSpecific =
+    "-kestrin-alias-medium-r-normal--13-120-75-75-c-80-adobe-fontspecific";
+
 std::vector<KindCase> kindCases()
 {
     const Codes note = ascii("This font has no printable glyph.");
@@ -362,6 +373,28 @@ std::vector<KindCase> kindCases()
          {{nameLine("ksample-blank"), false}, {note, false}}},
         {"ControlCodesOnly", "khostile-unprintable", "khostile-unprintable", false, false,
          {{nameLine("khostile-unprintable"), false}, {note, false}}},
+        // Fonts whose codes of Latin letters draw something else: the name
+        // line in the dialog's font, the sentence in the font itself.
+        symbolCase("FontspecificEncoding", "ksample-symbol"),
+        symbolCase("FontspecificRegistry", "ksample-specific"),
+        symbolCase("DecTech", "ksample-dectech"),
+        symbolCase("SunOpenLookGlyph", "ksample-olglyph"),
+        symbolCase("MuleArabic", "ksample-mulearabic"),
+        // The server's own cursor font and a cursor font of a file: no
+        // charset properties, their FONT tells (in any case), also under
+        // an alias.
+        symbolCase("BuiltInCursor", "cursor"),
+        symbolCase("CursorByFontProperty", "decw$cursor", "Decw$Cursor"),
+        symbolCase("AliasOfCursor", "ksample-alias-of-cursor", "Decw$Cursor"),
+        // Without the sentence's glyphs: the font's own.
+        {"SunOpenLookCursorOwnGlyphs", "ksample-olcursor", "ksample-olcursor", false, false,
+         {{nameLine("ksample-olcursor"), false}, {range(0x21, 0x3f), true}}},
+        // No charset properties and another FONT, as `micro`: Latin.
+        {"NoCharsetLatin", "ksample-nocharset", "ksample-nocharset", true, false,
+         {{nameLine("ksample-nocharset"), true}, {ascii(sentence), true}}},
+        // An alias named like a fontspecific font: the font itself tells.
+        {"AliasNamedFontspecific", latinAliasedSpecific, "ksample-latin", true, false,
+         {{nameLine(latinAliasedSpecific), true}, {ascii(sentence), true}}},
     };
 }
 
@@ -388,6 +421,40 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).label) +
                (std::string(std::get<1>(info.param)) == "C" ? "" : "Utf8");
     });
+
+// The same on fonts of Debian's own packages (harness::debianFontPath):
+// Symbol and a DEC technical font of 75dpi, and misc's cursor, whose
+// naming lines are symbols; micro, without charset properties, and fixed
+// draw Latin.
+class SampleOnDebianFonts : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(SampleOnDebianFonts, DrawsTheNameLineWhereItCanBeRead)
+{
+    const KindCase &c = GetParam();
+    XServer server(debianFontPath("standard"));
+    ::testing::internal::CaptureStderr();
+    App app = startKestrin({"-display", server.display(), "-xrm", "*fontPattern: " + c.button,
+                            "-xrm", "*maxLen: -1"});
+    Widget box = armSample(app, c.button);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(err, "");
+    expectMessage(box, c.latin, c.lines, c.font, c.pairs);
+}
+
+const std::string symbol14 = "-adobe-symbol-medium-r-normal--14-140-75-75-p-85-adobe-fontspecific";
+const std::string dectech14 = "-dec-terminal-medium-r-normal--14-140-75-75-c-80-dec-dectech";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, SampleOnDebianFonts,
+    ::testing::Values(
+        symbolCase("Symbol", symbol14, "-Adobe-Symbol-Medium-R-Normal--14-140-75-75-P-85-Adobe-FontSpecific"),
+        symbolCase("DecTech", dectech14, "-DEC-Terminal-Medium-R-Normal--14-140-75-75-C-80-DEC-DECtech"),
+        symbolCase("Cursor", "cursor"),
+        KindCase{"Micro", "micro", "micro", true, false, {{nameLine("micro"), true}, {ascii(sentence), true}}},
+        KindCase{"Fixed", "fixed", "-Misc-Fixed-Medium-R-SemiCondensed--13-120-75-75-C-60-ISO8859-1", true,
+                 false, {{nameLine("fixed"), true}, {ascii(sentence), true}}}),
+    [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.label); });
 
 // The kind of font comes from its CHARSET_REGISTRY and CHARSET_ENCODING,
 // whose names are fetched together: one XGetAtomNames, one round trip; the
