@@ -349,6 +349,10 @@ std::vector<KindCase> kindCases()
         // (0xb0 to 0xef; the font has 0xa1 to 0xff).
         {"Cyrillic", "ksample-cyrillic", "ksample-cyrillic", false, false,
          {{nameLine("ksample-cyrillic"), true}, {ascii(sentence), true}, {range(0xb0, 0xef), true}}},
+        // A known 8-bit encoding with some ASCII but neither the sentence nor
+        // anything above 0x7f: the glyphs it has.
+        {"CyrillicWithoutLetters", "ksample-cyrdigits", "ksample-cyrdigits", false, false,
+         {{nameLine("ksample-cyrdigits"), false}, {range(0x21, 0x40), true}}},
         {"Unicode", "ksample-unicode", "ksample-unicode", false, true,
          {{nameLine("ksample-unicode"), true}, {ucs(unicodeSample), true}}},
         // An alias that reads like an iso8859-1 font: the font itself tells.
@@ -505,6 +509,14 @@ INSTANTIATE_TEST_SUITE_P(FontName, SampleCharset, ::testing::Values(false, true)
 // ---------------------------------------------------------------------------
 // The sample text resources.
 
+std::string repeated(const std::string &text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; i++)
+        result += text;
+    return result;
+}
+
 struct TextCase {
     const char *label;
     std::vector<std::string> resources;  // -xrm lines
@@ -556,6 +568,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false, {{nameLine("ksample-latin"), true}, {ascii(sentence), true}}},
         TextCase{"OthersLeaveUnicodeAlone", {"*sampleText: abc", "*sampleText16: F|"}, "ksample-unicode", false,
                  true, {{nameLine("ksample-unicode"), true}, {ucs(unicodeSample), true}}},
+        // As many characters as the limit allows, bytes or UTF-8.
+        TextCase{"EightBitAtTheLimit", {"*sampleText: " + std::string(256, 'a')}, "ksample-latin", true,
+                 false, {{nameLine("ksample-latin"), true}, {ascii(std::string(256, 'a')), true}}},
+        TextCase{"Utf8AtTheLimit", {"*sampleTextUCS: " + repeated("\u00c7", 256)}, "ksample-unicode", false,
+                 true, {{nameLine("ksample-unicode"), true}, {Codes(256, 0xc7), true}}},
         // An empty value is the built-in line.
         TextCase{"Empty", {"*sampleText:", "*sampleTextUCS:"}, "ksample-cyrillic", false, false,
                  {{nameLine("ksample-cyrillic"), true}, {ascii(sentence), true}, {range(0xb0, 0xef), true}}}),
@@ -605,6 +622,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTextCase{"NotUtf8", "*sampleTextUCS: ab\\377", "sampleTextUCS is not UTF-8 (byte 3)"},
         BadTextCase{"OverlongUtf8", "*sampleTextUCS: \\300\\257", "sampleTextUCS is not UTF-8 (byte 1)"},
         BadTextCase{"CutUtf8", "*sampleTextUCS: a\\316", "sampleTextUCS is not UTF-8 (byte 2)"},
+        // U+D800, a surrogate, has no UTF-8 form of its own.
+        BadTextCase{"EncodedSurrogate", "*sampleTextUCS: x\\355\\240\\200", "sampleTextUCS is not UTF-8 (byte 2)"},
         BadTextCase{"BeyondTheBmp", "*sampleTextUCS: x\U0001F600",
                     "sampleTextUCS holds a character beyond U+FFFF (byte 2), which X fonts cannot draw"},
         BadTextCase{"TooLong", "*sampleText: " + std::string(257, 'a'),
