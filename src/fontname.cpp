@@ -4,10 +4,10 @@
  * The sample dialog's message box takes a read-only text field "fontname"
  * as its work area, under the message, sized for the whole name, and a
  * "Copy" push button next to "Close", which leaves the dialog up: only
- * "Close" and the window manager's close close it.  The name is the font's FONT
- * property (looked up with the font's other property names, fontatoms.h),
- * so that an alias shows the XLFD name it stands for; a font without one
- * (or none loaded) shows the name it was listed under.
+ * "Close" and the window manager's close close it.  The name is the font's
+ * FONT property (looked up with the font's other property names,
+ * fontatoms.h), so that an alias shows the XLFD name it stands for; a font
+ * without one (or none loaded) shows the name it was listed under.
  *
  * The text field's own selection (PRIMARY, by the mouse) is the field's
  * and ends with its dialog.  "Copy" makes the main shell, which lives as

@@ -17,8 +17,8 @@
 #include <X11/Xutil.h>
 #include <Xm/DragDrop.h>
 #include <Xm/GadgetP.h>
-#include <Xm/PushB.h>
 #include <Xm/PrimitiveP.h>
+#include <Xm/PushB.h>
 #include <Xm/RowColumnP.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/ToolTipT.h>
