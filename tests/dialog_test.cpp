@@ -599,6 +599,7 @@ TEST(FontNameField, CopyLeavesTheDialogUpAndCloseStillClosesIt)
 
     activateButton(copy);
     processEvents(app);
+    ASSERT_FALSE(gone) << "Copy closed its dialog";
     EXPECT_TRUE(XtIsManaged(box));
     EXPECT_TRUE(isViewable(XtParent(box)));
     Boolean autoUnmanage = False;
