@@ -7,7 +7,8 @@
  * them again.  While the list fits the library's own layout nothing here
  * changes what the program does, except that two records no button here
  * uses (its tool-tip record, and for a widget the translations entry of its
- * creation) are dropped at every count.  Where a work-around reaches into
+ * creation) are dropped at every count, and that a sample dialog's Copy
+ * leaves its dialog up.  Where a work-around reaches into
  * the library's internals and does not find them, it does nothing.
  */
 #include "workarounds.h"

@@ -1,8 +1,9 @@
 /*
  * workarounds.h - the calls behind which kestrin works around Motif 2.3.8
- * (libXm) where it meets 65,535 font buttons or dialogs that are destroyed
- * when closed.  workarounds.cpp says what each avoids; bench/README.md has
- * the measurements.
+ * (libXm) where it meets 65,535 font buttons, dialogs that are destroyed
+ * when closed, or a dialog button that is not to close its dialog.
+ * workarounds.cpp says what each avoids; bench/README.md has the
+ * measurements.
  */
 #ifndef KESTRIN_WORKAROUNDS_H
 #define KESTRIN_WORKAROUNDS_H
