@@ -3,10 +3,11 @@
  *
  * The sample dialog's message box takes a read-only text field "fontname"
  * as its work area, under the message, sized for the whole name, and a
- * "Copy" push button next to "Close".  The name is the font's FONT
- * property (looked up with the font's other property names, fontatoms.h),
- * so that an alias shows the XLFD name it stands for; a font without one
- * (or none loaded) shows the name it was listed under.
+ * "Copy" push button next to "Close", which leaves the dialog up: only
+ * "Close" and the window manager's close close it.  The name is the font's
+ * FONT property (looked up with the font's other property names,
+ * fontatoms.h), so that an alias shows the XLFD name it stands for; a font
+ * without one (or none loaded) shows the name it was listed under.
  *
  * The text field's own selection (PRIMARY, by the mouse) is the field's
  * and ends with its dialog.  "Copy" makes the main shell, which lives as
@@ -19,11 +20,11 @@
 #include "fontname.h"
 
 #include "kestrin.h"
+#include "workarounds.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <Xm/MessageB.h>
-#include <Xm/PushB.h>
 #include <Xm/TextF.h>
 
 #include <cstring>
@@ -214,7 +215,7 @@ void addFontName(Widget box, const char *name)
     Widget field = XmCreateTextField(box, literal("fontname"), args, n);
     XtManageChild(field);
 
-    Widget copy = XmCreatePushButton(box, literal("Copy"), nullptr, 0);
+    Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
     XtManageChild(copy);
     XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, field);
 }

@@ -4,6 +4,17 @@
  * the name it was listed under (an alias can name anything): its
  * CHARSET_REGISTRY and CHARSET_ENCODING properties and its byte ranges.
  *
+ *   symbols       a font whose codes of Latin letters draw something else
+ *                 (symbols, dingbats, cursors, terminal graphics, Arabic):
+ *                 a CHARSET_REGISTRY or CHARSET_ENCODING of fontspecific,
+ *                 the registries dec (encoding dectech), sunolglyph,
+ *                 sunolcursor and mulearabic, and the cursor fonts, which
+ *                 have no charset properties and are told by their FONT
+ *                 (cursor, DECW$CURSOR): the name line in the dialog's
+ *                 default font, then the sentence in the font, which is
+ *                 what the font makes of it (its own glyphs where it lacks
+ *                 some of the sentence's).  Of 2-byte fonts of these
+ *                 registries only the name line is told apart.
  *   8-bit Latin   iso8859-1, or a registry not known here, with glyphs in
  *                 the ASCII range: "This is font NAME." and the quick brown
  *                 fox, formatted into the text buffer, made with
@@ -22,11 +33,12 @@
  *                 that says so.
  *
  * Every line leaves out what the font lacks.  The name line is drawn in the
- * font when the font has all its glyphs, and otherwise in the dialog's
- * default font (the message label's own rendition), so that it can always
- * be read; a line of the sample that the font lacks glyphs for is left out.
+ * font when the font has all its glyphs and they are Latin letters, and
+ * otherwise in the dialog's default font (the message label's own
+ * rendition), so that it can always be read; a line of the sample that the
+ * font lacks glyphs for is left out.
  * sampleText, sampleText16 and sampleTextUCS replace what follows the name
- * line for 8-bit, 2-byte and iso10646-1 fonts.
+ * line for 8-bit (symbols among them), 2-byte and iso10646-1 fonts.
  *
  * But for 8-bit Latin fonts each line is one text component under the tag
  * of the rendition that draws it: sampleRenditionTag for the loaded font,
@@ -166,9 +178,12 @@ static Codes byteCodes(const std::string &text)
  * The kind of font.
  */
 
-/* The font's CHARSET_REGISTRY and CHARSET_ENCODING, "" for one it lacks (fontatoms.h). */
+/*
+ * The font's CHARSET_REGISTRY and CHARSET_ENCODING, and its FONT, "" for
+ * one it lacks (fontatoms.h).
+ */
 struct Charset {
-    std::string registry, encoding;
+    std::string registry, encoding, font;
 };
 
 static bool same(const std::string &a, const char *b)
@@ -220,7 +235,25 @@ static const EightBitRegistry *eightBitRegistry(const Charset &charset)
     return nullptr;
 }
 
-enum class Kind { latin, eightBit, unicode, matrix, noGlyph };
+/* Whether the font's codes of Latin letters draw Latin letters. */
+static bool drawsLatinLetters(const Charset &charset)
+{
+    if (same(charset.registry, "fontspecific") || same(charset.encoding, "fontspecific"))
+        return false;
+    if (same(charset.registry, "dec") && same(charset.encoding, "dectech"))
+        return false;
+    for (const char *registry : {"sunolglyph", "sunolcursor", "mulearabic"})
+        if (same(charset.registry, registry))
+            return false;
+    /* The cursor fonts have no charset properties; their FONT tells them. */
+    if (charset.registry.empty() && charset.encoding.empty())
+        for (const char *cursor : {"cursor", "DECW$CURSOR"})
+            if (same(charset.font, cursor))
+                return false;
+    return true;
+}
+
+enum class Kind { symbols, latin, eightBit, unicode, matrix, noGlyph };
 
 static Kind kindOf(const XFontStruct *font, const Charset &charset)
 {
@@ -230,6 +263,8 @@ static Kind kindOf(const XFontStruct *font, const Charset &charset)
         return Kind::unicode;
     if (hasRows(font))
         return Kind::matrix;
+    if (!drawsLatinLetters(charset))
+        return Kind::symbols;
     bool latin1 = same(charset.registry, "iso8859") && same(charset.encoding, "1");
     if ((latin1 || !eightBitRegistry(charset)) && !inkedCodes(font, 0x21, 0x7e).empty())
         return Kind::latin;
@@ -259,17 +294,33 @@ static void addTextLines(Lines *lines, const Codes &text)
     }
 }
 
-/* The name line, in the font when it shows all of it, else in the default font. */
-static Line nameLine(const XFontStruct *font, const char *name)
+/*
+ * The name line, in the font when its letters are Latin ones and it shows
+ * all of it, else in the default font.
+ */
+static Line nameLine(const XFontStruct *font, const Charset &charset, const char *name)
 {
     Codes codes = byteCodes(std::string("This is font ") + name + ".");
-    return {codes, canShow(font, codes)};
+    return {codes, drawsLatinLetters(charset) && canShow(font, codes)};
+}
+
+/* A font whose codes of Latin letters draw something else. */
+static Lines symbolLines(const XFontStruct *font, const Charset &charset, const char *name)
+{
+    Lines lines{nameLine(font, charset, name)};
+    if (appData.sampleText && *appData.sampleText) {
+        addTextLines(&lines, byteCodes(appData.sampleText));
+        return lines;
+    }
+    Codes fox = byteCodes(sentence);
+    lines.push_back({canShow(font, fox) ? fox : ownGlyphs(font), true});
+    return lines;
 }
 
 /* An 8-bit font of a known registry, or one without ASCII glyphs. */
 static Lines eightBitLines(const XFontStruct *font, const Charset &charset, const char *name)
 {
-    Lines lines{nameLine(font, name)};
+    Lines lines{nameLine(font, charset, name)};
     if (appData.sampleText && *appData.sampleText) {
         addTextLines(&lines, byteCodes(appData.sampleText));
         return lines;
@@ -448,9 +499,9 @@ void checkSampleTexts(XtAppContext app)
  * The message of each kind.
  */
 
-static Lines unicodeLines(const XFontStruct *font, const char *name)
+static Lines unicodeLines(const XFontStruct *font, const Charset &charset, const char *name)
 {
-    Lines lines{nameLine(font, name)};
+    Lines lines{nameLine(font, charset, name)};
     if (appData.sampleTextUCS && *appData.sampleTextUCS) {
         std::string problem;
         addTextLines(&lines, ucsCodes(appData.sampleTextUCS, &problem));
@@ -509,7 +560,7 @@ static Codes commonCharacters(const XFontStruct *font, const Charset &charset)
 
 static Lines matrixLines(const XFontStruct *font, const Charset &charset, const char *name)
 {
-    Lines lines{nameLine(font, name)};
+    Lines lines{nameLine(font, charset, name)};
     if (appData.sampleText16 && *appData.sampleText16) {
         lines.push_back({pairCodes(appData.sampleText16, font), true});
         return lines;
@@ -519,9 +570,9 @@ static Lines matrixLines(const XFontStruct *font, const Charset &charset, const 
     return lines;
 }
 
-static Lines noGlyphLines(const XFontStruct *font, const char *name)
+static Lines noGlyphLines(const XFontStruct *font, const Charset &charset, const char *name)
 {
-    return {nameLine(font, name), {byteCodes(noGlyphNote), false}};
+    return {nameLine(font, charset, name), {byteCodes(noGlyphNote), false}};
 }
 
 /* ---------------------------------------------------------------------------
@@ -640,18 +691,20 @@ static SampleMessage composedMessage(Widget label, XFontStruct *font, const Line
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
                             const char *name, char *buffer, size_t size)
 {
-    Charset charset{atoms.registry, atoms.encoding};
+    Charset charset{atoms.registry, atoms.encoding, atoms.font};
     switch (kindOf(font, charset)) {
     case Kind::latin:
         break;
+    case Kind::symbols:
+        return composedMessage(label, font, symbolLines(font, charset, name));
     case Kind::eightBit:
         return composedMessage(label, font, eightBitLines(font, charset, name));
     case Kind::unicode:
-        return composedMessage(label, font, unicodeLines(font, name));
+        return composedMessage(label, font, unicodeLines(font, charset, name));
     case Kind::matrix:
         return composedMessage(label, font, matrixLines(font, charset, name));
     case Kind::noGlyph:
-        return composedMessage(label, font, noGlyphLines(font, name));
+        return composedMessage(label, font, noGlyphLines(font, charset, name));
     }
     if (appData.sampleText && *appData.sampleText)
         snprintf(buffer, size, customSampleFormat, name, appData.sampleText);

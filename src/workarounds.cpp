@@ -7,7 +7,8 @@
  * them again.  While the list fits the library's own layout nothing here
  * changes what the program does, except that two records no button here
  * uses (its tool-tip record, and for a widget the translations entry of its
- * creation) are dropped at every count.  Where a work-around reaches into
+ * creation) are dropped at every count, and that a sample dialog's Copy
+ * leaves its dialog up.  Where a work-around reaches into
  * the library's internals and does not find them, it does nothing.
  */
 #include "workarounds.h"
@@ -18,6 +19,7 @@
 #include <Xm/DragDrop.h>
 #include <Xm/GadgetP.h>
 #include <Xm/PrimitiveP.h>
+#include <Xm/PushB.h>
 #include <Xm/RowColumnP.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/ToolTipT.h>
@@ -555,6 +557,25 @@ static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
 void releaseWithBox(Widget box)
 {
     XtAddCallback(box, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
+}
+
+/*
+ * Buttons that leave their dialog up.  A message box whose XmNautoUnmanage
+ * is True gives every push button child its unmanage callback as the child
+ * is inserted (XmBulletinBoard's insert_child), not only OK and Cancel, so
+ * that any extra button closes the dialog before its own callback runs.
+ * The man page has the resource CG only, but the box reads it at each
+ * insertion: it is False while this one button is made and True again at
+ * once, so that the buttons made with the box keep the callback they got.
+ */
+Widget createButtonThatLeavesBoxUp(Widget box, const char *name)
+{
+    Boolean autoUnmanage = False;
+    XtVaGetValues(box, XmNautoUnmanage, &autoUnmanage, nullptr);
+    XtVaSetValues(box, XmNautoUnmanage, False, nullptr);
+    Widget button = XmCreatePushButton(box, const_cast<char *>(name), nullptr, 0);
+    XtVaSetValues(box, XmNautoUnmanage, autoUnmanage, nullptr);
+    return button;
 }
 
 /*

@@ -1,8 +1,9 @@
 /*
  * workarounds.h - the calls behind which kestrin works around Motif 2.3.8
- * (libXm) where it meets 65,535 font buttons or dialogs that are destroyed
- * when closed.  workarounds.cpp says what each avoids; bench/README.md has
- * the measurements.
+ * (libXm) where it meets 65,535 font buttons, dialogs that are destroyed
+ * when closed, or a dialog button that is not to close its dialog.
+ * workarounds.cpp says what each avoids; bench/README.md has the
+ * measurements.
  */
 #ifndef KESTRIN_WORKAROUNDS_H
 #define KESTRIN_WORKAROUNDS_H
@@ -66,6 +67,13 @@ void fitButtonsInPlace(Widget rowColumn);
 
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
 void releaseWithBox(Widget box);
+
+/*
+ * A push button `name` in the dialog's message box `box` whose activation
+ * leaves the box managed, where every other push button of it (its "Close")
+ * unmanages it.
+ */
+Widget createButtonThatLeavesBoxUp(Widget box, const char *name);
 
 /*
  * What XtAppInitialize does with no options, fallback resources or

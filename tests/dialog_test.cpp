@@ -585,3 +585,28 @@ INSTANTIATE_TEST_SUITE_P(
                                    "knoprop-fixture-small"},
                       FontNameCase{"UnloadableShowsTheListedName", "kbad-missing", "kbad-missing"}),
     [](const ::testing::TestParamInfo<FontNameCase> &info) { return std::string(info.param.label); });
+
+// Copy leaves its dialog up; "Close", after it, still closes and releases it.
+TEST(FontNameField, CopyLeavesTheDialogUpAndCloseStillClosesIt)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-small", "-xrm", "*showFontName: True"});
+    Widget box = armAndFindDialog(app, button(app, "kf-small"));
+    ASSERT_NE(box, nullptr);
+    Widget copy = XtNameToWidget(box, "Copy");
+    ASSERT_NE(copy, nullptr);
+    bool gone = false;
+    watchDestroy(XtParent(box), &gone);
+
+    activateButton(copy);
+    processEvents(app);
+    ASSERT_FALSE(gone) << "Copy closed its dialog";
+    EXPECT_TRUE(XtIsManaged(box));
+    EXPECT_TRUE(isViewable(XtParent(box)));
+    Boolean autoUnmanage = False;
+    XtVaGetValues(box, XmNautoUnmanage, &autoUnmanage, nullptr);
+    EXPECT_TRUE(autoUnmanage);
+
+    activateButton(child(box, XmDIALOG_OK_BUTTON));
+    processEvents(app);
+    EXPECT_TRUE(gone);
+}

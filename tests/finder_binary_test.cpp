@@ -299,6 +299,15 @@ std::optional<DialogParts> dialogParts(Display *dpy, const WindowInfo &dialog)
     return DialogParts{children[fieldFirst ? 0 : 1], children[fieldFirst ? 1 : 0]};
 }
 
+// Where a click reaches "Close" (a gadget, no window of its own) in the row
+// of "Close" and Copy: the box spreads the buttons of its row evenly, so
+// "Close" is Copy's mirror image about the dialog's middle.
+Point closeBesideCopy(const WindowInfo &dialog, const DialogParts &inside)
+{
+    Point copy = inside.copy.centre();
+    return {2 * dialog.x + dialog.width - copy.x, copy.y};
+}
+
 // The sample dialog of kf-small, an alias of the small fixture font, opened
 // by a click on its one button.
 class FontNameDialog : public Finding {
@@ -325,11 +334,12 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
     ASSERT_NO_FATAL_FAILURE(open());
 
     // "Close" has the focus; the arrow keys go along the row of buttons to
-    // Copy, and space activates it.
+    // Copy, and space activates it.  The dialog stays up.
     keyAt({dialog.x + 10, dialog.y + 10}, "Right");
     xdo({"key", "space"});
-    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") != None; }, 5s))
-        << "Copy made no owner of CLIPBOARD";
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") == parts.shell.id; }, 60s))
+        << "Copy made the main shell no owner of CLIPBOARD";
+    EXPECT_TRUE(isMapped(dialog.id)) << "Copy closed its dialog";
 
     auto expectOffered = [&](const char *when) {
         SCOPED_TRACE(when);
@@ -348,7 +358,7 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
         }
     };
     expectOffered("dialog open");
-    click(closeButtonCentre(dialog));
+    click(closeBesideCopy(dialog, inside));
     ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 5s))
         << "Close left the dialog";
     expectOffered("dialog closed and destroyed");
@@ -359,6 +369,60 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
     auto primary = readSelection(dpy, "PRIMARY", "STRING");
     ASSERT_TRUE(primary);
     EXPECT_EQ(primary->bytes, smallName);
+    expectQuietAndRunning();
+}
+
+TEST_F(FontNameDialog, CopyByTheMouseLeavesTheDialogUpAndReturnOnCloseClosesIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    click(inside.copy.centre());
+    // The main shell owns both selections once Copy's callback has run; a
+    // box that unmanaged itself on the same activation has been unmapped
+    // by then (the requests come in order).
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") == parts.shell.id; }, 60s))
+        << "Copy made the main shell no owner of CLIPBOARD";
+    EXPECT_EQ(selectionOwner(dpy, "PRIMARY"), parts.shell.id);
+    EXPECT_TRUE(isMapped(dialog.id)) << "Copy closed its dialog";
+    auto value = readSelection(dpy, "CLIPBOARD", "STRING");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->bytes, smallName);
+
+    // The click gave Copy the focus; Left goes back to "Close", and Return
+    // there closes the dialog.
+    keyAt({dialog.x + 10, dialog.y + 10}, "Left");
+    xdo({"key", "Return"});
+    EXPECT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 60s))
+        << "Return on Close left the dialog";
+    expectQuietAndRunning();
+}
+
+// A name with a byte beyond ASCII (e acute, 0xe9 in ISO Latin-1, the font
+// name's encoding): STRING gives the byte, UTF8_STRING its UTF-8 form.
+TEST_F(Finding, CopyOfANameWithALatin1ByteIsLatin1AsStringAndUtf8AsUtf8String)
+{
+    const std::string latin1 = "-kestrin-caf\xe9-medium-r-normal--13-120-75-75-c-80-iso8859-1";
+    const std::string utf8 = "-kestrin-caf\xc3\xa9-medium-r-normal--13-120-75-75-c-80-iso8859-1";
+    ASSERT_EQ(listed("-kestrin-caf?-*-13-*"), std::vector<std::string>{latin1});
+    ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: -kestrin-caf?-*-13-*", "-xrm", "*maxLen: -1"}));
+    click(parts.visibleCentre(parts.rowColumn));
+    auto shown = waitForDialogs("fontbox_popup", 1);
+    ASSERT_EQ(shown.size(), 1u) << "no sample dialog";
+    auto inside = dialogParts(dpy, shown[0]);
+    ASSERT_TRUE(inside) << "no fontname field and Copy button in the dialog";
+    click(inside->copy.centre());
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") == parts.shell.id; }, 60s))
+        << "Copy made the main shell no owner of CLIPBOARD";
+    for (const char *selection : {"CLIPBOARD", "PRIMARY"}) {
+        SCOPED_TRACE(selection);
+        auto string = readSelection(dpy, selection, "STRING");
+        ASSERT_TRUE(string);
+        EXPECT_EQ(string->bytes, latin1);
+        EXPECT_EQ(atomNames(dpy, {string->type}).front(), "STRING");
+        auto text = readSelection(dpy, selection, "UTF8_STRING");
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text->bytes, utf8);
+        EXPECT_EQ(atomNames(dpy, {text->type}).front(), "UTF8_STRING");
+    }
     expectQuietAndRunning();
 }
 
@@ -386,15 +450,21 @@ TEST_F(FontNameDialog, TheFieldsOwnSelectionByTheMouseEndsWithItsDialog)
 // Two sample dialogs of the same size land apart: 24 pixels without a
 // window manager, the title bar's height under one, and within the screen.
 
-TEST_F(Finding, TwoDialogsOfOneFontLandTwentyFourPixelsApartWithoutAWindowManager)
+// Each further one lands 24 pixels on from the one before: the spot an open
+// dialog holds is where it was moved to.
+TEST_F(Finding, DialogsOfOneFontLandTwentyFourPixelsApartWithoutAWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
-    for (int i = 0; i < 2; i++)
+    for (size_t i = 1; i <= 3; i++) {
         click(parts.visibleCentre(parts.rowColumn));
-    auto shown = waitForDialogs("fontbox_popup", 2);
-    ASSERT_EQ(shown.size(), 2u);
-    EXPECT_EQ(shown[1].x - shown[0].x, 24);
-    EXPECT_EQ(shown[1].y - shown[0].y, 24);
+        ASSERT_EQ(waitForDialogs("fontbox_popup", i).size(), i);
+    }
+    auto shown = dialogs(dpy, "fontbox_popup");
+    ASSERT_EQ(shown.size(), 3u);
+    for (size_t i = 1; i < shown.size(); i++) {
+        EXPECT_EQ(shown[i].x - shown[i - 1].x, 24) << "dialog " << i + 1;
+        EXPECT_EQ(shown[i].y - shown[i - 1].y, 24) << "dialog " << i + 1;
+    }
     expectQuietAndRunning();
 }
 

@@ -326,6 +326,17 @@ struct KindCase {
 
 void PrintTo(const KindCase &c, std::ostream *os) { *os << c.label; }
 
+// A font whose letters are not Latin ones, listed as `button`, whose FONT
+// is `font` (the name listed if empty).
+KindCase symbolCase(const char *label, const std::string &button, const std::string &font = "")
+{
+    return {label, button, font.empty() ? button : font, false, false,
+            {{nameLine(button), false}, {ascii(sentence), true}}};
+}
+
+const std::string latinAliasedSpecific =
+    "-kestrin-alias-medium-r-normal--13-120-75-75-c-80-adobe-fontspecific";
+
 std::vector<KindCase> kindCases()
 {
     const Codes note = ascii("This font has no printable glyph.");
@@ -338,6 +349,10 @@ std::vector<KindCase> kindCases()
         // (0xb0 to 0xef; the font has 0xa1 to 0xff).
         {"Cyrillic", "ksample-cyrillic", "ksample-cyrillic", false, false,
          {{nameLine("ksample-cyrillic"), true}, {ascii(sentence), true}, {range(0xb0, 0xef), true}}},
+        // A known 8-bit encoding with some ASCII but neither the sentence nor
+        // anything above 0x7f: the glyphs it has.
+        {"CyrillicWithoutLetters", "ksample-cyrdigits", "ksample-cyrdigits", false, false,
+         {{nameLine("ksample-cyrdigits"), false}, {range(0x21, 0x40), true}}},
         {"Unicode", "ksample-unicode", "ksample-unicode", false, true,
          {{nameLine("ksample-unicode"), true}, {ucs(unicodeSample), true}}},
         // An alias that reads like an iso8859-1 font: the font itself tells.
@@ -362,6 +377,28 @@ std::vector<KindCase> kindCases()
          {{nameLine("ksample-blank"), false}, {note, false}}},
         {"ControlCodesOnly", "khostile-unprintable", "khostile-unprintable", false, false,
          {{nameLine("khostile-unprintable"), false}, {note, false}}},
+        // Fonts whose codes of Latin letters draw something else: the name
+        // line in the dialog's font, the sentence in the font itself.
+        symbolCase("FontspecificEncoding", "ksample-symbol"),
+        symbolCase("FontspecificRegistry", "ksample-specific"),
+        symbolCase("DecTech", "ksample-dectech"),
+        symbolCase("SunOpenLookGlyph", "ksample-olglyph"),
+        symbolCase("MuleArabic", "ksample-mulearabic"),
+        // The server's own cursor font and a cursor font of a file: no
+        // charset properties, their FONT tells (in any case), also under
+        // an alias.
+        symbolCase("BuiltInCursor", "cursor"),
+        symbolCase("CursorByFontProperty", "decw$cursor", "Decw$Cursor"),
+        symbolCase("AliasOfCursor", "ksample-alias-of-cursor", "Decw$Cursor"),
+        // Without the sentence's glyphs: the font's own.
+        {"SunOpenLookCursorOwnGlyphs", "ksample-olcursor", "ksample-olcursor", false, false,
+         {{nameLine("ksample-olcursor"), false}, {range(0x21, 0x3f), true}}},
+        // No charset properties and another FONT, as `micro`: Latin.
+        {"NoCharsetLatin", "ksample-nocharset", "ksample-nocharset", true, false,
+         {{nameLine("ksample-nocharset"), true}, {ascii(sentence), true}}},
+        // An alias named like a fontspecific font: the font itself tells.
+        {"AliasNamedFontspecific", latinAliasedSpecific, "ksample-latin", true, false,
+         {{nameLine(latinAliasedSpecific), true}, {ascii(sentence), true}}},
     };
 }
 
@@ -388,6 +425,40 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(std::get<0>(info.param).label) +
                (std::string(std::get<1>(info.param)) == "C" ? "" : "Utf8");
     });
+
+// The same on fonts of Debian's own packages (harness::debianFontPath):
+// Symbol and a DEC technical font of 75dpi, and misc's cursor, whose
+// naming lines are symbols; micro, without charset properties, and fixed
+// draw Latin.
+class SampleOnDebianFonts : public ::testing::TestWithParam<KindCase> {};
+
+TEST_P(SampleOnDebianFonts, DrawsTheNameLineWhereItCanBeRead)
+{
+    const KindCase &c = GetParam();
+    XServer server(debianFontPath("standard"));
+    ::testing::internal::CaptureStderr();
+    App app = startKestrin({"-display", server.display(), "-xrm", "*fontPattern: " + c.button,
+                            "-xrm", "*maxLen: -1"});
+    Widget box = armSample(app, c.button);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(err, "");
+    expectMessage(box, c.latin, c.lines, c.font, c.pairs);
+}
+
+const std::string symbol14 = "-adobe-symbol-medium-r-normal--14-140-75-75-p-85-adobe-fontspecific";
+const std::string dectech14 = "-dec-terminal-medium-r-normal--14-140-75-75-c-80-dec-dectech";
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, SampleOnDebianFonts,
+    ::testing::Values(
+        symbolCase("Symbol", symbol14, "-Adobe-Symbol-Medium-R-Normal--14-140-75-75-P-85-Adobe-FontSpecific"),
+        symbolCase("DecTech", dectech14, "-DEC-Terminal-Medium-R-Normal--14-140-75-75-C-80-DEC-DECtech"),
+        symbolCase("Cursor", "cursor"),
+        KindCase{"Micro", "micro", "micro", true, false, {{nameLine("micro"), true}, {ascii(sentence), true}}},
+        KindCase{"Fixed", "fixed", "-Misc-Fixed-Medium-R-SemiCondensed--13-120-75-75-C-60-ISO8859-1", true,
+                 false, {{nameLine("fixed"), true}, {ascii(sentence), true}}}),
+    [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.label); });
 
 // The kind of font comes from its CHARSET_REGISTRY and CHARSET_ENCODING,
 // whose names are fetched together: one XGetAtomNames, one round trip; the
@@ -437,6 +508,14 @@ INSTANTIATE_TEST_SUITE_P(FontName, SampleCharset, ::testing::Values(false, true)
 
 // ---------------------------------------------------------------------------
 // The sample text resources.
+
+std::string repeated(const std::string &text, int times)
+{
+    std::string result;
+    for (int i = 0; i < times; i++)
+        result += text;
+    return result;
+}
 
 struct TextCase {
     const char *label;
@@ -489,6 +568,11 @@ INSTANTIATE_TEST_SUITE_P(
                  false, {{nameLine("ksample-latin"), true}, {ascii(sentence), true}}},
         TextCase{"OthersLeaveUnicodeAlone", {"*sampleText: abc", "*sampleText16: F|"}, "ksample-unicode", false,
                  true, {{nameLine("ksample-unicode"), true}, {ucs(unicodeSample), true}}},
+        // As many characters as the limit allows, bytes or UTF-8.
+        TextCase{"EightBitAtTheLimit", {"*sampleText: " + std::string(256, 'a')}, "ksample-latin", true,
+                 false, {{nameLine("ksample-latin"), true}, {ascii(std::string(256, 'a')), true}}},
+        TextCase{"Utf8AtTheLimit", {"*sampleTextUCS: " + repeated("\u00c7", 256)}, "ksample-unicode", false,
+                 true, {{nameLine("ksample-unicode"), true}, {Codes(256, 0xc7), true}}},
         // An empty value is the built-in line.
         TextCase{"Empty", {"*sampleText:", "*sampleTextUCS:"}, "ksample-cyrillic", false, false,
                  {{nameLine("ksample-cyrillic"), true}, {ascii(sentence), true}, {range(0xb0, 0xef), true}}}),
@@ -538,6 +622,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadTextCase{"NotUtf8", "*sampleTextUCS: ab\\377", "sampleTextUCS is not UTF-8 (byte 3)"},
         BadTextCase{"OverlongUtf8", "*sampleTextUCS: \\300\\257", "sampleTextUCS is not UTF-8 (byte 1)"},
         BadTextCase{"CutUtf8", "*sampleTextUCS: a\\316", "sampleTextUCS is not UTF-8 (byte 2)"},
+        // U+D800, a surrogate, has no UTF-8 form of its own.
+        BadTextCase{"EncodedSurrogate", "*sampleTextUCS: x\\355\\240\\200", "sampleTextUCS is not UTF-8 (byte 2)"},
         BadTextCase{"BeyondTheBmp", "*sampleTextUCS: x\U0001F600",
                     "sampleTextUCS holds a character beyond U+FFFF (byte 2), which X fonts cannot draw"},
         BadTextCase{"TooLong", "*sampleText: " + std::string(257, 'a'),
