@@ -199,10 +199,11 @@ static void copyActivateCallback(Widget w, XtPointer field, XtPointer callData)
         time = event->xkey.time;
     char *name = XmTextFieldGetString(static_cast<Widget>(field));
     offerName(w, name, time);
+    noteCopiedName(name);
     XtFree(name);
 }
 
-void addFontName(Widget box, const char *name)
+void addFontName(Widget box, const char *name, Widget area)
 {
     Arg args[4];
     Cardinal n = 0;
@@ -211,10 +212,20 @@ void addFontName(Widget box, const char *name)
     XtSetArg(args[n], XmNeditable, False); n++;
     XtSetArg(args[n], XmNcursorPositionVisible, False); n++;
     XtSetArg(args[n], XmNcolumns, static_cast<short>(length > 0 ? length : 1)); n++;
-    Widget field = XmCreateTextField(box, literal("fontname"), args, n);
+    Widget field = XmCreateTextField(area ? area : box, literal("fontname"), args, n);
     XtManageChild(field);
 
     Widget copy = XmCreatePushButton(box, literal("Copy"), nullptr, 0);
     XtManageChild(copy);
     XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, field);
+}
+
+void setFontName(Widget box, const char *name)
+{
+    Widget field = XtNameToWidget(box, "*fontname");
+    if (!field)
+        return;
+    size_t length = strlen(name);
+    XtVaSetValues(field, XmNvalue, name, XmNcolumns, static_cast<short>(length > 0 ? length : 1),
+                  nullptr);
 }
