@@ -370,7 +370,7 @@ Widget createFontDialog(Widget button)
     return dialog;
 }
 
-bool reloadFontSample(Widget box, const char *name)
+bool reloadFontSample(Widget box, const char *name, int pixels)
 {
     DialogFont *held = dialogFontOf(box);
     if (!held)
@@ -379,6 +379,10 @@ bool reloadFontSample(Widget box, const char *name)
     if (!font)
         return false;
     FontAtomNames atoms = fontAtomNames(XtDisplay(box), font);
+    if (loadedPixelSize(XtDisplay(box), font, atoms.font) != pixels) {
+        XFreeFont(XtDisplay(box), font);
+        return false;
+    }
     const char *fullName = atoms.font.empty() ? name : atoms.font.c_str();
     showSample(box, font, atoms, fullName);
     /* The message label has dropped its render table of the font before: nothing draws with it. */

@@ -28,9 +28,10 @@
  * 0, which the server works out from the pixel size and the resolution
  * (the name's own, or the server's for 0), through reloadFontSample
  * (application.cpp): the sample and the font name show the new font, and
- * the one before is freed.  A size the server cannot make leaves the
- * sample as it was and says "No font of N pixels"; the field keeps N, so
- * that the next step goes on from it.
+ * the one before is freed.  A size the server cannot make (no font, or
+ * one of another size: an alias of a name of one size may look scalable)
+ * leaves the sample as it was and says "No font of N pixels"; the field
+ * keeps N, so that the next step goes on from it.
  */
 #include "fontsize.h"
 
@@ -175,7 +176,7 @@ static bool askSize(SizeRow *row, int pixels)
         return true;
     }
     std::string name = nameWithPixelSize(row->listedName.c_str(), pixels);
-    if (reloadFontSample(row->box, name.c_str())) {
+    if (reloadFontSample(row->box, name.c_str(), pixels)) {
         row->shown = pixels;
         setNote(row, "");
         return true;

@@ -36,12 +36,13 @@ Widget createFontDialog(Widget button);
 Widget createHelpDialog(Widget parent);
 
 /*
- * Shows in the sample dialog `box` the font `name` in place of the one it
- * shows (its size changed): the sample in the new font, its full name in
- * the name field, the font before freed.  False, and the dialog as it was,
- * when the server cannot open it.
+ * Shows in the sample dialog `box` the font `name`, which is to be `pixels`
+ * pixels high, in place of the one it shows: the sample in the new font,
+ * its full name in the name field, the font before freed.  False, and the
+ * dialog as it was, when the server cannot open it or opens it at another
+ * size (an alias that stands for one size).
  */
-bool reloadFontSample(Widget box, const char *name);
+bool reloadFontSample(Widget box, const char *name, int pixels);
 
 /* The name that a sample dialog's Copy put on the clipboard, for -print. */
 void noteCopiedName(const char *name);
