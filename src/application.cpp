@@ -3,10 +3,11 @@
  * toolkit, the Int converter, the application resources), the main window
  * that createApplication builds with its menus and their callbacks, and the
  * two dialogs with the callbacks that open them, including the font load
- * for the sample and its error catch.  The font buttons are fontlist.cpp's,
- * the sample's message sample.cpp's, the ways of finding a button
- * finder.cpp's, the sample dialog's font name fontname.cpp's and where it
- * lands placement.cpp's.
+ * for the sample and its error catch, its reload at a new size, and the
+ * end of the program with the name -print writes.  The font buttons are
+ * fontlist.cpp's, the sample's message sample.cpp's, the ways of finding a
+ * button finder.cpp's, the sample dialog's font name fontname.cpp's, its
+ * pixel size fontsize.cpp's and where it lands placement.cpp's.
  */
 #include "kestrin.h"
 

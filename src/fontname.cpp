@@ -8,6 +8,10 @@
  * so that an alias shows the XLFD name it stands for; a font without one
  * (or none loaded) shows the name it was listed under.
  *
+ * For a scalable name the field sits in the size's name_area
+ * (fontsize.cpp), and a new size puts the new font's name in it
+ * (setFontName).  Copy also notes the name for -print (noteCopiedName).
+ *
  * The text field's own selection (PRIMARY, by the mouse) is the field's
  * and ends with its dialog.  "Copy" makes the main shell, which lives as
  * long as the program, the owner of CLIPBOARD and PRIMARY with a copy of
