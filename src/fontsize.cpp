@@ -37,7 +37,6 @@
 
 #include "kestrin.h"
 
-#include <X11/Xatom.h>
 #include <Xm/ArrowB.h>
 #include <Xm/LabelG.h>
 #include <Xm/RowColumn.h>
