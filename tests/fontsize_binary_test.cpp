@@ -258,7 +258,7 @@ TEST_F(ScalableSample, UpStepsTheSampleFromItsStartToThirtySixPixelsFreeingEachF
     expectQuietAndRunning();
 }
 
-TEST_F(ScalableSample, EachClickOnAnArrowStepsOnePixel)
+TEST_F(ScalableSample, EachClickOnAnArrowStepsOnePixelAndCopyTakesTheNewName)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: " + charter, "-xrm", "*maxLen: -1"}));
     SizeParts dialog = open();
@@ -273,6 +273,10 @@ TEST_F(ScalableSample, EachClickOnAnArrowStepsOnePixel)
         clickOn(step.arrow);
         EXPECT_NE(waitForSampleOf(step.pixels), "") << "no sample of " << step.pixels << " pixels";
     }
+    // Copy gives the name of the font at its new size.
+    std::string shown = waitForSampleOf(16);
+    EXPECT_EQ(shown.find(charterFamily + "r-normal--16-"), 0u) << shown;
+    EXPECT_EQ(copyName(dialog), shown);
     expectQuietAndRunning();
 }
 
