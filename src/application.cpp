@@ -3,10 +3,11 @@
  * toolkit, the Int converter, the application resources), the main window
  * that createApplication builds with its menus and their callbacks, and the
  * two dialogs with the callbacks that open them, including the font load
- * for the sample and its error catch.  The font buttons are fontlist.cpp's,
- * the sample's message sample.cpp's, the ways of finding a button
- * finder.cpp's, the sample dialog's font name fontname.cpp's and where it
- * lands placement.cpp's.
+ * for the sample and its error catch, its reload at a new size, and the
+ * end of the program with the name -print writes.  The font buttons are
+ * fontlist.cpp's, the sample's message sample.cpp's, the ways of finding a
+ * button finder.cpp's, the sample dialog's font name fontname.cpp's, its
+ * pixel size fontsize.cpp's and where it lands placement.cpp's.
  */
 #include "kestrin.h"
 
@@ -14,6 +15,7 @@
 #include "fontatoms.h"
 #include "fontlist.h"
 #include "fontname.h"
+#include "fontsize.h"
 #include "icon.h"
 #include "placement.h"
 #include "sample.h"
@@ -25,6 +27,7 @@
 #include <Xm/Frame.h>
 #include <Xm/MainW.h>
 #include <Xm/MessageB.h>
+#include <Xm/Protocols.h>
 #include <Xm/PushB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/ScrolledW.h>
@@ -33,6 +36,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 /* Xt and Motif take names as String (char *); the program's names are literals. */
 static String literal(const char *text) { return const_cast<String>(text); }
@@ -68,6 +72,16 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, showFilter), XtRImmediate, (XtPointer)False},
     {literal("showFontName"), literal("ShowFontName"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, showFontName), XtRImmediate, (XtPointer)False},
+    {literal("printOnExit"), literal("PrintOnExit"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, printOnExit), XtRImmediate, (XtPointer)False},
+};
+
+/*
+ * The program's own options, beside the toolkit's standard ones (which
+ * XtOpenDisplay adds): Xt takes each and its unique prefixes.
+ */
+static XrmOptionDescRec options[] = {
+    {literal("-print"), literal(".printOnExit"), XrmoptionNoArg, literal("True")},
 };
 
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
@@ -173,9 +187,37 @@ static void releaseWhenClosed(Widget dialog)
     releaseWithBox(dialog);
 }
 
-static void freeFontCallback(Widget shell, XtPointer font, XtPointer)
+/*
+ * What a sample dialog holds of its font: the font its sample is drawn in
+ * (a new size replaces it), and the dialog's place among those opened, for
+ * -print.  Found from the message box through a context.
+ */
+struct DialogFont {
+    XFontStruct *font = nullptr;
+    unsigned long opened = 0;
+};
+
+static XContext dialogFontContext;
+
+static DialogFont *dialogFontOf(Widget box)
 {
-    XFreeFont(XtDisplay(shell), static_cast<XFontStruct *>(font));
+    XPointer data = nullptr;
+    if (dialogFontContext &&
+        XFindContext(XtDisplay(box), reinterpret_cast<XID>(box), dialogFontContext, &data) == 0)
+        return reinterpret_cast<DialogFont *>(data);
+    return nullptr;
+}
+
+static void freeFontCallback(Widget shell, XtPointer box, XtPointer)
+{
+    Widget dialog = static_cast<Widget>(box);
+    DialogFont *held = dialogFontOf(dialog);
+    if (!held)
+        return;
+    if (held->font)
+        XFreeFont(XtDisplay(shell), held->font);
+    XDeleteContext(XtDisplay(shell), reinterpret_cast<XID>(dialog), dialogFontContext);
+    delete held;
 }
 
 static void freeTextCallback(Widget, XtPointer text, XtPointer)
@@ -183,14 +225,73 @@ static void freeTextCallback(Widget, XtPointer text, XtPointer)
     XtFree(static_cast<char *>(text));
 }
 
-/* The font and the name text live as long as the dialog that shows them. */
-static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName)
+/*
+ * The font and the name text live as long as the dialog that shows them;
+ * `opened` counts the dialog among those opened.
+ */
+static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName, unsigned long opened)
 {
     Widget shell = XtParent(dialog);
-    if (font)
-        XtAddCallback(shell, XtNdestroyCallback, freeFontCallback, font);
+    if (!dialogFontContext)
+        dialogFontContext = XUniqueContext();
+    auto *held = new DialogFont;
+    held->font = font;
+    held->opened = opened;
+    XSaveContext(XtDisplay(dialog), reinterpret_cast<XID>(dialog), dialogFontContext,
+                 reinterpret_cast<XPointer>(held));
+    XtAddCallback(shell, XtNdestroyCallback, freeFontCallback, dialog);
     if (fontName)
         XtAddCallback(shell, XtNdestroyCallback, freeTextCallback, fontName);
+}
+
+/* ---------------------------------------------------------------------------
+ * The name -print writes at exit: the one Copy took last, else the full
+ * name of the font whose sample dialog was opened last, as its name field
+ * shows it (after a new size, the new font's).
+ */
+static std::string copiedName, lastOpenedName;
+static unsigned long dialogsOpened;
+
+void noteCopiedName(const char *name)
+{
+    copiedName = name;
+}
+
+static void printNameTaken()
+{
+    const std::string &name = copiedName.empty() ? lastOpenedName : copiedName;
+    if (appData.printOnExit && !name.empty()) {
+        fputs(name.c_str(), stdout);
+        fputc('\n', stdout);
+        fflush(stdout);
+    }
+}
+
+void endKestrin()
+{
+    printNameTaken();
+    exit(0);
+}
+
+/*
+ * The sample of the dialog's message label in `font`, listed or loaded as
+ * `name`: its text and the render table it is drawn with.
+ */
+static void showSample(Widget dialog, XFontStruct *font, const FontAtomNames &atoms,
+                       const char *name)
+{
+    Arg args[1];
+    Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+    SampleMessage sample = sampleMessage(messageLabel, font, atoms, name, sampleTextBuffer,
+                                         sizeof sampleTextBuffer);
+    XtSetArg(args[0], XmNfontList, sample.renderTable);
+    XtSetValues(messageLabel, args, 1);
+    XtSetArg(args[0], XmNmessageString, sample.text);
+    XtSetValues(dialog, args, 1);
+    if (sample.renderTable)
+        XmFontListFree(sample.renderTable);
+    if (sample.text)
+        XmStringFree(sample.text);
 }
 
 /*
@@ -250,30 +351,49 @@ Widget createFontDialog(Widget button)
     /* What the sample and the font name need of the font's properties, in one request. */
     FontAtomNames atoms = font ? fontAtomNames(XtDisplay(dialog), font) : FontAtomNames();
 
-    if (font) {
-        /* The sample's own text and renditions (sample.cpp). */
-        Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
-        SampleMessage sample = sampleMessage(messageLabel, font, atoms, shownName,
-                                             sampleTextBuffer, sizeof sampleTextBuffer);
-        n = 0;
-        XtSetArg(args[n], XmNfontList, sample.renderTable); n++;
-        XtSetValues(messageLabel, args, n);
-        n = 0;
-        XtSetArg(args[n], XmNmessageString, sample.text); n++;
-        XtSetValues(dialog, args, n);
-        if (sample.renderTable)
-            XmFontListFree(sample.renderTable);
-        if (sample.text)
-            XmStringFree(sample.text);
+    /* The sample's own text and renditions (sample.cpp). */
+    if (font)
+        showSample(dialog, font, atoms, shownName);
+    const char *fullName = atoms.font.empty() ? (named ? fontName : "") : atoms.font.c_str();
+    if (appData.showFontName) {
+        /* A name the server scales gets a size (fontsize.cpp) under its full name. */
+        Widget area = font && isScalableName(fontName) ? createNameArea(dialog) : nullptr;
+        addFontName(dialog, fullName, area);
+        if (area)
+            addFontSize(area, dialog, fontName, loadedPixelSize(XtDisplay(dialog), font, atoms.font));
     }
-    if (appData.showFontName)
-        addFontName(dialog, atoms.font.empty() ? (named ? fontName : "") : atoms.font.c_str());
+    lastOpenedName = fullName;
     keepApartFromOpenDialogs(dialog);
-    freeWithDialog(dialog, font, fontName);
+    freeWithDialog(dialog, font, fontName, ++dialogsOpened);
 
     if (label)
         XmStringFree(label);
     return dialog;
+}
+
+bool reloadFontSample(Widget box, const char *name, int pixels)
+{
+    DialogFont *held = dialogFontOf(box);
+    if (!held)
+        return false;
+    XFontStruct *font = loadFontCatchingErrors(XtDisplay(box), name);
+    if (!font)
+        return false;
+    FontAtomNames atoms = fontAtomNames(XtDisplay(box), font);
+    if (loadedPixelSize(XtDisplay(box), font, atoms.font) != pixels) {
+        XFreeFont(XtDisplay(box), font);
+        return false;
+    }
+    const char *fullName = atoms.font.empty() ? name : atoms.font.c_str();
+    showSample(box, font, atoms, fullName);
+    /* The message label has dropped its render table of the font before: nothing draws with it. */
+    if (held->font)
+        XFreeFont(XtDisplay(box), held->font);
+    held->font = font;
+    setFontName(box, fullName);
+    if (held->opened == dialogsOpened)
+        lastOpenedName = fullName;
+    return true;
 }
 
 Widget createHelpDialog(Widget parent)
@@ -302,7 +422,16 @@ void helpActivateCallback(Widget w, XtPointer, XtPointer)
 
 void quitActivateCallback(Widget, XtPointer, XtPointer)
 {
-    exit(0);
+    endKestrin();
+}
+
+/*
+ * The window manager's close of the main window: libXm's own response
+ * (XmDESTROY) ends the process without a word; this ends it as Quit does.
+ */
+static void deleteWindowCallback(Widget, XtPointer, XtPointer)
+{
+    endKestrin();
 }
 
 /* How far beyond a button the view scrolls when the focus moves to it. */
@@ -434,13 +563,16 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero();
     keyboardMappingCacheOn();
-    Widget toplevel = openApplication(app, "Quillane", argc, argv);
+    Widget toplevel = openApplication(app, "Quillane", options, XtNumber(options), argc, argv);
     XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
                           XtCacheAll, nullptr);
     XtGetApplicationResources(toplevel, &appData, appResources, XtNumber(appResources),
                               nullptr, 0);
     checkSampleTexts(*app);
     setShellIcon(toplevel);
+    /* WM_DELETE_WINDOW is interned at start-up (openApplication): no round trip. */
+    XmAddWMProtocolCallback(toplevel, XInternAtom(XtDisplay(toplevel), "WM_DELETE_WINDOW", False),
+                            deleteWindowCallback, nullptr);
     createApplication(toplevel);
     keyboardMappingCacheOff();
     return toplevel;

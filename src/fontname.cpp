@@ -9,6 +9,10 @@
  * fontatoms.h), so that an alias shows the XLFD name it stands for; a font
  * without one (or none loaded) shows the name it was listed under.
  *
+ * For a scalable name the field sits in the size's name_area
+ * (fontsize.cpp), and a new size puts the new font's name in it
+ * (setFontName).  Copy also notes the name for -print (noteCopiedName).
+ *
  * The text field's own selection (PRIMARY, by the mouse) is the field's
  * and ends with its dialog.  "Copy" makes the main shell, which lives as
  * long as the program, the owner of CLIPBOARD and PRIMARY with a copy of
@@ -200,10 +204,11 @@ static void copyActivateCallback(Widget w, XtPointer field, XtPointer callData)
         time = event->xkey.time;
     char *name = XmTextFieldGetString(static_cast<Widget>(field));
     offerName(w, name, time);
+    noteCopiedName(name);
     XtFree(name);
 }
 
-void addFontName(Widget box, const char *name)
+void addFontName(Widget box, const char *name, Widget area)
 {
     Arg args[4];
     Cardinal n = 0;
@@ -212,10 +217,20 @@ void addFontName(Widget box, const char *name)
     XtSetArg(args[n], XmNeditable, False); n++;
     XtSetArg(args[n], XmNcursorPositionVisible, False); n++;
     XtSetArg(args[n], XmNcolumns, static_cast<short>(length > 0 ? length : 1)); n++;
-    Widget field = XmCreateTextField(box, literal("fontname"), args, n);
+    Widget field = XmCreateTextField(area ? area : box, literal("fontname"), args, n);
     XtManageChild(field);
 
     Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
     XtManageChild(copy);
     XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, field);
+}
+
+void setFontName(Widget box, const char *name)
+{
+    Widget field = XtNameToWidget(box, "*fontname");
+    if (!field)
+        return;
+    size_t length = strlen(name);
+    XtVaSetValues(field, XmNvalue, name, XmNcolumns, static_cast<short>(length > 0 ? length : 1),
+                  nullptr);
 }

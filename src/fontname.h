@@ -10,8 +10,12 @@
 
 /*
  * Adds `name`, the full name of the dialog's font (its FONT property, or
- * the name it was listed under), to the sample dialog `box`.
+ * the name it was listed under), to the sample dialog `box`: the field in
+ * `area` (the box itself when null), Copy in the box's row of buttons.
  */
-void addFontName(Widget box, const char *name);
+void addFontName(Widget box, const char *name, Widget area = nullptr);
+
+/* Shows `name` in the font name field of `box`, if it has one, sized for it. */
+void setFontName(Widget box, const char *name);
 
 #endif

@@ -21,6 +21,7 @@ struct ApplicationData {
     String sampleTextUCS; /* UTF-8 */
     Boolean showFilter;   /* the filter bar above the list */
     Boolean showFontName; /* the font's full name and "Copy" in sample dialogs */
+    Boolean printOnExit;  /* -print: the font name taken last goes to standard output at exit */
 };
 
 extern ApplicationData appData;
@@ -33,6 +34,21 @@ Widget startUp(XtAppContext *app, int *argc, char **argv);
 
 Widget createFontDialog(Widget button);
 Widget createHelpDialog(Widget parent);
+
+/*
+ * Shows in the sample dialog `box` the font `name`, which is to be `pixels`
+ * pixels high, in place of the one it shows: the sample in the new font,
+ * its full name in the name field, the font before freed.  False, and the
+ * dialog as it was, when the server cannot open it or opens it at another
+ * size (an alias that stands for one size).
+ */
+bool reloadFontSample(Widget box, const char *name, int pixels);
+
+/* The name that a sample dialog's Copy put on the clipboard, for -print. */
+void noteCopiedName(const char *name);
+
+/* Ends the program: Quit, Ctrl+Q, the window manager's close of the main window. */
+void endKestrin();
 
 void quitActivateCallback(Widget w, XtPointer clientData, XtPointer callData);
 void helpActivateCallback(Widget w, XtPointer clientData, XtPointer callData);

@@ -34,6 +34,8 @@
  *
  *   fontbox             message dialog per arming            (createFontDialog)
  *     fontname, Copy    with showFontName: the font's full name (addFontName)
+ *     name_area         for a scalable name, in place of fontname: fontname
+ *                       and size_bar, the pixel size             (addFontSize)
  *   helpbox             message dialog per Help              (createHelpDialog)
  *
  * Type-ahead among the buttons and the mouse wheel over the list need no
@@ -55,6 +57,7 @@
  *   finder.cpp       finding a font: the filter bar, type-ahead, the wheel
  *   namematch.cpp    how the filter and type-ahead compare names (no toolkit)
  *   fontname.cpp     the font's full name in its dialog, Copy, the selections
+ *   fontsize.cpp     the pixel size of a scalable font's sample
  *   fontatoms.cpp    the names of a font's property atoms, in one request
  *   placement.cpp    sample dialogs that do not hide each other
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
@@ -63,12 +66,15 @@
  *                    which answer the libraries from one fetch during start-up
  *
  * Everything is configured through X resources of the class Quillane; the
- * program has no options of its own.  The toolkit owns every widget: the
- * builders keep widgets in locals and no widget handle lives in a global.
- * Compound strings and font lists are freed as soon as the widget that uses
- * them has its own copy.  A dialog lives until it is closed ("Close" or the
- * window manager's close): then it is destroyed, and the font and name text
- * it was built with are freed with it.
+ * program's one option, -print (printOnExit), writes the font name taken
+ * last to standard output at the end (endKestrin).  The toolkit owns every
+ * widget: the builders keep widgets in locals and no widget handle lives
+ * in a global.  Compound strings and font lists are freed as soon as the
+ * widget that uses them has its own copy.  A dialog lives until it is
+ * closed ("Close" or the window manager's close): then it is destroyed,
+ * and the font and name text it was built with are freed with it; a new
+ * pixel size frees the font of the size before once the sample is drawn
+ * in the new one.
  *
  * A server may list 65,535 names.  Where Motif cannot cope with that many
  * buttons (the cost of making them, layout, keyboard traversal) the font list

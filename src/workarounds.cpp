@@ -618,7 +618,8 @@ static void internStartUpAtoms(Display *display)
     XInternAtoms(display, names.data(), static_cast<int>(names.size()), False, atoms.data());
 }
 
-Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv)
+Widget openApplication(XtAppContext *app, const char *applicationClass, XrmOptionDescList options,
+                       Cardinal optionCount, int *argc, char **argv)
 {
     String className = const_cast<String>(applicationClass);
     XtToolkitInitialize();
@@ -627,10 +628,12 @@ Widget openApplication(XtAppContext *app, const char *applicationClass, int *arg
     int savedArgc = *argc;
     std::vector<String> savedArgv(argv, argv + *argc);
     savedArgv.push_back(nullptr);
-    Display *display = XtOpenDisplay(context, nullptr, nullptr, className, nullptr, 0, argc, argv);
+    Display *display =
+        XtOpenDisplay(context, nullptr, nullptr, className, options, optionCount, argc, argv);
     if (!display) {
         XtDestroyApplicationContext(context);
-        return XtAppInitialize(app, className, nullptr, 0, argc, argv, nullptr, nullptr, 0);
+        return XtAppInitialize(app, className, options, optionCount, argc, argv, nullptr, nullptr,
+                               0);
     }
     internStartUpAtoms(display);
     Arg args[3];

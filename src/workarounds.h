@@ -76,11 +76,13 @@ void releaseWithBox(Widget box);
 Widget createButtonThatLeavesBoxUp(Widget box, const char *name);
 
 /*
- * What XtAppInitialize does with no options, fallback resources or
- * arguments: the toolkit, the display and the application shell, with the
- * atoms that making the shell asks for interned in one request.
+ * What XtAppInitialize does with the option table `options` and no
+ * fallback resources or arguments: the toolkit, the display and the
+ * application shell, with the atoms that making the shell asks for
+ * interned in one request.
  */
-Widget openApplication(XtAppContext *app, const char *applicationClass, int *argc, char **argv);
+Widget openApplication(XtAppContext *app, const char *applicationClass, XrmOptionDescList options,
+                       Cardinal optionCount, int *argc, char **argv);
 
 /*
  * XmCreateScrolledWindow, with the scroll bars made drop sites once the
