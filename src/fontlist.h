@@ -29,6 +29,21 @@ int listFontsCount(int maxFont);
  */
 int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, int asked);
 
+/*
+ * For tests and benchmarks that need the fill to go at their own pace, not
+ * the clock's: called before a list starts, with `buttons` above 0, the list
+ * is made only by calls of fontListStep, and the clock plays no part in it.
+ * The first step makes the first screen and maps the shell; each later one
+ * makes `buttons` more (fewer when `inputEnds` and a press or a key is
+ * queued), their windows mapped before it returns; the last one also says
+ * what the complete list says and prepares the keyboard traversal.  Between
+ * steps nothing is made.  With 0 (the program's own way) the list fills from
+ * a work procedure by the clock.
+ */
+void stepFontListFill(int buttons, bool inputEnds);
+/* One step of a stepped list; true while the list is still being made after it. */
+bool fontListStep(Widget rowColumn);
+
 /* How many buttons the list of `rowColumn` has now, and will have when complete. */
 int fontButtonsMade(Widget rowColumn);
 int fontButtonsInList(Widget rowColumn);

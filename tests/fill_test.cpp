@@ -33,6 +33,8 @@ std::vector<std::string> listArgs(const std::string &pattern, int maxFont, bool 
 // One column of 400 names (ff000sans and ff008sans) or a grid of them.
 const char *const oneColumnPattern = "-kscale-ff00?sans*";
 const char *const gridPattern = "-kscale-*";
+// Buttons a step makes past the first screen: a few steps for each list.
+const int oneColumnStep = 100, gridStep = 1000;
 
 int indexOf(Widget rowColumn, Widget w)
 {
@@ -80,6 +82,7 @@ struct MessageCase {
     const char *label;
     const char *pattern;
     int maxFont;
+    int perStep;
     const char *complete;  // the line once the list is complete; null: none
 };
 
@@ -90,11 +93,12 @@ class WhileTheListFills : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(WhileTheListFills, TheMessageLineCountsTheButtonsMadeThenSaysWhatItSaysOfTheList)
 {
     const MessageCase &c = GetParam();
+    FillSteps steps(c.perStep);
     App app = startKestrin(listArgs(c.pattern, c.maxFont), true, false);
     Widget rowColumn = rowColumnOf(app.toplevel);
-    int steps = 0;
+    int filling = 0;
     for (growFontList(app); fontListFilling(rowColumn); growFontList(app)) {
-        steps++;
+        filling++;
         int made = fontButtonsMade(rowColumn), total = fontButtonsInList(rowColumn);
         ASSERT_LT(made, total);
         EXPECT_EQ(static_cast<int>(childrenOf(rowColumn).size()), made);
@@ -104,7 +108,7 @@ TEST_P(WhileTheListFills, TheMessageLineCountsTheButtonsMadeThenSaysWhatItSaysOf
         EXPECT_EQ(stringResource(message, XmNlabelString),
                   std::to_string(made) + " of " + std::to_string(total) + " made");
     }
-    EXPECT_GE(steps, 2) << "the list was made in fewer steps than the test needs";
+    EXPECT_GE(filling, 2) << "the list was made in fewer steps than the test needs";
     EXPECT_EQ(fontButtonsMade(rowColumn), fontButtonsInList(rowColumn));
     Widget message = messageWindowOf(app.toplevel);
     if (!c.complete) {
@@ -119,8 +123,9 @@ TEST_P(WhileTheListFills, TheMessageLineCountsTheButtonsMadeThenSaysWhatItSaysOf
 INSTANTIATE_TEST_SUITE_P(
     Lists, WhileTheListFills,
     ::testing::Values(
-        MessageCase{"OneColumnThatSaysNothingOnceComplete", oneColumnPattern, 65535, nullptr},
-        MessageCase{"GridThatMayBeCut", gridPattern, 5000,
+        MessageCase{"OneColumnThatSaysNothingOnceComplete", oneColumnPattern, 65535,
+                    oneColumnStep, nullptr},
+        MessageCase{"GridThatMayBeCut", gridPattern, 5000, gridStep,
                     "The server listed 5000 names, as many as maxFont asks for: the list may be "
                     "cut; raise maxFont"}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -155,6 +160,7 @@ struct ViewCase {
     const char *label;
     const char *pattern;
     int maxFont;
+    int perStep;
 };
 
 void PrintTo(const ViewCase &c, std::ostream *os) { *os << c.label; }
@@ -164,6 +170,7 @@ class ViewWhileTheListFills : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(ViewWhileTheListFills, StaysWhereTheUserPutIt)
 {
     const ViewCase &c = GetParam();
+    FillSteps steps(c.perStep);
     App app = startKestrin(listArgs(c.pattern, c.maxFont), true, false);
     Widget rowColumn = rowColumnOf(app.toplevel);
     Widget swindow = XtNameToWidget(app.toplevel, "*swindow");
@@ -189,8 +196,8 @@ TEST_P(ViewWhileTheListFills, StaysWhereTheUserPutIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ViewWhileTheListFills,
-                         ::testing::Values(ViewCase{"OneColumn", oneColumnPattern, 65535},
-                                           ViewCase{"Grid", gridPattern, 5000}),
+                         ::testing::Values(ViewCase{"OneColumn", oneColumnPattern, 65535, oneColumnStep},
+                                           ViewCase{"Grid", gridPattern, 5000, gridStep}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // End on a scroll bar (the keyboard reaches it with Tab) scrolls the view
@@ -203,14 +210,18 @@ TEST(EndKeyWhileTheListFills, ReachesTheLastButtonMadeSoFar)
         const char *what;
         const char *pattern;
         int maxFont;
+        int perStep;
         std::vector<std::string> keys;
         char axis;  // along which the last button is brought into view
     } cases[] = {
-        {"one column, the vertical scroll bar", oneColumnPattern, 65535, {"Tab", "End"}, 'y'},
-        {"grid, the horizontal scroll bar", gridPattern, 5000, {"Tab", "Tab", "End"}, 'x'},
+        {"one column, the vertical scroll bar", oneColumnPattern, 65535, oneColumnStep,
+         {"Tab", "End"}, 'y'},
+        {"grid, the horizontal scroll bar", gridPattern, 5000, gridStep, {"Tab", "Tab", "End"},
+         'x'},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        FillSteps steps(c.perStep);
         App app = startKestrin(listArgs(c.pattern, c.maxFont), true, false);
         Widget rowColumn = rowColumnOf(app.toplevel);
         growFontList(app);

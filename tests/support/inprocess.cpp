@@ -57,22 +57,71 @@ App startKestrin(const std::vector<std::string> &args, bool realize, bool comple
     return app;
 }
 
-// The main loop while the list fills and `more` holds (bounded).
-static void runFill(const App &app, const std::function<bool(Widget)> &more)
+static int buttonsPerStep = defaultButtonsPerStep;
+static bool inputEndsStep = false;
+
+void stepFill(int buttons, bool inputEnds)
 {
-    runFontListFill(app.context, rowColumnOf(app.toplevel), more);
-    processEvents(app);
+    buttonsPerStep = buttons;
+    inputEndsStep = inputEnds;
+    stepFontListFill(buttons, inputEnds);
+}
+
+FillSteps::FillSteps(int buttons, bool inputEnds)
+    : buttonsBefore(buttonsPerStep), inputEndsBefore(inputEndsStep)
+{
+    stepFill(buttons, inputEnds);
+}
+
+FillSteps::~FillSteps() { stepFill(buttonsBefore, inputEndsBefore); }
+
+void settle(const App &app)
+{
+    Display *dpy = XtDisplay(app.toplevel);
+    for (;;) {
+        XSync(dpy, False);
+        if (!XtAppPending(app.context))
+            return;
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
+}
+
+// A list that runs by the clock (stepFill(0)) fills from the main loop.
+static bool stepped(Widget rowColumn)
+{
+    return buttonsPerStep > 0 || !fontListFilling(rowColumn);
 }
 
 void completeFontList(const App &app)
 {
-    runFill(app, [](Widget) { return true; });
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    if (!stepped(rowColumn)) {
+        runFontListFill(app.context, rowColumn);
+        processEvents(app);
+        return;
+    }
+    // Back to back, in steps of the most one list holds past its first screen.
+    if (fontListFilling(rowColumn))
+        fontListStep(rowColumn);
+    stepFontListFill(maxListFontsCount, false);
+    while (fontListStep(rowColumn)) {
+    }
+    stepFontListFill(buttonsPerStep, inputEndsStep);
+    settle(app);
 }
 
 void growFontList(const App &app)
 {
-    int before = fontButtonsMade(rowColumnOf(app.toplevel));
-    runFill(app, [before](Widget rowColumn) { return fontButtonsMade(rowColumn) == before; });
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    if (!stepped(rowColumn)) {
+        int before = fontButtonsMade(rowColumn);
+        runFontListFill(app.context, rowColumn,
+                        [before](Widget w) { return fontButtonsMade(w) == before; });
+        processEvents(app);
+        return;
+    }
+    fontListStep(rowColumn);
+    settle(app);
 }
 
 void processEvents(const App &app, int quietMs)
@@ -237,6 +286,7 @@ int main(int argc, char **argv)
     setenv("DISPLAY", harness::server->display().c_str(), 1);
     testProcess = getpid();
     atexit(failOnExitDuringTests);
+    harness::stepFill(harness::defaultButtonsPerStep, false);
     testsRunning = true;
     int rc = RUN_ALL_TESTS();
     testsRunning = false;
