@@ -368,9 +368,9 @@ TEST(FindingWhileTheListFills, TypeAheadAndTheWheelReachTheButtonsMadeSoFar)
     ASSERT_EQ(std::string(XtName(target)).rfind("-kscale-ff000sans-medium-r", 0), 0u);
     ASSERT_FALSE(shown(target));
     pointAt(app, fontButtonAt(rowColumn, 0));
-    ASSERT_EQ(run({"xdotool", "type", "--delay", "20", "--", "-kscale-ff000sans-medium-r"},
-                  {{"DISPLAY", testServer().display()}}).status, 0);
-    processEvents(app, 100);
+    typeStamped(app.toplevel, "-kscale-ff000sans-medium-r",
+                XtLastTimestampProcessed(XtDisplay(app.toplevel)) + 1);
+    settle(app);
     EXPECT_EQ(XmGetFocusWidget(app.toplevel), target);
     EXPECT_TRUE(shown(target));
 

@@ -6,6 +6,7 @@
 #include "listfill.h"
 
 #include <X11/IntrinsicP.h>
+#include <X11/XKBlib.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
@@ -241,6 +242,30 @@ void armButton(Widget button) { callButtonCallbacks(button, XmNarmCallback, XmCR
 void activateButton(Widget button)
 {
     callButtonCallbacks(button, XmNactivateCallback, XmCR_ACTIVATE);
+}
+
+Time typeStamped(Widget w, const std::string &text, Time time, Time gap)
+{
+    Display *dpy = XtDisplay(w);
+    for (size_t i = 0; i < text.size(); i++, time += gap) {
+        KeySym keysym = static_cast<unsigned char>(text[i]);
+        KeyCode code = XKeysymToKeycode(dpy, keysym);
+        EXPECT_NE(code, 0) << "no key for " << text[i];
+        bool shifted = XkbKeycodeToKeysym(dpy, code, 0, 0) != keysym;
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.display = dpy;
+        event.xkey.window = XtWindow(w);
+        event.xkey.root = DefaultRootWindow(dpy);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = code;
+        event.xkey.state = shifted ? ShiftMask : 0;
+        event.xkey.time = time;
+        XtDispatchEvent(&event);
+        event.xkey.type = KeyRelease;
+        XtDispatchEvent(&event);
+    }
+    return time - gap;
 }
 
 bool isViewable(Widget w)

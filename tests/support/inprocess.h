@@ -83,6 +83,13 @@ std::vector<XtCallbackProc> callbackProcs(Widget w, const char *callbackList);
 // call-data record of the matching reason and no event.
 void armButton(Widget button);
 void activateButton(Widget button);
+// Types `text` (characters of the server's keyboard map) as key presses
+// and releases that the toolkit dispatches as it dispatches the server's,
+// to the window of `w` (the keyboard focus within it takes them), stamped
+// from `time` on, `gap` ms apart; returns the time of the last.  What the
+// program reckons from the keys' times is then exactly what the test chose.
+Time typeStamped(Widget w, const std::string &text, Time time, Time gap = 20);
+
 // Whether the window of a widget (or of a gadget's parent) exists and is
 // mapped with all its ancestors.
 bool isViewable(Widget w);
