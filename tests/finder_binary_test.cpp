@@ -176,8 +176,9 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "600x400+0+0", "-xrm", "*maxLen: -1", "-xrm",
                                    "*useGadget: False"}));
-    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
     std::vector<std::string> all = listed("*");
+    ASSERT_LT(all.size(), 65535u) << "the list would be cut";
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(all.size(), false));
     const std::string prefix = "-b&h-lucidatypewriter-bold";
     auto target = std::find_if(all.begin(), all.end(),
                                [&](const std::string &n) { return n.rfind(prefix, 0) == 0; });
@@ -222,12 +223,14 @@ class Wheel : public Finding, public ::testing::WithParamInterface<WheelCase> {}
 TEST_P(Wheel, ANotchScrollsThreeRowsAndBack)
 {
     const WheelCase &c = GetParam();
-    const int count = 200;  // one column of long names in a small window
-    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "300x300+0+0", "-xrm", "*fontPattern: -kscale-*",
-                                   "-xrm", "*maxFont: " + std::to_string(count), "-xrm",
-                                   "*maxLen: -1", "-xrm",
+    // One column of long names in a small window: one family, 200 names.
+    const int count = 200;
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "300x300+0+0", "-xrm",
+                                   "*fontPattern: -kscale-ff000sans*", "-xrm", "*maxLen: -1",
+                                   "-xrm",
                                    std::string("*useGadget: ") + (c.gadgets ? "True" : "False")}));
-    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
+    ASSERT_EQ(listed("-kscale-ff000sans*").size(), size_t(count));
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(count, c.gadgets));
     // The row-column's default margins and spacing are 3 pixels.
     int pitch = (parts.rowColumn.height - 3) / count;
     ASSERT_GT(pitch, 3);
