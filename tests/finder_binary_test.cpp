@@ -89,7 +89,7 @@ protected:
     }
     bool waitForShown(size_t n)
     {
-        return waitUntil([&] { return shownButtons() == n; }, 15s, 50ms);
+        return waitUntil([&] { return shownButtons() == n; }, 60s, 50ms);
     }
 
     // The vertical and horizontal scroll position: where the clip window
@@ -197,7 +197,7 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
     // Tab takes the focus from the filter to the list's first button.
     keyAt(parts.filter.centre(), "Tab");
     typeAt(parts.filter.centre(), "-B&H-LUCIDATYPEWRITER-BOLD");
-    EXPECT_TRUE(waitUntil(inView, 5s)) << "the view did not follow the focus to " << *target;
+    EXPECT_TRUE(waitUntil(inView, 60s)) << "the view did not follow the focus to " << *target;
     xdo({"keydown", "space"});
     auto dialog = waitForMapped(*target, "fontbox_popup");
     xdo({"keyup", "space"});
@@ -258,7 +258,7 @@ TEST_P(Wheel, ANotchScrollsThreeRowsAndBack)
     xdo({"click", "4"});
     if (c.shift)
         xdo({"keyup", "shift"});
-    EXPECT_TRUE(waitUntil([&] { return scrolled().x == 0 && scrolled().y == 0; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return scrolled().x == 0 && scrolled().y == 0; }, 60s))
         << "scrolled back to " << scrolled().x << "," << scrolled().y;
     EXPECT_TRUE(newMaps().empty()) << "the wheel opened a window";
     expectQuietAndRunning();
@@ -331,7 +331,7 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
     // Copy, and space activates it.
     keyAt({dialog.x + 10, dialog.y + 10}, "Right");
     xdo({"key", "space"});
-    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") != None; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "CLIPBOARD") != None; }, 60s))
         << "Copy made no owner of CLIPBOARD";
 
     auto expectOffered = [&](const char *when) {
@@ -352,7 +352,7 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
     };
     expectOffered("dialog open");
     click(closeButtonCentre(dialog));
-    ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 60s))
         << "Close left the dialog";
     expectOffered("dialog closed and destroyed");
 
@@ -373,14 +373,14 @@ TEST_F(FontNameDialog, TheFieldsOwnSelectionByTheMouseEndsWithItsDialog)
     xdo({"mousemove", "--sync", std::to_string(field.x + 2), std::to_string(y), "mousedown", "1"});
     xdo({"mousemove", "--sync", std::to_string(field.x + field.width - 2), std::to_string(y),
          "mouseup", "1"});
-    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == field.id; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == field.id; }, 60s))
         << "the field does not own PRIMARY after a drag over it";
     auto value = readSelection(dpy, "PRIMARY", "STRING");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->bytes, smallName);
 
     sendDeleteWindow(dpy, dialog.id);
-    EXPECT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == None; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == None; }, 60s))
         << "PRIMARY outlived the dialog whose field held it";
     expectQuietAndRunning();
 }

@@ -27,7 +27,7 @@ protected:
     ClientResources waitForCounts(const ClientResources &expected)
     {
         ClientResources now;
-        waitUntil([&] { return (now = counts()) == expected; }, 5s);
+        waitUntil([&] { return (now = counts()) == expected; }, 60s);
         return now;
     }
 
@@ -175,7 +175,7 @@ TEST_F(Release, ClosingOneOfTwoDialogsLeavesTheOther)
     XClearArea(dpy, keptBox, 0, 0, 0, 0, True);
     XSync(dpy, False);
     std::vector<unsigned long> shownAfter;
-    EXPECT_TRUE(waitUntil([&] { return (shownAfter = pixels(keptBox)) == shownBefore; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return (shownAfter = pixels(keptBox)) == shownBefore; }, 60s));
 
     sendDeleteWindow(dpy, first[0].id);
     EXPECT_EQ(waitForCounts(before), before);

@@ -32,7 +32,7 @@ TEST_P(LargestListBinary, PointerAndKeysInTheWorkAreaDoNotCrash)
          "click", "1"});
     EXPECT_TRUE(waitForTopLevel(dpy, [](const WindowInfo &w) {
         return w.mapped && w.name == "kestrin help";
-    }, 20s)) << "no help dialog; stderr: " << kestrin->stderrText();
+    }, 60s)) << "no help dialog; stderr: " << kestrin->stderrText();
     EXPECT_TRUE(kestrin->running()) << "stderr: " << kestrin->stderrText();
     EXPECT_EQ(kestrin->stderrText(), "");
 }

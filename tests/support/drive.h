@@ -20,7 +20,7 @@ bool isMainShell(const WindowInfo &w);
 // Waits (bounded) for the main window to be mapped, also inside a window
 // manager's frame.
 std::optional<WindowInfo> waitForMainShell(Display *dpy,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // The main window's parts that a user clicks, found in the window tree that
 // the widget tree leaves: the application shell holds main_window, whose

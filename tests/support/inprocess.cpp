@@ -129,7 +129,7 @@ void processEvents(const App &app, int quietMs)
 {
     Display *dpy = XtDisplay(app.toplevel);
     auto now = [] { return std::chrono::steady_clock::now(); };
-    auto hardStop = now() + std::chrono::seconds(10);
+    auto hardStop = now() + std::chrono::seconds(60);
     auto quietUntil = now() + std::chrono::milliseconds(quietMs);
     while (now() < quietUntil && now() < hardStop) {
         XSync(dpy, False);

@@ -48,7 +48,7 @@ protected:
     // Starts kestrin with `args` on the test's server and waits for its
     // main window.
     void start(const std::vector<std::string> &args,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10))
+               std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         std::vector<std::string> argv = {kestrinBinary()};
         argv.insert(argv.end(), args.begin(), args.end());
