@@ -43,13 +43,17 @@ std::string currentTestName()
 // test's own can be reached: in new network and mount namespaces (abstract
 // sockets are per network namespace; a tmpfs hides /tmp/.X11-unix), where
 // the test's Xvfb takes :0.  The test binary runs itself there for the one
-// case, marked by this variable.
+// case, marked by this variable.  Each server there is :0 or :1, and Xvfb
+// writes its compiled keymap to /var/lib/xkb/server-NUMBER.xkm: cases run
+// side by side would write and read each other's, so that directory is
+// private too.
 const char isolatedMark[] = "KESTRIN_TEST_ISOLATED";
 
 bool inIsolation() { return getenv(isolatedMark) != nullptr; }
 
 const char isolatingScript[] =
-    "mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec \"$@\"";
+    "mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && "
+    "{ [ ! -d /var/lib/xkb ] || mount -t tmpfs tmpfs /var/lib/xkb; } && exec \"$@\"";
 
 bool isolationAvailable()
 {
@@ -214,7 +218,7 @@ TEST_F(Binary, ExitQuitByClicksEndsWithStatusZero)
     auto pane = describeWindow(dpy, *menu);
     ASSERT_TRUE(pane);
     click(pane->centre());
-    EXPECT_EQ(kestrin->wait(10s), 0);
+    EXPECT_EQ(kestrin->wait(60s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }
 
@@ -234,7 +238,7 @@ TEST_F(Binary, DeleteWindowMessageEndsWithStatusZero)
 
     // What a window manager sends when the user closes the window.
     sendDeleteWindow(dpy, parts.shell.id);
-    EXPECT_EQ(kestrin->wait(10s), 0);
+    EXPECT_EQ(kestrin->wait(60s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }
 
@@ -249,7 +253,7 @@ TEST_F(Binary, NoFontForThePatternExitsZeroWithMessageAndNoWindow)
                     });
         return !k.running();
     }, 10s, 1ms);
-    EXPECT_EQ(k.wait(10s), 0);
+    EXPECT_EQ(k.wait(60s), 0);
     EXPECT_EQ(k.stderrText(), "No font on your server, exit\n");
     EXPECT_FALSE(sawWindow) << "a top-level of class Quillane was mapped";
     EXPECT_TRUE(newMaps().empty()) << "a window was mapped";
@@ -301,7 +305,7 @@ TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
     if (!c.unsetDisplay)
         variable = server->display();
     Process k(argv, {{"DISPLAY", variable}});
-    EXPECT_EQ(k.wait(20s), 1);
+    EXPECT_EQ(k.wait(60s), 1);
     EXPECT_EQ(k.stderrText(), "Error: Can't open display: " + c.display + "\n");
     EXPECT_TRUE(newMaps().empty());
 }

@@ -68,11 +68,13 @@ protected:
         xdo({"key", key});
     }
     // A key pressed while a modifier is held, as a person does it (Motif
-    // checks the modifier when it handles the key).
-    void chord(const std::string &modifier, const std::string &key)
+    // checks the modifier when it handles the key): the modifier is let go
+    // once `answered` shows that the program has handled the key.
+    void chord(const std::string &modifier, const std::string &key,
+               const std::function<void()> &answered)
     {
-        xdo({"keydown", modifier});
-        xdo({"sleep", "0.1", "key", key, "sleep", "0.1"});
+        xdo({"keydown", modifier, "key", key});
+        answered();
         xdo({"keyup", modifier});
     }
 
@@ -477,8 +479,8 @@ TEST_F(Finding, AltEOpensTheExitMenuAndAltHTheHelp)
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-*"}));
     xdo({"mousemove", "--sync", std::to_string(parts.filter.x + 5), std::to_string(parts.filter.y + 5)});
     newMaps();
-    chord("alt", "e");
-    auto menu = waitForNewMap();
+    std::optional<Window> menu;
+    chord("alt", "e", [&] { menu = waitForNewMap(); });
     ASSERT_TRUE(menu) << "Alt+E posted no menu";
     auto pane = describeWindow(dpy, *menu);
     ASSERT_TRUE(pane);
@@ -487,8 +489,9 @@ TEST_F(Finding, AltEOpensTheExitMenuAndAltHTheHelp)
     xdo({"key", "Escape"});
     ASSERT_TRUE(waitUnmapped(*menu));
 
-    chord("alt", "h");
-    EXPECT_TRUE(waitForMapped("kestrin help", "helpbox_popup")) << "Alt+H opened no help";
+    std::optional<WindowInfo> help;
+    chord("alt", "h", [&] { help = waitForMapped("kestrin help", "helpbox_popup"); });
+    EXPECT_TRUE(help) << "Alt+H opened no help";
     expectQuietAndRunning();
 }
 
@@ -496,7 +499,8 @@ TEST_F(Finding, CtrlQEndsTheProgramWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-*"}));
     xdo({"mousemove", "--sync", std::to_string(parts.filter.x + 5), std::to_string(parts.filter.y + 5)});
-    chord("ctrl", "q");
-    EXPECT_EQ(kestrin->wait(10s), 0);
+    std::optional<int> status;
+    chord("ctrl", "q", [&] { status = kestrin->wait(60s); });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }

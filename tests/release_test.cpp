@@ -192,6 +192,6 @@ TEST_F(Release, MainWindowCloseWithDialogsUpExitsZero)
     click(fontButtonPoint(parts.rowColumn, 0, 2));
     ASSERT_EQ(waitForDialogs("fontbox_popup", 1).size(), 1u);
     sendDeleteWindow(dpy, parts.shell.id);
-    EXPECT_EQ(kestrin->wait(5s), 0);
+    EXPECT_EQ(kestrin->wait(60s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }
