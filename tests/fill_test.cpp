@@ -8,6 +8,7 @@
 #include "fontlist.h"
 #include "inprocess.h"
 
+#include <X11/keysym.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/TextF.h>
 #include <Xm/XmP.h>
@@ -412,4 +413,43 @@ TEST(WhileTheListFills, APressThatReachesTheClipWindowGoesToTheButtonUnderIt)
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(stringResource(XtNameToWidget(dialogs[0], "fontbox"), XmNdialogTitle),
               XtName(button));
+}
+
+// Queued input ends a step early where the test asks for it (as by the
+// clock a press or a key ends a chunk), and only then: the next step, with
+// nothing queued, makes its whole count.
+TEST(StepsWhileTheListFills, QueuedInputEndsAStepEarlyWhereAskedFor)
+{
+    for (bool inputEnds : {true, false}) {
+        SCOPED_TRACE(inputEnds ? "input ends a step" : "input does not end a step");
+        FillSteps steps(gridStep, inputEnds);
+        App app = startKestrin(listArgs(gridPattern, 5000), true, false);
+        Widget rowColumn = rowColumnOf(app.toplevel);
+        growFontList(app);
+        ASSERT_TRUE(fontListFilling(rowColumn));
+        Display *dpy = XtDisplay(app.toplevel);
+        XEvent key{};
+        key.xkey.type = KeyPress;
+        key.xkey.display = dpy;
+        key.xkey.window = XtWindow(app.toplevel);
+        key.xkey.root = DefaultRootWindow(dpy);
+        key.xkey.same_screen = True;
+        key.xkey.keycode = XKeysymToKeycode(dpy, XK_Shift_L);
+        key.xkey.time = XtLastTimestampProcessed(dpy);
+        XPutBackEvent(dpy, &key);
+        int before = fontButtonsMade(rowColumn);
+        ASSERT_TRUE(fontListStep(rowColumn));
+        int made = fontButtonsMade(rowColumn) - before;
+        if (inputEnds) {
+            EXPECT_GT(made, 0);
+            EXPECT_LT(made, gridStep);
+        } else {
+            EXPECT_EQ(made, gridStep);
+        }
+        settle(app);
+        before = fontButtonsMade(rowColumn);
+        growFontList(app);
+        EXPECT_EQ(fontButtonsMade(rowColumn) - before, gridStep);
+        XtDestroyApplicationContext(app.context);
+    }
 }
