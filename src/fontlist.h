@@ -21,7 +21,8 @@ int listFontsCount(int maxFont);
  * `mainWindow`): one button per name of `names` (`count` of them, as
  * XListFonts returned them for a request of `asked` names; the list frees
  * them) that passes the length test, in the server's order.  The buttons
- * are made once the shell is realized, from a work procedure: the first
+ * are made once the shell is realized, from a work procedure (or in the
+ * steps of fontListStep, see stepFontListFill): the first
  * screenful before the shell is mapped, the rest in short chunks while the
  * program answers its user, the main window's message line counting them.
  * When the list is complete that line says what the list does not show by
