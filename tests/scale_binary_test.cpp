@@ -8,6 +8,8 @@
 
 #include <X11/extensions/XTest.h>
 
+#include <cstdio>
+
 using namespace harness;
 using namespace std::chrono_literals;
 
@@ -94,6 +96,7 @@ TEST_F(FillingListBinary, APressOpensTheSampleDialogWhileTheRestIsMade)
     }, 60s);
     ASSERT_TRUE(mapped) << "no sample dialog titled " << first << "; stderr: "
                         << kestrin->stderrText();
+    printf("button windows at the press: %zu; at the dialog's map: %zu\n", atPress, made);
     EXPECT_LT(made, 65535u) << "the list was complete before the dialog opened";
     XSelectInput(dpy, parts.rowColumn.id, NoEventMask);
     EXPECT_TRUE(waitUntil([&] { return childWindows(dpy, parts.rowColumn.id).size() == 65535u; },
