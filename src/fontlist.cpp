@@ -50,6 +50,19 @@
 enum { chunkMilliseconds = 4, inputCheckInterval = 32 };
 
 /*
+ * Stepped (stepFontListFill): the buttons of each later step, and whether
+ * queued input ends a step early; 0, the fill runs by the clock.
+ */
+static int buttonsPerStep = 0;
+static bool inputEndsStep = false;
+
+void stepFontListFill(int buttons, bool inputEnds)
+{
+    buttonsPerStep = buttons > 0 ? buttons : 0;
+    inputEndsStep = inputEnds;
+}
+
+/*
  * ListFonts carries its count in 16 bits and Xlib truncates larger values
  * (65536 would ask for no names at all), so larger counts ask for the most
  * one request can bring.
@@ -108,6 +121,8 @@ struct FontList {
     int made = 0;
     int next = 0; /* every button before it is made */
     bool started = false, exposed = false, complete = false;
+    bool filling = true; /* until the last button is made and the message line says so */
+    bool stepped = false; /* by fontListStep, not by the clock */
     std::chrono::steady_clock::time_point mappedAt;
     XtWorkProcId work = 0, preparing = 0;
 
@@ -170,7 +185,7 @@ int fontButtonsInList(Widget rowColumn)
 bool fontListFilling(Widget rowColumn)
 {
     FontList *list = fontListOf(rowColumn);
-    return list && list->work;
+    return list && list->filling;
 }
 
 Widget fontButtonAt(Widget rowColumn, int index)
@@ -712,7 +727,7 @@ static void mapWindowsMadeLater(FontList *list, bool last)
     auto time = std::chrono::steady_clock::now();
     auto interval = std::chrono::microseconds(
         std::max(mapBatchMilliseconds * 1000, list->made * 6 / 10 * mapBatchCostShare));
-    if (!last && time - list->lastMapped < interval)
+    if (!last && !list->stepped && time - list->lastMapped < interval)
         return;
     list->lastMapped = time;
     XtUnmapWidget(list->rowColumn);
@@ -740,6 +755,11 @@ static void mapWindowsMadeLater(FontList *list, bool last)
     XtMapWidget(list->rowColumn);
 }
 
+/*
+ * Makes the next buttons: for chunkMilliseconds, or until input waits;
+ * stepped, buttonsPerStep of them, or until input waits where that ends a
+ * step.
+ */
 static void makeChunk(FontList *list)
 {
     using Clock = std::chrono::steady_clock;
@@ -747,9 +767,13 @@ static void makeChunk(FontList *list)
     Display *display = XtDisplay(list->rowColumn);
     std::vector<int> made;
     int count = list->count();
+    size_t budget = static_cast<size_t>(buttonsPerStep);
     while (list->next < count) {
+        if (list->stepped && buttonsPerStep > 0 && made.size() >= budget)
+            break;
+        bool checkInput = list->stepped ? inputEndsStep : true;
         if (!made.empty() && made.size() % inputCheckInterval == 0 &&
-            (Clock::now() >= end || inputWaits(display)))
+            ((!list->stepped && Clock::now() >= end) || (checkInput && inputWaits(display))))
             break;
         int i = list->next;
         if (list->grid.active && i % list->grid.rowsPerColumn == 0) {
@@ -835,7 +859,9 @@ static void startFill(FontList *list)
         showListMessage(list);
     XtSetMappedWhenManaged(shell, True);
     if (XtIsRealized(shell)) {
-        XtAddEventHandler(list->rowColumn, ExposureMask, False, noteExposed, list);
+        if (!list->stepped)
+            XtAddEventHandler(list->rowColumn, ExposureMask, False, noteExposed, list);
+        list->exposed = list->stepped;
         list->mappedAt = std::chrono::steady_clock::now();
         XtMapWidget(shell);
     } else {
@@ -857,6 +883,24 @@ static Boolean prepareTraversal(XtPointer data)
     return True;
 }
 
+/* The first screen, or the next chunk; true once the list is complete. */
+static bool makeNext(FontList *list)
+{
+    if (!list->started) {
+        list->started = true;
+        startFill(list);
+    } else {
+        makeChunk(list);
+        if (list->next < list->count())
+            showListMessage(list);
+    }
+    if (list->next < list->count())
+        return false;
+    list->filling = false;
+    finishFill(list);
+    return true;
+}
+
 static Boolean fillStep(XtPointer data)
 {
     auto *list = static_cast<FontList *>(data);
@@ -867,18 +911,9 @@ static Boolean fillStep(XtPointer data)
         XtRemoveEventHandler(list->rowColumn, ExposureMask, False, noteExposed, list);
         list->exposed = true;
     }
-    if (!list->started) {
-        list->started = true;
-        startFill(list);
-    } else {
-        makeChunk(list);
-        if (list->next < list->count())
-            showListMessage(list);
-    }
-    if (list->next < list->count())
+    if (!makeNext(list))
         return False;
     list->work = 0;
-    finishFill(list);
     list->preparing = XtAppAddWorkProc(XtWidgetToApplicationContext(list->rowColumn),
                                        prepareTraversal, list);
     return True;
@@ -945,6 +980,18 @@ int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, 
     while (!XtIsShell(shell))
         shell = XtParent(shell);
     XtSetMappedWhenManaged(shell, False);
-    list->work = XtAppAddWorkProc(XtWidgetToApplicationContext(rowColumn), fillStep, list);
+    list->stepped = buttonsPerStep > 0;
+    if (!list->stepped)
+        list->work = XtAppAddWorkProc(XtWidgetToApplicationContext(rowColumn), fillStep, list);
     return kept;
+}
+
+bool fontListStep(Widget rowColumn)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (!list || !list->stepped || !list->filling)
+        return false;
+    if (makeNext(list))
+        prepareButtonTraversal(list->rowColumn);
+    return list->filling;
 }

@@ -21,13 +21,29 @@ int listFontsCount(int maxFont);
  * `mainWindow`): one button per name of `names` (`count` of them, as
  * XListFonts returned them for a request of `asked` names; the list frees
  * them) that passes the length test, in the server's order.  The buttons
- * are made once the shell is realized, from a work procedure: the first
+ * are made once the shell is realized, from a work procedure (or in the
+ * steps of fontListStep, see stepFontListFill): the first
  * screenful before the shell is mapped, the rest in short chunks while the
  * program answers its user, the main window's message line counting them.
  * When the list is complete that line says what the list does not show by
  * itself, or goes.  Returns how many buttons the list will have.
  */
 int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, int asked);
+
+/*
+ * For tests and benchmarks that need the fill to go at their own pace, not
+ * the clock's: called before a list starts, with `buttons` above 0, the list
+ * is made only by calls of fontListStep, and the clock plays no part in it.
+ * The first step makes the first screen and maps the shell; each later one
+ * makes `buttons` more (fewer when `inputEnds` and a press or a key is
+ * queued), their windows mapped before it returns; the last one also says
+ * what the complete list says and prepares the keyboard traversal.  Between
+ * steps nothing is made.  With 0 (the program's own way) the list fills from
+ * a work procedure by the clock.
+ */
+void stepFontListFill(int buttons, bool inputEnds);
+/* One step of a stepped list; true while the list is still being made after it. */
+bool fontListStep(Widget rowColumn);
 
 /* How many buttons the list of `rowColumn` has now, and will have when complete. */
 int fontButtonsMade(Widget rowColumn);

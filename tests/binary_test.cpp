@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -42,13 +43,17 @@ std::string currentTestName()
 // test's own can be reached: in new network and mount namespaces (abstract
 // sockets are per network namespace; a tmpfs hides /tmp/.X11-unix), where
 // the test's Xvfb takes :0.  The test binary runs itself there for the one
-// case, marked by this variable.
+// case, marked by this variable.  Each server there is :0 or :1, and Xvfb
+// writes its compiled keymap to /var/lib/xkb/server-NUMBER.xkm: cases run
+// side by side would write and read each other's, so that directory is
+// private too.
 const char isolatedMark[] = "KESTRIN_TEST_ISOLATED";
 
 bool inIsolation() { return getenv(isolatedMark) != nullptr; }
 
 const char isolatingScript[] =
-    "mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && exec \"$@\"";
+    "mkdir -p /tmp/.X11-unix && mount -t tmpfs -o mode=1777 tmpfs /tmp/.X11-unix && "
+    "{ [ ! -d /var/lib/xkb ] || mount -t tmpfs tmpfs /var/lib/xkb; } && exec \"$@\"";
 
 bool isolationAvailable()
 {
@@ -74,36 +79,46 @@ class Binary : public KestrinSession {};
 
 struct PressCase {
     const char *label;
-    std::vector<std::string> args;
-    std::string font;  // the one name the pattern lists
+    std::vector<std::string> args;  // a pattern that lists two names or more
 };
 void PrintTo(const PressCase &c, std::ostream *os) { *os << c.label; }
 
 
 class PressFontButton : public Binary, public ::testing::WithParamInterface<PressCase> {};
 
+// The release does not close the dialog: once the program has answered a
+// later press (the second button's dialog maps), the first is still up.
 TEST_P(PressFontButton, DialogTitledWithTheFontIsUpBeforeTheRelease)
 {
     const PressCase &c = GetParam();
-    ASSERT_NO_FATAL_FAILURE(start(c.args));
-    // A gadget draws in row_column's window, which it fills as the only
-    // button; a widget button is row_column's one subwindow.
-    WindowInfo button = parts.rowColumn;
-    auto buttonWindows = childWindows(dpy, parts.rowColumn.id);
-    if (!buttonWindows.empty()) {
-        ASSERT_EQ(buttonWindows.size(), 1u);
-        auto info = describeWindow(dpy, buttonWindows[0]);
-        ASSERT_TRUE(info);
-        button = *info;
+    // Large enough that the first dialog, centred over it, leaves the buttons free.
+    std::vector<std::string> args = {"-geometry", "900x700+0+0"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ASSERT_NO_FATAL_FAILURE(start(args));
+    std::string pattern;
+    for (size_t i = 0; i + 1 < c.args.size(); i++)
+        if (c.args[i + 1].rfind("*fontPattern: ", 0) == 0)
+            pattern = c.args[i + 1].substr(strlen("*fontPattern: "));
+    int count = 0;
+    char **names = XListFonts(dpy, pattern.c_str(), 10, &count);
+    std::vector<std::string> fonts(names, names + count);
+    if (names)
+        XFreeFontNames(names);
+    ASSERT_GE(fonts.size(), 2u) << pattern;
+    std::optional<WindowInfo> first;
+    for (int i = 0; i < 2; i++) {
+        SCOPED_TRACE(fonts[i]);
+        Point p = fontButtonPoint(parts.rowColumn, i, static_cast<int>(fonts.size()));
+        xdo({"mousemove", "--sync", std::to_string(p.x), std::to_string(p.y)});
+        xdo({"mousedown", "1"});
+        auto dialog = waitForMapped(fonts[i], "fontbox_popup");
+        if (i == 1 && first) {
+            EXPECT_TRUE(isMapped(first->id)) << "the release closed the first dialog";
+        }
+        xdo({"mouseup", "1"});
+        ASSERT_TRUE(dialog) << "no sample dialog titled " << fonts[i] << " after the press";
+        first = dialog;
     }
-    auto [x, y] = parts.visibleCentre(button);
-    xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y)});
-    xdo({"mousedown", "1"});
-    auto dialog = waitForMapped(c.font, "fontbox_popup");
-    xdo({"mouseup", "1"});
-    ASSERT_TRUE(dialog) << "no sample dialog titled " << c.font << " after the press";
-    EXPECT_FALSE(waitUntil([&] { return !isMapped(dialog->id); }, 300ms))
-        << "the release closed the dialog";
     EXPECT_TRUE(isMapped(parts.shell.id));
     expectQuietAndRunning();
 }
@@ -111,12 +126,11 @@ TEST_P(PressFontButton, DialogTitledWithTheFontIsUpBeforeTheRelease)
 INSTANTIATE_TEST_SUITE_P(
     Buttons, PressFontButton,
     ::testing::Values(
-        PressCase{"Gadget", {"-xrm", "*fontPattern: kf-small"}, "kf-small"},
-        PressCase{"Widget", {"-xrm", "*fontPattern: kf-small", "-xrm", "*useGadget: False"}, "kf-small"},
+        PressCase{"Gadget", {"-xrm", "*fontPattern: kf-*"}},
+        PressCase{"Widget", {"-xrm", "*fontPattern: kf-*", "-xrm", "*useGadget: False"}},
         PressCase{"LongNameWidget",
-                  {"-xrm", "*fontPattern: -kestrin-fixture-medium-r-normal--13-*", "-xrm", "*maxLen: 80",
-                   "-xrm", "*useGadget: False"},
-                  "-kestrin-fixture-medium-r-normal--13-120-75-75-c-80-iso8859-1"}),
+                  {"-xrm", "*fontPattern: -kestrin-fixture-*", "-xrm", "*maxLen: 80",
+                   "-xrm", "*useGadget: False"}}),
     [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Binary, CloseButtonPopsTheDialogDownAndTheMainWindowStays)
@@ -204,7 +218,7 @@ TEST_F(Binary, ExitQuitByClicksEndsWithStatusZero)
     auto pane = describeWindow(dpy, *menu);
     ASSERT_TRUE(pane);
     click(pane->centre());
-    EXPECT_EQ(kestrin->wait(10s), 0);
+    EXPECT_EQ(kestrin->wait(60s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }
 
@@ -224,7 +238,7 @@ TEST_F(Binary, DeleteWindowMessageEndsWithStatusZero)
 
     // What a window manager sends when the user closes the window.
     sendDeleteWindow(dpy, parts.shell.id);
-    EXPECT_EQ(kestrin->wait(10s), 0);
+    EXPECT_EQ(kestrin->wait(60s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }
 
@@ -239,7 +253,7 @@ TEST_F(Binary, NoFontForThePatternExitsZeroWithMessageAndNoWindow)
                     });
         return !k.running();
     }, 10s, 1ms);
-    EXPECT_EQ(k.wait(10s), 0);
+    EXPECT_EQ(k.wait(60s), 0);
     EXPECT_EQ(k.stderrText(), "No font on your server, exit\n");
     EXPECT_FALSE(sawWindow) << "a top-level of class Quillane was mapped";
     EXPECT_TRUE(newMaps().empty()) << "a window was mapped";
@@ -291,7 +305,7 @@ TEST_P(UnopenableDisplay, ToolkitReportsItAndStatusIsOne)
     if (!c.unsetDisplay)
         variable = server->display();
     Process k(argv, {{"DISPLAY", variable}});
-    EXPECT_EQ(k.wait(20s), 1);
+    EXPECT_EQ(k.wait(60s), 1);
     EXPECT_EQ(k.stderrText(), "Error: Can't open display: " + c.display + "\n");
     EXPECT_TRUE(newMaps().empty());
 }

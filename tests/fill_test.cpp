@@ -9,6 +9,7 @@
 #include "fontlist.h"
 #include "inprocess.h"
 
+#include <X11/keysym.h>
 #include <Xm/ScrolledW.h>
 #include <Xm/TextF.h>
 #include <Xm/XmP.h>
@@ -34,6 +35,8 @@ std::vector<std::string> listArgs(const std::string &pattern, int maxFont, bool 
 // One column of 400 names (ff000sans and ff008sans) or a grid of them.
 const char *const oneColumnPattern = "-kscale-ff00?sans*";
 const char *const gridPattern = "-kscale-*";
+// Buttons a step makes past the first screen: a few steps for each list.
+const int oneColumnStep = 100, gridStep = 1000;
 
 int indexOf(Widget rowColumn, Widget w)
 {
@@ -81,6 +84,7 @@ struct MessageCase {
     const char *label;
     const char *pattern;
     int maxFont;
+    int perStep;
     const char *complete;  // the line once the list is complete; null: none
 };
 
@@ -91,11 +95,12 @@ class WhileTheListFills : public ::testing::TestWithParam<MessageCase> {};
 TEST_P(WhileTheListFills, TheMessageLineCountsTheButtonsMadeThenSaysWhatItSaysOfTheList)
 {
     const MessageCase &c = GetParam();
+    FillSteps steps(c.perStep);
     App app = startKestrin(listArgs(c.pattern, c.maxFont), true, false);
     Widget rowColumn = rowColumnOf(app.toplevel);
-    int steps = 0;
+    int filling = 0;
     for (growFontList(app); fontListFilling(rowColumn); growFontList(app)) {
-        steps++;
+        filling++;
         int made = fontButtonsMade(rowColumn), total = fontButtonsInList(rowColumn);
         ASSERT_LT(made, total);
         EXPECT_EQ(static_cast<int>(childrenOf(rowColumn).size()), made);
@@ -105,7 +110,7 @@ TEST_P(WhileTheListFills, TheMessageLineCountsTheButtonsMadeThenSaysWhatItSaysOf
         EXPECT_EQ(stringResource(message, XmNlabelString),
                   "Listing fonts: " + countText(made, total));
     }
-    EXPECT_GE(steps, 2) << "the list was made in fewer steps than the test needs";
+    EXPECT_GE(filling, 2) << "the list was made in fewer steps than the test needs";
     EXPECT_EQ(fontButtonsMade(rowColumn), fontButtonsInList(rowColumn));
     Widget message = messageWindowOf(app.toplevel);
     if (!c.complete) {
@@ -120,8 +125,9 @@ TEST_P(WhileTheListFills, TheMessageLineCountsTheButtonsMadeThenSaysWhatItSaysOf
 INSTANTIATE_TEST_SUITE_P(
     Lists, WhileTheListFills,
     ::testing::Values(
-        MessageCase{"OneColumnThatSaysNothingOnceComplete", oneColumnPattern, 65535, nullptr},
-        MessageCase{"GridThatMayBeCut", gridPattern, 5000,
+        MessageCase{"OneColumnThatSaysNothingOnceComplete", oneColumnPattern, 65535,
+                    oneColumnStep, nullptr},
+        MessageCase{"GridThatMayBeCut", gridPattern, 5000, gridStep,
                     "The server listed 5,000 names, as many as maxFont asks for: the list may be "
                     "cut; raise maxFont"}),
     [](const auto &info) { return std::string(info.param.label); });
@@ -156,6 +162,7 @@ struct ViewCase {
     const char *label;
     const char *pattern;
     int maxFont;
+    int perStep;
 };
 
 void PrintTo(const ViewCase &c, std::ostream *os) { *os << c.label; }
@@ -165,6 +172,7 @@ class ViewWhileTheListFills : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(ViewWhileTheListFills, StaysWhereTheUserPutIt)
 {
     const ViewCase &c = GetParam();
+    FillSteps steps(c.perStep);
     App app = startKestrin(listArgs(c.pattern, c.maxFont), true, false);
     Widget rowColumn = rowColumnOf(app.toplevel);
     Widget swindow = XtNameToWidget(app.toplevel, "*swindow");
@@ -190,8 +198,8 @@ TEST_P(ViewWhileTheListFills, StaysWhereTheUserPutIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(Lists, ViewWhileTheListFills,
-                         ::testing::Values(ViewCase{"OneColumn", oneColumnPattern, 65535},
-                                           ViewCase{"Grid", gridPattern, 5000}),
+                         ::testing::Values(ViewCase{"OneColumn", oneColumnPattern, 65535, oneColumnStep},
+                                           ViewCase{"Grid", gridPattern, 5000, gridStep}),
                          [](const auto &info) { return std::string(info.param.label); });
 
 // End on a scroll bar (the keyboard reaches it with Tab) scrolls the view
@@ -204,14 +212,18 @@ TEST(EndKeyWhileTheListFills, ReachesTheLastButtonMadeSoFar)
         const char *what;
         const char *pattern;
         int maxFont;
+        int perStep;
         std::vector<std::string> keys;
         char axis;  // along which the last button is brought into view
     } cases[] = {
-        {"one column, the vertical scroll bar", oneColumnPattern, 65535, {"Tab", "End"}, 'y'},
-        {"grid, the horizontal scroll bar", gridPattern, 5000, {"Tab", "Tab", "End"}, 'x'},
+        {"one column, the vertical scroll bar", oneColumnPattern, 65535, oneColumnStep,
+         {"Tab", "End"}, 'y'},
+        {"grid, the horizontal scroll bar", gridPattern, 5000, gridStep, {"Tab", "Tab", "End"},
+         'x'},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
+        FillSteps steps(c.perStep);
         App app = startKestrin(listArgs(c.pattern, c.maxFont), true, false);
         Widget rowColumn = rowColumnOf(app.toplevel);
         growFontList(app);
@@ -358,9 +370,9 @@ TEST(FindingWhileTheListFills, TypeAheadAndTheWheelReachTheButtonsMadeSoFar)
     ASSERT_EQ(std::string(XtName(target)).rfind("-kscale-ff000sans-medium-r", 0), 0u);
     ASSERT_FALSE(shown(target));
     pointAt(app, fontButtonAt(rowColumn, 0));
-    ASSERT_EQ(run({"xdotool", "type", "--delay", "20", "--", "-kscale-ff000sans-medium-r"},
-                  {{"DISPLAY", testServer().display()}}).status, 0);
-    processEvents(app, 100);
+    typeStamped(app.toplevel, "-kscale-ff000sans-medium-r",
+                XtLastTimestampProcessed(XtDisplay(app.toplevel)) + 1);
+    settle(app);
     EXPECT_EQ(XmGetFocusWidget(app.toplevel), target);
     EXPECT_TRUE(shown(target));
 
@@ -402,4 +414,43 @@ TEST(WhileTheListFills, APressThatReachesTheClipWindowGoesToTheButtonUnderIt)
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(stringResource(XtNameToWidget(dialogs[0], "fontbox"), XmNdialogTitle),
               XtName(button));
+}
+
+// Queued input ends a step early where the test asks for it (as by the
+// clock a press or a key ends a chunk), and only then: the next step, with
+// nothing queued, makes its whole count.
+TEST(StepsWhileTheListFills, QueuedInputEndsAStepEarlyWhereAskedFor)
+{
+    for (bool inputEnds : {true, false}) {
+        SCOPED_TRACE(inputEnds ? "input ends a step" : "input does not end a step");
+        FillSteps steps(gridStep, inputEnds);
+        App app = startKestrin(listArgs(gridPattern, 5000), true, false);
+        Widget rowColumn = rowColumnOf(app.toplevel);
+        growFontList(app);
+        ASSERT_TRUE(fontListFilling(rowColumn));
+        Display *dpy = XtDisplay(app.toplevel);
+        XEvent key{};
+        key.xkey.type = KeyPress;
+        key.xkey.display = dpy;
+        key.xkey.window = XtWindow(app.toplevel);
+        key.xkey.root = DefaultRootWindow(dpy);
+        key.xkey.same_screen = True;
+        key.xkey.keycode = XKeysymToKeycode(dpy, XK_Shift_L);
+        key.xkey.time = XtLastTimestampProcessed(dpy);
+        XPutBackEvent(dpy, &key);
+        int before = fontButtonsMade(rowColumn);
+        ASSERT_TRUE(fontListStep(rowColumn));
+        int made = fontButtonsMade(rowColumn) - before;
+        if (inputEnds) {
+            EXPECT_GT(made, 0);
+            EXPECT_LT(made, gridStep);
+        } else {
+            EXPECT_EQ(made, gridStep);
+        }
+        settle(app);
+        before = fontButtonsMade(rowColumn);
+        growFontList(app);
+        EXPECT_EQ(fontButtonsMade(rowColumn) - before, gridStep);
+        XtDestroyApplicationContext(app.context);
+    }
 }

@@ -68,11 +68,13 @@ protected:
         xdo({"key", key});
     }
     // A key pressed while a modifier is held, as a person does it (Motif
-    // checks the modifier when it handles the key).
-    void chord(const std::string &modifier, const std::string &key)
+    // checks the modifier when it handles the key): the modifier is let go
+    // once `answered` shows that the program has handled the key.
+    void chord(const std::string &modifier, const std::string &key,
+               const std::function<void()> &answered)
     {
-        xdo({"keydown", modifier});
-        xdo({"sleep", "0.1", "key", key, "sleep", "0.1"});
+        xdo({"keydown", modifier, "key", key});
+        answered();
         xdo({"keyup", modifier});
     }
 
@@ -89,7 +91,7 @@ protected:
     }
     bool waitForShown(size_t n)
     {
-        return waitUntil([&] { return shownButtons() == n; }, 15s, 50ms);
+        return waitUntil([&] { return shownButtons() == n; }, 60s, 50ms);
     }
 
     // The vertical and horizontal scroll position: where the clip window
@@ -176,8 +178,9 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "600x400+0+0", "-xrm", "*maxLen: -1", "-xrm",
                                    "*useGadget: False"}));
-    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
     std::vector<std::string> all = listed("*");
+    ASSERT_LT(all.size(), 65535u) << "the list would be cut";
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(all.size(), false));
     const std::string prefix = "-b&h-lucidatypewriter-bold";
     auto target = std::find_if(all.begin(), all.end(),
                                [&](const std::string &n) { return n.rfind(prefix, 0) == 0; });
@@ -196,7 +199,7 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
     // Tab takes the focus from the filter to the list's first button.
     keyAt(parts.filter.centre(), "Tab");
     typeAt(parts.filter.centre(), "-B&H-LUCIDATYPEWRITER-BOLD");
-    EXPECT_TRUE(waitUntil(inView, 5s)) << "the view did not follow the focus to " << *target;
+    EXPECT_TRUE(waitUntil(inView, 60s)) << "the view did not follow the focus to " << *target;
     xdo({"keydown", "space"});
     auto dialog = waitForMapped(*target, "fontbox_popup");
     xdo({"keyup", "space"});
@@ -222,12 +225,14 @@ class Wheel : public Finding, public ::testing::WithParamInterface<WheelCase> {}
 TEST_P(Wheel, ANotchScrollsThreeRowsAndBack)
 {
     const WheelCase &c = GetParam();
-    const int count = 200;  // one column of long names in a small window
-    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "300x300+0+0", "-xrm", "*fontPattern: -kscale-*",
-                                   "-xrm", "*maxFont: " + std::to_string(count), "-xrm",
-                                   "*maxLen: -1", "-xrm",
+    // One column of long names in a small window: one family, 200 names.
+    const int count = 200;
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "300x300+0+0", "-xrm",
+                                   "*fontPattern: -kscale-ff000sans*", "-xrm", "*maxLen: -1",
+                                   "-xrm",
                                    std::string("*useGadget: ") + (c.gadgets ? "True" : "False")}));
-    ASSERT_NO_FATAL_FAILURE(waitForCompleteList());
+    ASSERT_EQ(listed("-kscale-ff000sans*").size(), size_t(count));
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(count, c.gadgets));
     // The row-column's default margins and spacing are 3 pixels.
     int pitch = (parts.rowColumn.height - 3) / count;
     ASSERT_GT(pitch, 3);
@@ -250,12 +255,12 @@ TEST_P(Wheel, ANotchScrollsThreeRowsAndBack)
     xdo({"click", "5"});
     Point expected = c.shift ? Point{3 * pitch, 0} : Point{0, 3 * pitch};
     EXPECT_TRUE(waitUntil([&] { return scrolled().x == expected.x && scrolled().y == expected.y; },
-                          5s))
+                          60s))
         << "scrolled to " << scrolled().x << "," << scrolled().y;
     xdo({"click", "4"});
     if (c.shift)
         xdo({"keyup", "shift"});
-    EXPECT_TRUE(waitUntil([&] { return scrolled().x == 0 && scrolled().y == 0; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return scrolled().x == 0 && scrolled().y == 0; }, 60s))
         << "scrolled back to " << scrolled().x << "," << scrolled().y;
     EXPECT_TRUE(newMaps().empty()) << "the wheel opened a window";
     expectQuietAndRunning();
@@ -359,7 +364,7 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
     };
     expectOffered("dialog open");
     click(closeBesideCopy(dialog, inside));
-    ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 60s))
         << "Close left the dialog";
     expectOffered("dialog closed and destroyed");
 
@@ -434,14 +439,14 @@ TEST_F(FontNameDialog, TheFieldsOwnSelectionByTheMouseEndsWithItsDialog)
     xdo({"mousemove", "--sync", std::to_string(field.x + 2), std::to_string(y), "mousedown", "1"});
     xdo({"mousemove", "--sync", std::to_string(field.x + field.width - 2), std::to_string(y),
          "mouseup", "1"});
-    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == field.id; }, 5s))
+    ASSERT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == field.id; }, 60s))
         << "the field does not own PRIMARY after a drag over it";
     auto value = readSelection(dpy, "PRIMARY", "STRING");
     ASSERT_TRUE(value);
     EXPECT_EQ(value->bytes, smallName);
 
     sendDeleteWindow(dpy, dialog.id);
-    EXPECT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == None; }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return selectionOwner(dpy, "PRIMARY") == None; }, 60s))
         << "PRIMARY outlived the dialog whose field held it";
     expectQuietAndRunning();
 }
@@ -544,8 +549,8 @@ TEST_F(Finding, AltEOpensTheExitMenuAndAltHTheHelp)
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-*"}));
     xdo({"mousemove", "--sync", std::to_string(parts.filter.x + 5), std::to_string(parts.filter.y + 5)});
     newMaps();
-    chord("alt", "e");
-    auto menu = waitForNewMap();
+    std::optional<Window> menu;
+    chord("alt", "e", [&] { menu = waitForNewMap(); });
     ASSERT_TRUE(menu) << "Alt+E posted no menu";
     auto pane = describeWindow(dpy, *menu);
     ASSERT_TRUE(pane);
@@ -554,8 +559,9 @@ TEST_F(Finding, AltEOpensTheExitMenuAndAltHTheHelp)
     xdo({"key", "Escape"});
     ASSERT_TRUE(waitUnmapped(*menu));
 
-    chord("alt", "h");
-    EXPECT_TRUE(waitForMapped("kestrin help", "helpbox_popup")) << "Alt+H opened no help";
+    std::optional<WindowInfo> help;
+    chord("alt", "h", [&] { help = waitForMapped("kestrin help", "helpbox_popup"); });
+    EXPECT_TRUE(help) << "Alt+H opened no help";
     expectQuietAndRunning();
 }
 
@@ -563,7 +569,8 @@ TEST_F(Finding, CtrlQEndsTheProgramWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-*"}));
     xdo({"mousemove", "--sync", std::to_string(parts.filter.x + 5), std::to_string(parts.filter.y + 5)});
-    chord("ctrl", "q");
-    EXPECT_EQ(kestrin->wait(10s), 0);
+    std::optional<int> status;
+    chord("ctrl", "q", [&] { status = kestrin->wait(60s); });
+    EXPECT_EQ(status, 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }

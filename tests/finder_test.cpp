@@ -327,13 +327,15 @@ TEST_P(TypeAhead, MovesTheFocusToTheNextButtonThatStartsWithThePrefix)
     ASSERT_EQ(XmGetFocusWidget(app.toplevel), shown.front()) << "Tab did not go to the list";
     ASSERT_FALSE(inView(shown[target], clip));
 
+    // Keys 20 ms apart; a pause is 1.2 s between two keys' times.
+    Time time = XtLastTimestampProcessed(XtDisplay(app.toplevel)) + 1;
     for (const auto &text : c.typed) {
         if (text.empty())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+            time += 1200;
         else
-            xdo(display, {"type", "--delay", "20", "--", text});
+            time = typeStamped(app.toplevel, text, time) + 20;
     }
-    processEvents(app, 100);
+    settle(app);
     Widget focus = XmGetFocusWidget(app.toplevel);
     ASSERT_NE(focus, nullptr);
     EXPECT_STREQ(XtName(focus), XtName(shown[target]));

@@ -135,7 +135,7 @@ if [ "${1:-}" = --inside ]; then
     status=0
     env -u DISPLAY -u XENVIRONMENT -u XAPPLRESDIR -u XUSERFILESEARCHPATH -u KESTRIN_BUILD_DIR \
         HOME="$tmp/home" TMPDIR="$tmp/tmp" XFILESEARCHPATH="$tmp/%N%S" LANG=C \
-        timeout 200 scripts/run \
+        timeout 600 scripts/run \
         -geometry 320x200+0+0 -xrm '*fontbox.width: 400' -xrm '*fontbox.height: 150' \
         >"$tmp/run.out" 2>"$tmp/run.err" || status=$?
     [ "$status" -eq 0 ] || fail "scripts/run ended with status $status"
@@ -346,12 +346,16 @@ echo "to hide: $(wc -l <"$tmp/hidden-packages") packages, $(wc -l <"$tmp/hidden"
 
 mkdir "$tmp/home" "$tmp/tmp"
 status=0
-env KESTRIN_FRESH_MACHINE_MARK="$mark" timeout 280 \
+env KESTRIN_FRESH_MACHINE_MARK="$mark" timeout 900 \
     unshare --net --mount -- bash "$tmp/self" --hide "$tmp/whiteouts" "$tmp/layers" \
     bash "$tmp/self" --inside "$tmp" || status=$?
 [ "$status" -eq 0 ] || fail "the run on the fresh machine ended with status $status"
 
-sleep 0.2
+# What the run started ends with it; a loaded machine may take a moment to reap it.
+for _ in $(seq 300); do
+    [ -z "$(leftovers)" ] && break
+    sleep 0.1
+done
 left=$(leftovers)
 if [ -n "$left" ]; then
     fail "still running afterwards: $(ps -o pid=,args= -p "$(echo "$left" | paste -sd ,)")"

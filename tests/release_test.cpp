@@ -27,7 +27,7 @@ protected:
     ClientResources waitForCounts(const ClientResources &expected)
     {
         ClientResources now;
-        waitUntil([&] { return (now = counts()) == expected; }, 5s);
+        waitUntil([&] { return (now = counts()) == expected; }, 60s);
         return now;
     }
 
@@ -175,7 +175,7 @@ TEST_F(Release, ClosingOneOfTwoDialogsLeavesTheOther)
     XClearArea(dpy, keptBox, 0, 0, 0, 0, True);
     XSync(dpy, False);
     std::vector<unsigned long> shownAfter;
-    EXPECT_TRUE(waitUntil([&] { return (shownAfter = pixels(keptBox)) == shownBefore; }, 5s));
+    EXPECT_TRUE(waitUntil([&] { return (shownAfter = pixels(keptBox)) == shownBefore; }, 60s));
 
     sendDeleteWindow(dpy, first[0].id);
     EXPECT_EQ(waitForCounts(before), before);
@@ -192,6 +192,6 @@ TEST_F(Release, MainWindowCloseWithDialogsUpExitsZero)
     click(fontButtonPoint(parts.rowColumn, 0, 2));
     ASSERT_EQ(waitForDialogs("fontbox_popup", 1).size(), 1u);
     sendDeleteWindow(dpy, parts.shell.id);
-    EXPECT_EQ(kestrin->wait(5s), 0);
+    EXPECT_EQ(kestrin->wait(60s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }

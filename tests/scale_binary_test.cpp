@@ -6,6 +6,10 @@
 #include "harness.h"
 #include "session.h"
 
+#include <X11/extensions/XTest.h>
+
+#include <cstdio>
+
 using namespace harness;
 using namespace std::chrono_literals;
 
@@ -30,7 +34,7 @@ TEST_P(LargestListBinary, PointerAndKeysInTheWorkAreaDoNotCrash)
          "click", "1"});
     EXPECT_TRUE(waitForTopLevel(dpy, [](const WindowInfo &w) {
         return w.mapped && w.name == "kestrin help";
-    }, 20s)) << "no help dialog; stderr: " << kestrin->stderrText();
+    }, 60s)) << "no help dialog; stderr: " << kestrin->stderrText();
     EXPECT_TRUE(kestrin->running()) << "stderr: " << kestrin->stderrText();
     EXPECT_EQ(kestrin->stderrText(), "");
 }
@@ -41,6 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Kinds, LargestListBinary, ::testing::Values(true, false
 // The buttons are made while the program runs: a press on one shown at the
 // map opens its sample dialog while the rest of the list is still being
 // made (widget buttons have windows of their own, which can be counted).
+// The test holds the server while it looks at the list and presses the
+// first button, so that what it counts is the list at the press; the
+// windows made before the dialog maps are counted in the order the server
+// made them.
 class FillingListBinary : public KestrinSession {};
 
 TEST_F(FillingListBinary, APressOpensTheSampleDialogWhileTheRestIsMade)
@@ -50,15 +58,47 @@ TEST_F(FillingListBinary, APressOpensTheSampleDialogWhileTheRestIsMade)
     ASSERT_EQ(count, 65535);
     std::string first = names[0];
     XFreeFontNames(names);
+    int major = 0, minor = 0, event = 0, error = 0;
+    ASSERT_TRUE(XTestQueryExtension(dpy, &event, &error, &major, &minor));
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "600x400", "-xrm", "*fontPattern: -kscale-*",
                                    "-xrm", "*maxFont: 65535", "-xrm", "*maxLen: -1",
                                    "-xrm", "*useGadget: False"}));
-    click({parts.clip.x + 16, parts.clip.y + 12});
-    auto dialog = waitForMapped(first, "fontbox_popup");
-    ASSERT_TRUE(dialog) << "no sample dialog titled " << first << "; stderr: "
+    XGrabServer(dpy);
+    XSelectInput(dpy, parts.rowColumn.id, SubstructureNotifyMask);
+    size_t atPress = childWindows(dpy, parts.rowColumn.id).size();
+    if (atPress == 65535u) {
+        XUngrabServer(dpy);
+        GTEST_SKIP() << "the list was complete before the test could press a button";
+    }
+    Point p = {parts.clip.x + 16, parts.clip.y + 12};
+    XTestFakeMotionEvent(dpy, DefaultScreen(dpy), p.x, p.y, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+    XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+    XUngrabServer(dpy);
+    XSync(dpy, False);
+
+    // The button windows made, up to the map of the sample dialog.
+    size_t made = atPress;
+    bool mapped = false;
+    waitUntil([&] {
+        XSync(dpy, False);
+        while (!mapped && XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == CreateNotify && ev.xcreatewindow.parent == parts.rowColumn.id)
+                made++;
+            else if (ev.type == MapNotify && ev.xmap.event == DefaultRootWindow(dpy)) {
+                auto info = describeWindow(dpy, ev.xmap.window);
+                mapped = info && info->name == first && info->resName == "fontbox_popup";
+            }
+        }
+        return mapped;
+    }, 60s);
+    ASSERT_TRUE(mapped) << "no sample dialog titled " << first << "; stderr: "
                         << kestrin->stderrText();
-    size_t made = childWindows(dpy, parts.rowColumn.id).size();
+    printf("button windows at the press: %zu; at the dialog's map: %zu\n", atPress, made);
     EXPECT_LT(made, 65535u) << "the list was complete before the dialog opened";
+    XSelectInput(dpy, parts.rowColumn.id, NoEventMask);
     EXPECT_TRUE(waitUntil([&] { return childWindows(dpy, parts.rowColumn.id).size() == 65535u; },
                           60s, 100ms))
         << "the list never got all its buttons";

@@ -406,11 +406,13 @@ TEST(LargestList, TypeAheadPassesOverButtonsPastTheKeyboardLimitAndTheFilterReac
     processEvents(app);
     ASSERT_EQ(XmGetFocusWidget(app.toplevel), buttons[0]);
 
-    ASSERT_EQ(run({"xdotool", "type", "--delay", "10", "--", "-kscale-ff325"}, env).status, 0);
-    processEvents(app, 100);
+    // Keys 10 ms apart, and a pause of 1.2 s between the two prefixes.
+    Time time = XtLastTimestampProcessed(XtDisplay(app.toplevel)) + 1;
+    time = typeStamped(app.toplevel, "-kscale-ff325", time, 10);
+    settle(app);
     EXPECT_EQ(XmGetFocusWidget(app.toplevel), buttons[64000]);
-    ASSERT_EQ(run({"xdotool", "sleep", "1.2", "type", "--delay", "10", "--", "-kscale-ff324"}, env).status, 0);
-    processEvents(app, 100);
+    typeStamped(app.toplevel, "-kscale-ff324", time + 1200, 10);
+    settle(app);
     EXPECT_EQ(XmGetFocusWidget(app.toplevel), buttons[64800]);
 
     XmTextFieldSetString(filter, const_cast<char *>("-kscale-ff327"));

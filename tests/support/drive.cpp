@@ -90,6 +90,8 @@ std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std:
             bool firstLeft = c.children[0].x < c.children[1].x;
             parts.filter = c.children[firstLeft ? 0 : 1];
         }
+        if (&c != &menuBar && &c != &frame && c.children.empty())
+            parts.message = c;
     }
     if (frame.children.size() != 1) {
         reason = "frame does not hold the scrolled window";

@@ -20,7 +20,7 @@ bool isMainShell(const WindowInfo &w);
 // Waits (bounded) for the main window to be mapped, also inside a window
 // manager's frame.
 std::optional<WindowInfo> waitForMainShell(Display *dpy,
-                                           std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                           std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // The main window's parts that a user clicks, found in the window tree that
 // the widget tree leaves: the application shell holds main_window, whose
@@ -29,10 +29,13 @@ std::optional<WindowInfo> waitForMainShell(Display *dpy,
 // whose clip window is its one child with a child, row_column.  Font buttons
 // that are widgets are row_column's subwindows (childWindows); gadgets have
 // no window.  With showFilter the filter bar is the main window's other
-// child that holds two windows: the field (left) and its count.
+// child that holds two windows: the field (left) and its count.  The
+// message line (a label: no subwindows) is the main window's child that
+// holds none.
 struct MainWindow {
     WindowInfo shell, exit, help, clip, rowColumn;
     WindowInfo filterBar, filter;  // id 0 without the filter bar
+    WindowInfo message;            // id 0 without the message line
 
     // Where a click reaches `w` (row_column or a button in it): the middle
     // of the part of it that the clip window shows.

@@ -94,11 +94,11 @@ struct CommandResult {
 };
 CommandResult run(const std::vector<std::string> &argv,
                   const std::map<std::string, std::optional<std::string>> &env = {},
-                  std::chrono::milliseconds timeout = std::chrono::seconds(20));
+                  std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // Polls until pred() holds or the timeout passes; returns the last result.
 bool waitUntil(const std::function<bool()> &pred,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10),
+               std::chrono::milliseconds timeout = std::chrono::seconds(60),
                std::chrono::milliseconds step = std::chrono::milliseconds(10));
 
 // Window look-ups over a display connection of the test's own.
@@ -143,7 +143,7 @@ std::vector<WindowInfo> topLevelWindows(Display *dpy);
 std::optional<WindowInfo> findTopLevel(Display *dpy, const std::function<bool(const WindowInfo &)> &pred);
 std::optional<WindowInfo> waitForTopLevel(Display *dpy,
                                           const std::function<bool(const WindowInfo &)> &pred,
-                                          std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace harness
 

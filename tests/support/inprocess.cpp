@@ -6,6 +6,7 @@
 #include "listfill.h"
 
 #include <X11/IntrinsicP.h>
+#include <X11/XKBlib.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
@@ -57,29 +58,78 @@ App startKestrin(const std::vector<std::string> &args, bool realize, bool comple
     return app;
 }
 
-// The main loop while the list fills and `more` holds (bounded).
-static void runFill(const App &app, const std::function<bool(Widget)> &more)
+static int buttonsPerStep = defaultButtonsPerStep;
+static bool inputEndsStep = false;
+
+void stepFill(int buttons, bool inputEnds)
 {
-    runFontListFill(app.context, rowColumnOf(app.toplevel), more);
-    processEvents(app);
+    buttonsPerStep = buttons;
+    inputEndsStep = inputEnds;
+    stepFontListFill(buttons, inputEnds);
+}
+
+FillSteps::FillSteps(int buttons, bool inputEnds)
+    : buttonsBefore(buttonsPerStep), inputEndsBefore(inputEndsStep)
+{
+    stepFill(buttons, inputEnds);
+}
+
+FillSteps::~FillSteps() { stepFill(buttonsBefore, inputEndsBefore); }
+
+void settle(const App &app)
+{
+    Display *dpy = XtDisplay(app.toplevel);
+    for (;;) {
+        XSync(dpy, False);
+        if (!XtAppPending(app.context))
+            return;
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
+}
+
+// A list that runs by the clock (stepFill(0)) fills from the main loop.
+static bool stepped(Widget rowColumn)
+{
+    return buttonsPerStep > 0 || !fontListFilling(rowColumn);
 }
 
 void completeFontList(const App &app)
 {
-    runFill(app, [](Widget) { return true; });
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    if (!stepped(rowColumn)) {
+        runFontListFill(app.context, rowColumn);
+        processEvents(app);
+        return;
+    }
+    // Back to back, in steps of the most one list holds past its first screen.
+    if (fontListFilling(rowColumn))
+        fontListStep(rowColumn);
+    stepFontListFill(maxListFontsCount, false);
+    while (fontListStep(rowColumn)) {
+    }
+    stepFontListFill(buttonsPerStep, inputEndsStep);
+    settle(app);
 }
 
 void growFontList(const App &app)
 {
-    int before = fontButtonsMade(rowColumnOf(app.toplevel));
-    runFill(app, [before](Widget rowColumn) { return fontButtonsMade(rowColumn) == before; });
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    if (!stepped(rowColumn)) {
+        int before = fontButtonsMade(rowColumn);
+        runFontListFill(app.context, rowColumn,
+                        [before](Widget w) { return fontButtonsMade(w) == before; });
+        processEvents(app);
+        return;
+    }
+    fontListStep(rowColumn);
+    settle(app);
 }
 
 void processEvents(const App &app, int quietMs)
 {
     Display *dpy = XtDisplay(app.toplevel);
     auto now = [] { return std::chrono::steady_clock::now(); };
-    auto hardStop = now() + std::chrono::seconds(10);
+    auto hardStop = now() + std::chrono::seconds(60);
     auto quietUntil = now() + std::chrono::milliseconds(quietMs);
     while (now() < quietUntil && now() < hardStop) {
         XSync(dpy, False);
@@ -194,6 +244,30 @@ void activateButton(Widget button)
     callButtonCallbacks(button, XmNactivateCallback, XmCR_ACTIVATE);
 }
 
+Time typeStamped(Widget w, const std::string &text, Time time, Time gap)
+{
+    Display *dpy = XtDisplay(w);
+    for (size_t i = 0; i < text.size(); i++, time += gap) {
+        KeySym keysym = static_cast<unsigned char>(text[i]);
+        KeyCode code = XKeysymToKeycode(dpy, keysym);
+        EXPECT_NE(code, 0) << "no key for " << text[i];
+        bool shifted = XkbKeycodeToKeysym(dpy, code, 0, 0) != keysym;
+        XEvent event{};
+        event.xkey.type = KeyPress;
+        event.xkey.display = dpy;
+        event.xkey.window = XtWindow(w);
+        event.xkey.root = DefaultRootWindow(dpy);
+        event.xkey.same_screen = True;
+        event.xkey.keycode = code;
+        event.xkey.state = shifted ? ShiftMask : 0;
+        event.xkey.time = time;
+        XtDispatchEvent(&event);
+        event.xkey.type = KeyRelease;
+        XtDispatchEvent(&event);
+    }
+    return time - gap;
+}
+
 bool isViewable(Widget w)
 {
     if (!XtIsRealized(w))
@@ -237,6 +311,7 @@ int main(int argc, char **argv)
     setenv("DISPLAY", harness::server->display().c_str(), 1);
     testProcess = getpid();
     atexit(failOnExitDuringTests);
+    harness::stepFill(harness::defaultButtonsPerStep, false);
     testsRunning = true;
     int rc = RUN_ALL_TESTS();
     testsRunning = false;

@@ -34,11 +34,31 @@ App startKestrin(const std::vector<std::string> &args = {}, bool realize = true,
 // Dispatches pending events until none arrive for `quiet` milliseconds.
 void processEvents(const App &app, int quietMs = 50);
 
-// Runs the main loop, events and work procedures alike, until the font list
-// has every button (bounded), then processes events as processEvents does.
+// Dispatches what is pending, and what the server sends for the requests
+// made so far, until nothing is: no waiting for a quiet while.
+void settle(const App &app);
+
+// The font lists the tests start fill in steps (stepFontListFill), not by
+// the clock: each growFontList makes the first screen, then `buttons` more
+// (fewer when `inputEnds` and a press or key is queued); 0 leaves the fill
+// to the clock, as the program runs it.  The test process starts with
+// defaultButtonsPerStep; FillSteps sets a count for one scope.
+enum { defaultButtonsPerStep = 500 };
+void stepFill(int buttons, bool inputEnds = false);
+struct FillSteps {
+    explicit FillSteps(int buttons, bool inputEnds = false);
+    ~FillSteps();
+    FillSteps(const FillSteps &) = delete;
+    FillSteps &operator=(const FillSteps &) = delete;
+    int buttonsBefore;
+    bool inputEndsBefore;
+};
+
+// Makes the rest of the font list in steps back to back (by the clock: runs
+// the main loop until it is complete, bounded), then settles.
 void completeFontList(const App &app);
-// Runs the main loop until the font list has more buttons than now (one
-// step of its fill), or is complete; then processes events.
+// One step of the fill (by the clock: runs the main loop until the list has
+// more buttons than now, or is complete); then settles.
 void growFontList(const App &app);
 
 // Children of a composite (or the row-column holding the font buttons).
@@ -63,6 +83,13 @@ std::vector<XtCallbackProc> callbackProcs(Widget w, const char *callbackList);
 // call-data record of the matching reason and no event.
 void armButton(Widget button);
 void activateButton(Widget button);
+// Types `text` (characters of the server's keyboard map) as key presses
+// and releases that the toolkit dispatches as it dispatches the server's,
+// to the window of `w` (the keyboard focus within it takes them), stamped
+// from `time` on, `gap` ms apart; returns the time of the last.  What the
+// program reckons from the keys' times is then exactly what the test chose.
+Time typeStamped(Widget w, const std::string &text, Time time, Time gap = 20);
+
 // Whether the window of a widget (or of a gadget's parent) exists and is
 // mapped with all its ancestors.
 bool isViewable(Widget w);

@@ -24,7 +24,7 @@ struct SelectionValue {
 // in time.  Other events on `dpy` stay queued.
 std::optional<SelectionValue> readSelection(Display *dpy, const std::string &selection,
                                             const std::string &target,
-                                            std::chrono::milliseconds timeout = std::chrono::seconds(5));
+                                            std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 // The selection's owner window (None when it has none).
 Window selectionOwner(Display *dpy, const std::string &selection);

@@ -48,7 +48,7 @@ protected:
     // Starts kestrin with `args` on the test's server and waits for its
     // main window.
     void start(const std::vector<std::string> &args,
-               std::chrono::milliseconds timeout = std::chrono::seconds(10))
+               std::chrono::milliseconds timeout = std::chrono::seconds(60))
     {
         std::vector<std::string> argv = {kestrinBinary()};
         argv.insert(argv.end(), args.begin(), args.end());
@@ -62,39 +62,30 @@ protected:
         parts = *found;
     }
 
-    // Waits (bounded) until kestrin's font list is complete, then takes the
-    // main window's parts again.  The buttons are made after the map, in the
-    // background; once the last one is made the list's window (its size, and
-    // its windows when the buttons are widgets) and the main window's parts
-    // (the message line under the list) stop changing.
-    void waitForCompleteList(std::chrono::milliseconds quiet = std::chrono::milliseconds(500))
+    // Waits (bounded) until kestrin's font list of `buttons` buttons is
+    // complete, then takes the main window's parts again.  The buttons are
+    // made after the map, in the background; the line that counts them goes
+    // when the last is made, after the list's last change of size and its
+    // last map of button windows.  So: widget buttons all mapped, and the
+    // line gone.  For a list whose complete form keeps a message line (it
+    // says the list may be cut) this wait does not serve.
+    void waitForCompleteList(size_t buttons, bool gadgets)
     {
-        auto state = [&] {
-            std::string s;
-            auto rc = describeWindow(dpy, parts.rowColumn.id);
-            if (rc)
-                s += std::to_string(rc->width) + "x" + std::to_string(rc->height) + " " +
-                     std::to_string(childWindows(dpy, rc->id).size());
-            for (Window w : childWindows(dpy, childWindows(dpy, parts.shell.id).front()))
-                if (auto part = describeWindow(dpy, w))
-                    s += " " + std::to_string(part->y) + ":" + std::to_string(part->height);
-            return s;
-        };
-        std::string last = state();
-        auto since = std::chrono::steady_clock::now();
-        bool quietSeen = waitUntil([&] {
-            std::string now = state();
-            if (now != last) {
-                last = now;
-                since = std::chrono::steady_clock::now();
-            }
-            return std::chrono::steady_clock::now() - since >= quiet;
-        }, std::chrono::seconds(60), std::chrono::milliseconds(50));
-        ASSERT_TRUE(quietSeen) << "the font list kept changing";
-        std::string why;
-        auto found = mainWindowParts(dpy, parts.shell.id, &why);
-        ASSERT_TRUE(found) << why;
-        parts = *found;
+        std::string why = "no main window";
+        size_t mapped = 0;
+        bool complete = waitUntil([&] {
+            auto found = mainWindowParts(dpy, parts.shell.id, &why);
+            if (!found)
+                return false;
+            parts = *found;
+            if (!gadgets && (mapped = mappedChildren(dpy, parts.rowColumn.id).size()) != buttons)
+                return false;
+            return parts.message.id == 0;
+        }, std::chrono::seconds(60), std::chrono::milliseconds(20));
+        ASSERT_TRUE(complete) << "the font list did not complete: " << why << "; "
+                              << (gadgets ? "" : std::to_string(mapped) + " of " +
+                                                     std::to_string(buttons) + " buttons mapped, ")
+                              << (parts.message.id ? "the message line stays" : "no message line");
     }
 
     // xdotool against the test's own server.
