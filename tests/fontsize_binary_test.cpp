@@ -372,7 +372,12 @@ TEST_P(PrintOnExit, WritesTheNameTakenLastAndEndsWithStatusZero)
     if (!c.option.empty())
         args.insert(args.begin(), c.option);
     ASSERT_NO_FATAL_FAILURE(start(args));
-    waitForCompleteList();
+    int listed = 0;
+    char **names = XListFonts(dpy, mediumCharters.c_str(), 1000, &listed);
+    if (names)
+        XFreeFontNames(names);
+    ASSERT_GT(listed, 0);
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(static_cast<size_t>(listed), true));
     std::string expected = c.drive(*this);
     ASSERT_FALSE(HasFailure());
     end(c.ending);
