@@ -76,7 +76,7 @@ bool startsWith(const char *lowerName, size_t length, const std::string &lowerPr
            memcmp(lowerName, lowerPrefix.data(), lowerPrefix.size()) == 0;
 }
 
-static std::string withSeparators(int value)
+std::string withSeparators(int value)
 {
     std::string digits = std::to_string(value < 0 ? -value : value);
     std::string text;

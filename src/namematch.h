@@ -33,6 +33,9 @@ bool filterMatches(const NameFilter &filter, const char *lowerName, size_t lengt
 /* Whether the name, given in lower case, starts with the prefix, also in lower case. */
 bool startsWith(const char *lowerName, size_t length, const std::string &lowerPrefix);
 
+/* "9,076": a count with thousands separators. */
+std::string withSeparators(int value);
+
 /* "312 of 9,076": `shown` of `made`, with thousands separators. */
 std::string countText(int shown, int made);
 
