@@ -193,8 +193,10 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
     };
     ASSERT_FALSE(inView()) << "the button is in view from the start";
 
-    // Tab takes the focus from the filter to the list's first button.
-    keyAt(parts.filter.centre(), "Tab");
+    // Tab takes the focus from the filter through the field lists to the list's first button.
+    ASSERT_TRUE(parts.fields.id) << "no field lists";
+    for (int i = 0; i <= fieldBoxCount; i++)
+        keyAt(parts.filter.centre(), "Tab");
     typeAt(parts.filter.centre(), "-B&H-LUCIDATYPEWRITER-BOLD");
     EXPECT_TRUE(waitUntil(inView, 5s)) << "the view did not follow the focus to " << *target;
     xdo({"keydown", "space"});
