@@ -58,8 +58,12 @@ enum { barGap = 6 };
 enum { windowChangesInView = 32 };
 /* The pause, in milliseconds, after which typing starts a new prefix. */
 enum { typeAheadPause = 1000 };
-/* How many names the fill makes between two counts of the field lists. */
-enum { fieldCountStep = 4096 };
+/*
+ * While the list fills, the field lists are counted once this many names
+ * are made (well past the first screen), then every fieldCountStep names,
+ * and at the end.
+ */
+enum { fieldCountFirst = 1024, fieldCountStep = 4096 };
 
 static const char noMatchText[] = "No font name matches";
 
@@ -88,7 +92,7 @@ struct Finder {
     NameFilter filter;
     std::vector<char> passesFilter;
     bool filtering = false;
-    int countedAt = 0; /* the names made when the field lists were last counted */
+    int countAt = fieldCountFirst; /* the names made when the field lists are next counted */
     int inTurn = 0;
     Grid cursor;
     bool saysNoMatch = false;
@@ -180,7 +184,7 @@ static void countFields(Finder *f)
     if (!f->fields)
         return;
     showFieldCounts(f->fields, f->passesFilter);
-    f->countedAt = f->made;
+    f->countAt = f->made + fieldCountStep;
 }
 
 /*
@@ -310,9 +314,7 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
     showCount(f);
     if (f->filtering)
         sayWhetherAnyMatches(f);
-    /* The field lists are counted at the end, and every few thousand names before it. */
-    if (f->fields && (f->made == static_cast<int>(f->buttonCount()) ||
-                      f->made - f->countedAt >= fieldCountStep))
+    if (f->fields && (f->made == static_cast<int>(f->buttonCount()) || f->made >= f->countAt))
         countFields(f);
     return placing;
 }
