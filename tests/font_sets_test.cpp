@@ -147,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documented, Examples,
     ::testing::Values(
         Example{"ManualMaxLen40", {"-xrm", "*maxLen: 40"}},
+        Example{"ManualShortNamesAlone", {"-xrm", "*maxLen: 10"}},
         Example{"ManualFixedFamily", {"-xrm", "*fontPattern: -misc-fixed-*", "-xrm", "*maxLen: -1"}},
         Example{"ManualFirst200Widgets",
                 {"-geometry", "800x600", "-xrm", "*useGadget: False", "-xrm", "*maxFont: 200", "-xrm",
