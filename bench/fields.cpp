@@ -14,12 +14,14 @@
 // event is left (the benchmark's own XSync calls left out): a remote
 // display would wait for each.
 //
-// The choices: in the family box the value with most names, then the
+// The keyboard focus is in the family box, the pointer over it.  The
+// choices: in the family box the value with most names, then the
 // weight, pixel size and charset with most names left, then each of them
 // back to "any", the last bringing every button back.
 //
 // Name sets as bench/filter's: "system" (/usr/share/fonts/X11, the first
-// 9,076 names and all) and "scale" (65,535 -kscale-* names).  bench/fields
+// 9,076 names and all) and "scale" (the first 9,076 and 65,535 -kscale-*
+// names: a machine with fewer X fonts still measures the goal's count).  bench/fields
 // builds and runs this program.
 #include "benchutil.h"
 #include "harness.h"
@@ -28,6 +30,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/extensions/XTest.h>
 #include <Xm/ComboBox.h>
 #include <Xm/Xm.h>
 #include <dlfcn.h>
@@ -197,6 +200,14 @@ Measured measureHere(const Options &o, const std::string &pattern, int count, co
     Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
     Measured m;
     m.made = countShown(rowColumn);
+    // The keyboard focus in the family box, with the pointer over it, as a user's.
+    Widget family = XtNameToWidget(app.toplevel, "*fields.family");
+    Position x = 0, y = 0;
+    XtTranslateCoords(family, 10, 10, &x, &y);
+    settle(app);
+    XTestFakeMotionEvent(XtDisplay(app.toplevel), -1, x, y, CurrentTime);
+    settle(app);
+    XmProcessTraversal(family, XmTRAVERSE_CURRENT);
     settle(app);
     m.labels.assign(stepCount, "");
     m.shown.assign(stepCount, 0);
@@ -340,7 +351,9 @@ int main(int argc, char **argv)
             report(o, "system", "*", 9076, "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1", 100);
             report(o, "system", "*", 65535, "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1", 0);
         } else {
-            report(o, "scale", "-kscale-*", 65535, "-kscale-ff000sans-medium-r-normal--8-80-*-iso8859-1", 500);
+            const char floor[] = "-kscale-ff000sans-medium-r-normal--8-80-*-iso8859-1";
+            report(o, "scale", "-kscale-*", 9076, floor, 100);
+            report(o, "scale", "-kscale-*", 65535, floor, 500);
         }
     }
     return 0;
