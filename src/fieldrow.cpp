@@ -8,10 +8,16 @@
  * A value none would be left for stays, drawn in the rendition tagged
  * "empty" (greyed: a combo box's items cannot be insensitive).
  *
- * The items are made again after each choice and each change of the
- * filter, and while the list fills every few thousand names and at its end
- * (the finder decides when); before that each box holds "any" alone, so
- * that the row costs the first screen nothing but its widgets.  Up and
+ * The boxes are made once the main window is mapped, when the program is
+ * next idle: each box's text field registers as a drop site when it is
+ * made, which libXm does with round trips (its drag targets table, read
+ * and written on the server), and as an input method client when it is
+ * realized, with an XSync; made before the map, the eight would cost the
+ * first screen 32 round trips.  The row is there from the start, empty and
+ * as tall as the boxes will make it.  Their items are made again after
+ * each choice and each change of the filter, and while the list fills a
+ * while into it, every few thousand names and at its end (the finder
+ * decides when); before that each box holds "any" alone.  Up and
  * Down choose in a closed box, Ctrl+Down opens its list (the combo box's
  * own keys); each choice reaches the finder through `changed`.
  */
@@ -22,14 +28,21 @@
 
 #include <Xm/ComboBox.h>
 #include <Xm/RowColumn.h>
+#include <Xm/XmP.h> /* XtHeight */
 
 #include <string>
 
 /* What the greyed values are tagged with in the boxes' render table. */
 static const char emptyTag[] = "empty";
 static const char anyText[] = "any";
-/* The boxes come in two rows of four, under a filter of a window's width. */
-enum { fieldRows = 2 };
+/*
+ * The boxes come in two rows of four, under a filter of a window's width.
+ * Until they are made the row keeps their height: a box is as tall as a
+ * text field of the same font, less its own shadow and highlight, plus a
+ * box's frame (boxOverField pixels with Motif's defaults); boxHeight when
+ * there is no filter to measure.
+ */
+enum { fieldRows = 2, boxOverField = 4, boxHeight = 35 };
 
 struct FieldRow {
     Widget row = nullptr;
@@ -41,6 +54,10 @@ struct FieldRow {
     FieldsChangedProc changed = nullptr;
     XtPointer data = nullptr;
     bool settingItems = false;
+    /* The filter's verdicts the boxes were last counted over; the work procedure that makes them. */
+    const std::vector<char> *filtered = nullptr;
+    XtWorkProcId making = 0;
+    bool freed = false; /* by the finder, while the row's widget still exists */
 
     explicit FieldRow(size_t count) : index(count) {}
 };
@@ -116,6 +133,71 @@ static void selectionCallback(Widget box, XtPointer data, XtPointer)
     row->changed(row->data);
 }
 
+/* The boxes, once the window is mapped. */
+static void makeBoxes(FieldRow *row)
+{
+    if (!row->row)
+        return;
+    Arg args[4];
+    Cardinal n = 0;
+    XmString any = itemString(anyText, false);
+    for (int f = 0; f < fontFieldCount; f++) {
+        n = 0;
+        XtSetArg(args[n], XmNcomboBoxType, XmDROP_DOWN_LIST); n++;
+        XtSetArg(args[n], XmNitems, &any); n++;
+        XtSetArg(args[n], XmNitemCount, 1); n++;
+        XtSetArg(args[n], XmNselectedPosition, 0); n++;
+        Widget box = XmCreateComboBox(row->row, literal(fontFieldNames[f]), args, n);
+        addEmptyRendition(box);
+        XtAddCallback(box, XmNselectionCallback, selectionCallback, row);
+        row->boxes[f] = box;
+        row->shown[f].assign(1, anyValue);
+    }
+    XmStringFree(any);
+    XtManageChildren(row->boxes, fontFieldCount);
+    if (row->filtered)
+        showFieldCounts(row, *row->filtered);
+}
+
+static Boolean makeBoxesWhenIdle(XtPointer data)
+{
+    auto *row = static_cast<FieldRow *>(data);
+    row->making = 0;
+    makeBoxes(row);
+    return True;
+}
+
+static void shellMapped(Widget shell, XtPointer data, XEvent *event, Boolean *)
+{
+    if (event->type != MapNotify)
+        return;
+    auto *row = static_cast<FieldRow *>(data);
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, shellMapped, row);
+    row->making = XtAppAddWorkProc(XtWidgetToApplicationContext(shell), makeBoxesWhenIdle, row);
+}
+
+static Widget shellOf(Widget w)
+{
+    while (!XtIsShell(w))
+        w = XtParent(w);
+    return w;
+}
+
+/* The row's widget goes; the record goes with it once the finder is done with it too. */
+static void rowDestroyed(Widget w, XtPointer data, XtPointer)
+{
+    auto *row = static_cast<FieldRow *>(data);
+    if (row->making)
+        XtRemoveWorkProc(row->making);
+    row->making = 0;
+    XtRemoveEventHandler(shellOf(w), StructureNotifyMask, False, shellMapped, row);
+    row->row = nullptr;
+    for (Widget &box : row->boxes)
+        box = nullptr;
+    if (row->freed)
+        delete row;
+}
+
 FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed, XtPointer data)
 {
     auto *row = new FieldRow(count);
@@ -127,29 +209,24 @@ FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed,
     XtSetArg(args[n], XmNpacking, XmPACK_COLUMN); n++;
     XtSetArg(args[n], XmNnumColumns, fieldRows); n++;
     row->row = XmCreateRowColumn(parent, literal("fields"), args, n);
-
-    XmString any = itemString(anyText, false);
-    for (int f = 0; f < fontFieldCount; f++) {
-        n = 0;
-        XtSetArg(args[n], XmNcomboBoxType, XmDROP_DOWN_LIST); n++;
-        XtSetArg(args[n], XmNitems, &any); n++;
-        XtSetArg(args[n], XmNitemCount, 1); n++;
-        XtSetArg(args[n], XmNselectedPosition, 0); n++;
-        Widget box = XmCreateComboBox(row->row, literal(fontFieldNames[f]), args, n);
-        addEmptyRendition(box);
-        XtAddCallback(box, XmNselectionCallback, selectionCallback, row);
-        XtManageChild(box);
-        row->boxes[f] = box;
-        row->shown[f].assign(1, anyValue);
-    }
-    XmStringFree(any);
+    Widget filter = XtNameToWidget(parent, "filter");
+    int box = filter ? XtHeight(filter) + boxOverField : boxHeight;
+    Dimension margin = 0, spacing = 0;
+    XtVaGetValues(row->row, XmNmarginHeight, &margin, XmNspacing, &spacing, nullptr);
+    XtVaSetValues(row->row, XmNresizeHeight, False, XmNheight,
+                  fieldRows * box + (fieldRows - 1) * spacing + 2 * margin, nullptr);
     XtManageChild(row->row);
+    XtAddEventHandler(shellOf(parent), StructureNotifyMask, False, shellMapped, row);
+    XtAddCallback(row->row, XtNdestroyCallback, rowDestroyed, row);
     return row;
 }
 
 void freeFieldRow(FieldRow *row)
 {
-    delete row;
+    if (row->row)
+        row->freed = true;
+    else
+        delete row;
 }
 
 Widget fieldRowWidget(const FieldRow *row)
@@ -177,6 +254,9 @@ bool fieldRowNarrows(const FieldRow *row)
 
 void showFieldCounts(FieldRow *row, const std::vector<char> &filtered)
 {
+    row->filtered = &filtered;
+    if (!row->boxes[0])
+        return;
     FieldCounts counts = row->index.count(filtered, row->choices);
     row->settingItems = true;
     for (int f = 0; f < fontFieldCount; f++) {

@@ -427,6 +427,8 @@ TEST(FieldsWhileTheListFills, NarrowWhatIsMadeAndCountEveryNameAtTheEnd)
     Widget rowColumn = rowColumnOf(on.app.toplevel);
     // The lists are counted a while into the fill, well past the first screen.
     auto counted = [&] {
+        if (!on.box(7))
+            return false;  // the boxes are made once the window is mapped
         std::vector<Item> items = itemsOf(on.box(7));
         return std::any_of(items.begin(), items.end(), [](const Item &i) { return i.label == "iso8859-1"; });
     };
