@@ -11,6 +11,13 @@
  * said before, or goes.  Return arms the first button shown, as a press
  * would; Escape empties the field.
  *
+ * The field lists (showFields True): a row "fields" under the filter in
+ * the same bar (fieldrow.h), a drop-down list per field of the XLFD names.
+ * A button is shown when its name passes the filter's text and every
+ * field chosen: one test, applied as the filter's.  The lists are counted
+ * again over the names the filter lets through after each choice and each
+ * change of the text; Escape in an empty filter sets them back to any.
+ *
  * Type-ahead: with the keyboard focus on a font button, a printable
  * character other than space (which arms the button) extends a prefix, and
  * the focus moves to the next shown button whose name starts with it, case
