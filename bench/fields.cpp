@@ -100,6 +100,22 @@ App startKestrin(const std::vector<std::string> &args)
     return app;
 }
 
+void wake(XtPointer, XtIntervalId *) {}
+
+// Runs the main loop until the field lists are made (once the window is
+// mapped, when the program is next idle).
+void waitForBoxes(const App &app)
+{
+    for (int i = 0; i < 6000 && !XtNameToWidget(app.toplevel, "*fields.charset"); i++) {
+        XtAppAddTimeOut(app.context, 10, wake, nullptr);
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
+    if (!XtNameToWidget(app.toplevel, "*fields.charset")) {
+        fprintf(stderr, "fields-bench: no field lists\n");
+        exit(1);
+    }
+}
+
 // Handles events as the main loop does until none is left once the server
 // has executed every request; the dispatches' round trips are counted.
 void settle(const App &app)
@@ -198,6 +214,7 @@ Measured measureHere(const Options &o, const std::string &pattern, int count, co
          std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True"), "-xrm",
          "*showFilter: True", "-xrm", "*showFields: True"});
     Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
+    waitForBoxes(app);
     Measured m;
     m.made = countShown(rowColumn);
     // The keyboard focus in the family box, with the pointer over it, as a user's.

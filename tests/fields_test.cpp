@@ -171,6 +171,20 @@ bool matchesPattern(const std::string &pattern, const std::string &name)
            matchesPattern(pattern.substr(1), name.substr(1));
 }
 
+void wake(XtPointer, XtIntervalId *) {}
+
+// Runs the main loop (events and work procedures) until the boxes are made:
+// once the window is mapped, when the program is next idle.
+void waitForBoxes(const App &app)
+{
+    for (int i = 0; i < 6000 && !XtNameToWidget(app.toplevel, "*fields.charset"); i++) {
+        XtAppAddTimeOut(app.context, 10, wake, nullptr);
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
+    ASSERT_NE(XtNameToWidget(app.toplevel, "*fields.charset"), nullptr) << "no field lists";
+    processEvents(app);
+}
+
 // kestrin in this process, with the repository's app-defaults file, on a
 // server of its own that serves one of Debian's font sets.
 struct OnSet {
@@ -182,6 +196,8 @@ struct OnSet {
         installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
         args.insert(args.begin(), {"-display", server.display(), "-geometry", "800x600+0+0"});
         app = startKestrin(args, true, complete);
+        if (complete)
+            waitForBoxes(app);
     }
     Widget box(int i) const { return XtNameToWidget(app.toplevel, (std::string("*fields.") + boxNames[i]).c_str()); }
     std::vector<std::string> listed(const std::string &pattern = "*") const
@@ -208,6 +224,7 @@ TEST_P(FieldRowInTheBar, HoldsADropDownListPerFieldUnderTheFilter)
     App app = startKestrin({"-xrm", "*fontPattern: -kscale-*", "-xrm", "*maxFont: 300", "-xrm",
                             "*maxLen: -1", "-xrm", "*showFields: True", "-xrm",
                             std::string("*showFilter: ") + (GetParam().filter ? "True" : "False")});
+    ASSERT_NO_FATAL_FAILURE(waitForBoxes(app));
     Widget mainWindow = XtNameToWidget(app.toplevel, "main_window");
     Widget bar = XtNameToWidget(mainWindow, "filter_bar");
     ASSERT_NE(bar, nullptr);
