@@ -70,6 +70,8 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, sampleTextUCS), XtRImmediate, nullptr},
     {literal("showFilter"), literal("ShowFilter"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, showFilter), XtRImmediate, (XtPointer)False},
+    {literal("showFields"), literal("ShowFields"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showFields), XtRImmediate, (XtPointer)False},
     {literal("showFontName"), literal("ShowFontName"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, showFontName), XtRImmediate, (XtPointer)False},
     {literal("printOnExit"), literal("PrintOnExit"), XtRBoolean, sizeof(Boolean),

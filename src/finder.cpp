@@ -11,6 +11,13 @@
  * said before, or goes.  Return arms the first button shown, as a press
  * would; Escape empties the field.
  *
+ * The field lists (showFields True): a row "fields" under the filter in
+ * the same bar (fieldrow.h), a drop-down list per field of the XLFD names.
+ * A button is shown when its name passes the filter's text and every
+ * field chosen: one test, applied as the filter's.  The lists are counted
+ * again over the names the filter lets through after each choice and each
+ * change of the text; Escape in an empty filter sets them back to any.
+ *
  * Type-ahead: with the keyboard focus on a font button, a printable
  * character other than space (which arms the button) extends a prefix, and
  * the focus moves to the next shown button whose name starts with it, case
@@ -31,6 +38,7 @@
 #include "finder.h"
 
 #include "counts.h"
+#include "fieldrow.h"
 #include "fontlist.h"
 #include "kestrin.h"
 #include "namematch.h"
@@ -58,12 +66,20 @@ enum { barGap = 6 };
 enum { windowChangesInView = 32 };
 /* The pause, in milliseconds, after which typing starts a new prefix. */
 enum { typeAheadPause = 1000 };
+/*
+ * While the list fills, the field lists are counted once this many names
+ * are made (well past the first screen), then every fieldCountStep names,
+ * and at the end.
+ */
+enum { fieldCountFirst = 1024, fieldCountStep = 4096 };
 
 static const char noMatchText[] = "No font name matches";
 
 struct Finder {
     Widget mainWindow = nullptr, swindow = nullptr, rowColumn = nullptr;
+    Widget bar = nullptr;   /* the filter bar, when there is one */
     Widget count = nullptr; /* the filter bar's count, when there is one */
+    FieldRow *fields = nullptr; /* the field lists, when there are */
     Grid plan;
     int pitch = 10; /* a row of buttons, in pixels */
 
@@ -74,13 +90,17 @@ struct Finder {
     int made = 0, shownCount = 0;
 
     /*
-     * The filter's text, and while the list fills: every button before
-     * `inTurn` is made; in the grid, a filter shows only those, placed
-     * without gaps, and `cursor` is the grid after them (the first
-     * screen's buttons past them wait until the fill comes to them).
+     * The filter's text and, per name made, whether it passes it; whether
+     * the text or a field list narrows the list.  While the list fills:
+     * every button before `inTurn` is made; in the grid, a narrowed list
+     * shows only those, placed without gaps, and `cursor` is the grid after
+     * them (the first screen's buttons past them wait until the fill comes
+     * to them).
      */
     NameFilter filter;
+    std::vector<char> passesFilter;
     bool filtering = false;
+    int countAt = fieldCountFirst; /* the names made when the field lists are next counted */
     int inTurn = 0;
     Grid cursor;
     bool saysNoMatch = false;
@@ -92,14 +112,29 @@ struct Finder {
     size_t buttonCount() const { return buttons->size(); }
     const char *name(size_t i) const { return names[i].c_str(); }
     size_t length(size_t i) const { return names[i].size(); }
-    bool matches(size_t i) const { return filterMatches(filter, name(i), length(i)); }
+    /* The filter text and the field lists, as one test. */
+    bool matches(size_t i) const
+    {
+        return passesFilter[i] && (!fields || fieldRowPasses(fields, i));
+    }
+    bool narrowing() const { return !filter.text.empty() || (fields && fieldRowNarrows(fields)); }
     /* Whether a filter keeps button `i` back until the fill comes to it. */
     bool outOfTurn(int i) const { return filtering && plan.active && i >= inTurn; }
 };
 
-static XContext finderContext;
+static XContext finderContext, barContext; /* on the scrolled window, on the filter bar */
 
 static String literal(const char *text) { return const_cast<String>(text); }
+
+/* The finder whose filter bar holds the filter `w`, or null. */
+static Finder *finderOfBar(Widget w)
+{
+    XPointer data = nullptr;
+    Widget bar = XtParent(w);
+    if (XFindContext(XtDisplay(bar), reinterpret_cast<XID>(bar), barContext, &data) == 0)
+        return reinterpret_cast<Finder *>(data);
+    return nullptr;
+}
 
 /* The finder of the list that `w` is part of, or null: up to its shell. */
 static Finder *finderOf(Widget w)
@@ -151,15 +186,24 @@ static void placeNext(Finder *f, Grid *grid, size_t i)
     gridAdvance(grid, XtWidth(b) + 2 * XtBorderWidth(b), XtHeight(b) + 2 * XtBorderWidth(b));
 }
 
-/*
- * Shows the buttons that pass `text`, in their order, and only those.  The
- * shown ones are placed first, so that the row-column, which computes its
- * size when its managed set changes, takes the size of their new places.
- */
-static void applyFilter(Finder *f, const char *text)
+/* The field lists count again over the names the filter lets through. */
+static void countFields(Finder *f)
 {
-    f->filter = makeNameFilter(text);
-    f->filtering = *text != '\0';
+    if (!f->fields)
+        return;
+    showFieldCounts(f->fields, f->passesFilter);
+    f->countAt = f->made + fieldCountStep;
+}
+
+/*
+ * Shows the buttons that pass the filter and the field lists, in their
+ * order, and only those.  The shown ones are placed first, so that the
+ * row-column, which computes its size when its managed set changes, takes
+ * the size of their new places.
+ */
+static void showMatching(Finder *f)
+{
+    f->filtering = f->narrowing();
     std::vector<Widget> placed, hide, show;
     placed.reserve(f->made);
     int shown = 0;
@@ -211,6 +255,23 @@ static void applyFilter(Finder *f, const char *text)
     sayWhetherAnyMatches(f);
 }
 
+static void applyFilter(Finder *f, const char *text)
+{
+    f->filter = makeNameFilter(text);
+    for (size_t i = 0; i < f->buttonCount(); i++)
+        f->passesFilter[i] = f->button(i) && filterMatches(f->filter, f->name(i), f->length(i));
+    showMatching(f);
+    countFields(f);
+}
+
+/* A value chosen in a field list. */
+static void fieldsChanged(XtPointer data)
+{
+    auto *f = static_cast<Finder *>(data);
+    showMatching(f);
+    countFields(f);
+}
+
 /*
  * While the list fills: buttons [from, to) are made, not yet managed.  They
  * pass the filter or are kept out; in the grid, with a filter, those in
@@ -221,7 +282,11 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
 {
     auto *f = static_cast<Finder *>(data);
     for (int i = from; i < to; i++) {
-        f->names[i] = lowerCase(XtName(f->button(i)));
+        const char *name = XtName(f->button(i));
+        f->names[i] = lowerCase(name);
+        f->passesFilter[i] = filterMatches(f->filter, f->name(i), f->length(i));
+        if (f->fields)
+            setFieldRowName(f->fields, i, name);
         f->made++;
     }
     if (from == 0) {
@@ -257,6 +322,8 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
     showCount(f);
     if (f->filtering)
         sayWhetherAnyMatches(f);
+    if (f->fields && (f->made == static_cast<int>(f->buttonCount()) || f->made >= f->countAt))
+        countFields(f);
     return placing;
 }
 
@@ -283,19 +350,24 @@ static void filterActivateCallback(Widget, XtPointer data, XtPointer callData)
     }
 }
 
-/* Escape: the action the field's osfCancel key runs. */
+/* Escape: the action the field's osfCancel key runs; with the field empty, the field lists go back to any. */
 static void clearFilterAction(Widget w, XEvent *, String *, Cardinal *)
 {
-    XmTextFieldSetString(w, literal(""));
+    if (XmTextFieldGetLastPosition(w) > 0) {
+        XmTextFieldSetString(w, literal(""));
+        return;
+    }
+    Finder *f = finderOfBar(w);
+    if (!f || !f->fields || !fieldRowNarrows(f->fields))
+        return;
+    resetFieldRow(f->fields);
+    showMatching(f);
+    countFields(f);
 }
 
-static Widget createFilterBar(Finder *f)
+/* The filter: a text field and, at its right, the count. */
+static Widget createFilter(Finder *f, Widget bar)
 {
-    static XtActionsRec actions[] = {{literal("ClearFilter"), clearFilterAction}};
-    XtAppAddActions(XtWidgetToApplicationContext(f->mainWindow), actions, XtNumber(actions));
-
-    Widget bar = XmCreateForm(f->mainWindow, literal("filter_bar"), nullptr, 0);
-    XtManageChild(bar);
     Widget filter = XmCreateTextField(bar, literal("filter"), nullptr, 0);
     XtManageChild(filter);
 
@@ -311,21 +383,55 @@ static Widget createFilterBar(Finder *f)
     XtManageChild(f->count);
     XmStringFree(widest);
     XtVaSetValues(f->count, XmNrecomputeSize, False, XmNtopAttachment, XmATTACH_FORM,
-                  XmNbottomAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_FORM, XmNrightOffset, barGap, nullptr);
+    XtVaSetValues(filter, XmNtopAttachment, XmATTACH_FORM, XmNleftAttachment, XmATTACH_FORM,
+                  XmNrightAttachment, XmATTACH_WIDGET, XmNrightWidget, f->count,
                   XmNrightOffset, barGap, nullptr);
-    XtVaSetValues(filter, XmNtopAttachment, XmATTACH_FORM, XmNbottomAttachment, XmATTACH_FORM,
-                  XmNleftAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
-                  XmNrightWidget, f->count, XmNrightOffset, barGap, nullptr);
+    if (!appData.showFields) {
+        XtVaSetValues(f->count, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        XtVaSetValues(filter, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+    }
 
     XtOverrideTranslations(filter, XtParseTranslationTable("<Key>osfCancel: ClearFilter()"));
     XtAddCallback(filter, XmNvalueChangedCallback, filterChangedCallback, f);
     XtAddCallback(filter, XmNactivateCallback, filterActivateCallback, f);
 
     showCount(f);
+    return filter;
+}
 
-    /* The filter takes the keyboard first; Tab goes on to the list. */
+/*
+ * The main window's command area: the filter (showFilter) above the field
+ * lists (showFields).  The first of them takes the keyboard first; Tab goes
+ * on through the rest to the list.
+ */
+static Widget createFilterBar(Finder *f)
+{
+    static XtActionsRec actions[] = {{literal("ClearFilter"), clearFilterAction}};
+    XtAppAddActions(XtWidgetToApplicationContext(f->mainWindow), actions, XtNumber(actions));
+
+    Widget bar = XmCreateForm(f->mainWindow, literal("filter_bar"), nullptr, 0);
+    XtManageChild(bar);
+    XSaveContext(XtDisplay(bar), reinterpret_cast<XID>(bar), barContext,
+                 reinterpret_cast<XPointer>(f));
+    f->bar = bar;
+    Widget filter = appData.showFilter ? createFilter(f, bar) : nullptr;
+    Widget first = filter;
+    if (appData.showFields) {
+        f->fields = createFieldRow(bar, f->buttonCount(), fieldsChanged, f);
+        Widget row = fieldRowWidget(f->fields);
+        XtVaSetValues(row, XmNleftAttachment, XmATTACH_FORM,
+                      XmNbottomAttachment, XmATTACH_FORM, nullptr);
+        if (filter)
+            XtVaSetValues(row, XmNtopAttachment, XmATTACH_WIDGET, XmNtopWidget, filter, nullptr);
+        else
+            XtVaSetValues(row, XmNtopAttachment, XmATTACH_FORM, nullptr);
+        if (!first)
+            first = row;
+    }
+
     XtVaSetValues(f->mainWindow, XmNcommandWindow, bar, XmNinitialFocus, bar, nullptr);
-    XtVaSetValues(bar, XmNinitialFocus, filter, nullptr);
+    XtVaSetValues(bar, XmNinitialFocus, first, nullptr);
     return bar;
 }
 
@@ -463,8 +569,13 @@ static void installDispatchers(Display *display)
 
 static void freeFinderCallback(Widget swindow, XtPointer data, XtPointer)
 {
+    auto *f = static_cast<Finder *>(data);
     XDeleteContext(XtDisplay(swindow), reinterpret_cast<XID>(swindow), finderContext);
-    delete static_cast<Finder *>(data);
+    if (f->bar)
+        XDeleteContext(XtDisplay(swindow), reinterpret_cast<XID>(f->bar), barContext);
+    if (f->fields)
+        freeFieldRow(f->fields);
+    delete f;
 }
 
 Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
@@ -477,14 +588,17 @@ Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
     size_t count = f->buttonCount();
     f->names.assign(count, std::string());
     f->shown.assign(count, 0);
+    f->passesFilter.assign(count, 0);
     setFontButtonsMadeProc(rowColumn, buttonsMade, f);
 
-    if (!finderContext)
+    if (!finderContext) {
         finderContext = XUniqueContext();
+        barContext = XUniqueContext();
+    }
     XSaveContext(XtDisplay(swindow), reinterpret_cast<XID>(swindow), finderContext,
                  reinterpret_cast<XPointer>(f));
     XtAddCallback(swindow, XtNdestroyCallback, freeFinderCallback, f);
     installDispatchers(XtDisplay(swindow));
 
-    return appData.showFilter ? createFilterBar(f) : nullptr;
+    return appData.showFilter || appData.showFields ? createFilterBar(f) : nullptr;
 }

@@ -20,6 +20,7 @@ struct ApplicationData {
     String sampleText16;  /* byte pairs, byte1 then byte2 */
     String sampleTextUCS; /* UTF-8 */
     Boolean showFilter;   /* the filter bar above the list */
+    Boolean showFields;   /* the field lists in the filter bar */
     Boolean showFontName; /* the font's full name and "Copy" in sample dialogs */
     Boolean printOnExit;  /* -print: the font name taken last goes to standard output at exit */
 };

@@ -20,9 +20,11 @@
  *           Quit        push button                          (quitActivateCallback)
  *         Exit          cascade button onto menu_pane
  *         Help          cascade button at the help position  (helpActivateCallback)
- *       filter_bar      XmForm, the command area, only with showFilter
- *         filter        XmTextField                          (createFinder)
- *         filter_count  XmLabel
+ *       filter_bar      XmForm, the command area, with showFilter or showFields
+ *         filter        XmTextField, with showFilter         (createFinder)
+ *         filter_count  XmLabel, with showFilter
+ *         fields        XmRowColumn, with showFields         (createFieldRow)
+ *           foundry ... charset  one XmComboBox per field of the XLFD names
  *       frame           XmFrame, the main window's work region
  *         swindow       XmScrolledWindow, automatic scrolling
  *           row_column  XmRowColumn work area                (startFontList)
@@ -56,6 +58,8 @@
  *                    renditions, the sample text resources
  *   finder.cpp       finding a font: the filter bar, type-ahead, the wheel
  *   namematch.cpp    how the filter and type-ahead compare names (no toolkit)
+ *   fieldrow.cpp     the field lists in the filter bar: their boxes and items
+ *   fontfields.cpp   the fields of XLFD names and their counts (no toolkit)
  *   fontname.cpp     the font's full name in its dialog, Copy, the selections
  *   fontsize.cpp     the pixel size of a scalable font's sample
  *   fontatoms.cpp    the names of a font's property atoms, in one request

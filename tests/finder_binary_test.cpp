@@ -171,6 +171,114 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
+// The field lists by the keyboard: Tab goes from the filter through the
+// boxes to the list, Up and Down choose in a closed box, Ctrl+Down opens
+// its list, Escape in the filter empties it and, when it is empty, sets
+// every box back to any.
+
+namespace {
+
+// Field `place` (from 0) of each 14-field XLFD name, in lower case; the rest have none.
+std::vector<std::string> fieldValues(const std::vector<std::string> &names, int place)
+{
+    std::vector<std::string> values;
+    for (const std::string &name : names) {
+        std::vector<std::string> fields;
+        size_t at = 0;
+        while ((at = name.find('-', at)) != std::string::npos) {
+            size_t end = name.find('-', at + 1);
+            fields.push_back(name.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+            at++;
+        }
+        std::string value;
+        if (fields.size() == 14 && name[0] == '-')
+            for (char c : fields[place])
+                value += static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        else
+            value = "\n";  // no value
+        values.push_back(value);
+    }
+    return values;
+}
+
+// The first value that a box lists after "any", as a user scans words.
+std::string firstValue(const std::vector<std::string> &values)
+{
+    std::string first = "\xff";
+    for (const std::string &v : values)
+        if (v != "\n" && v < first)
+            first = v;
+    return first;
+}
+
+size_t namesWithFirstValue(const std::vector<std::string> &values)
+{
+    return std::count(values.begin(), values.end(), firstValue(values));
+}
+
+}  // namespace
+
+TEST_F(FindingOnRealFonts, FieldListsByTheKeyboard)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", "900x700+0+0", "-xrm", "*useGadget: False"}));
+    ASSERT_TRUE(parts.filter.id && parts.fields.id) << "no filter or no field lists";
+    std::vector<std::string> all = listed("*");
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(all.size(), false));
+    ASSERT_TRUE(waitForShown(all.size()));
+    size_t foundry = namesWithFirstValue(fieldValues(all, 0));
+    size_t family = namesWithFirstValue(fieldValues(all, 1));
+    ASSERT_TRUE(foundry > 0 && foundry < all.size() && family > 0 && family < all.size() &&
+                foundry != family);
+
+    // Tab: the foundry box, where Down chooses its first value and Up "any" again.
+    click(parts.filter.centre());
+    xdo({"key", "Tab"});
+    xdo({"key", "Down"});
+    EXPECT_TRUE(waitForShown(foundry)) << shownButtons() << " shown, " << foundry << " expected";
+    xdo({"key", "Up"});
+    EXPECT_TRUE(waitForShown(all.size())) << shownButtons() << " shown after Up";
+    // Tab again: the family box.
+    xdo({"key", "Tab"});
+    xdo({"key", "Down"});
+    EXPECT_TRUE(waitForShown(family)) << shownButtons() << " shown, " << family << " expected";
+
+    // Ctrl+Down opens the family box's list, a window of its own; Escape closes it.
+    newMaps();
+    std::optional<Window> opened;
+    chord("Control_L", "Down", [&] { opened = waitForNewMap(); });
+    ASSERT_TRUE(opened) << "Ctrl+Down opened no list";
+    auto list = describeWindow(dpy, *opened);
+    ASSERT_TRUE(list);
+    EXPECT_GE(list->y, parts.fields.y) << "the list is not under the field row";
+    xdo({"key", "Escape"});
+    EXPECT_TRUE(waitUnmapped(*opened));
+    EXPECT_TRUE(waitForShown(family)) << "closing the list changed the choice";
+
+    // Escape in the filter: its text goes, the family stays; Escape again: every name.
+    click(parts.filter.centre());
+    xdo({"type", "--delay", "20", "--", "-bold-"});
+    std::vector<std::string> families = fieldValues(all, 1);
+    size_t boldOfFamily = 0;
+    for (size_t i = 0; i < all.size(); i++)
+        boldOfFamily += families[i] == firstValue(families) && all[i].find("-bold-") != std::string::npos;
+    ASSERT_LT(boldOfFamily, family);
+    EXPECT_TRUE(waitForShown(boldOfFamily)) << shownButtons() << " shown, " << boldOfFamily << " expected";
+    xdo({"key", "Escape"});
+    EXPECT_TRUE(waitForShown(family)) << shownButtons() << " shown after the first Escape";
+    xdo({"key", "Escape"});
+    EXPECT_TRUE(waitForShown(all.size())) << shownButtons() << " shown after the second Escape";
+
+    // Tab from the filter through the eight boxes to the list: space arms its first button.
+    for (int i = 0; i <= fieldBoxCount; i++)
+        xdo({"key", "Tab"});
+    xdo({"keydown", "space"});
+    auto dialog = waitForMapped(all.front(), "fontbox_popup");
+    xdo({"keyup", "space"});
+    EXPECT_TRUE(dialog) << "Tab did not reach the list after the field lists";
+    expectQuietAndRunning();
+}
+
+// ---------------------------------------------------------------------------
 // Type-ahead: from the first button, typing the start of a name far down
 // the list moves the focus there and the view follows; space arms it.
 
@@ -196,8 +304,10 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
     };
     ASSERT_FALSE(inView()) << "the button is in view from the start";
 
-    // Tab takes the focus from the filter to the list's first button.
-    keyAt(parts.filter.centre(), "Tab");
+    // Tab takes the focus from the filter through the field lists to the list's first button.
+    ASSERT_TRUE(parts.fields.id) << "no field lists";
+    for (int i = 0; i <= fieldBoxCount; i++)
+        keyAt(parts.filter.centre(), "Tab");
     typeAt(parts.filter.centre(), "-B&H-LUCIDATYPEWRITER-BOLD");
     EXPECT_TRUE(waitUntil(inView, 60s)) << "the view did not follow the focus to " << *target;
     xdo({"keydown", "space"});

@@ -57,17 +57,27 @@ bool has(const std::vector<std::string> &names, const std::string &name)
 
 class InstalledDefaults : public ::testing::TestWithParam<const char *> {};
 
-TEST_P(InstalledDefaults, ListEveryShortNameFixedAmongThem)
+TEST_P(InstalledDefaults, ListEveryNameFixedAmongThem)
 {
     installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     OnFontSet on(GetParam(), {});
     std::vector<std::string> all = on.listed();
-    std::vector<std::string> expected = shortNames(all);
     RecordProperty("names", static_cast<int>(all.size()));
-    RecordProperty("short_names", static_cast<int>(expected.size()));
     ASSERT_LT(all.size(), size_t(maxListFontsCount));
+    EXPECT_TRUE(has(all, "fixed"));
+    EXPECT_TRUE(has(all, "6x13"));
+    EXPECT_EQ(fontButtonNames(on.app.toplevel), all);
+    EXPECT_EQ(messageWindowOf(on.app.toplevel), nullptr);
+}
+
+// maxLen 10, as the manual page says, gives the short names alone back.
+TEST_P(InstalledDefaults, WithMaxLen10ListTheShortNamesAlone)
+{
+    installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
+    OnFontSet on(GetParam(), {"-xrm", "*maxLen: 10"});
+    std::vector<std::string> expected = shortNames(on.listed());
+    RecordProperty("short_names", static_cast<int>(expected.size()));
     EXPECT_TRUE(has(expected, "fixed"));
-    EXPECT_TRUE(has(expected, "6x13"));
     EXPECT_EQ(fontButtonNames(on.app.toplevel), expected);
     EXPECT_EQ(messageWindowOf(on.app.toplevel), nullptr);
 }
@@ -137,6 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
     Documented, Examples,
     ::testing::Values(
         Example{"ManualMaxLen40", {"-xrm", "*maxLen: 40"}},
+        Example{"ManualShortNamesAlone", {"-xrm", "*maxLen: 10"}},
         Example{"ManualFixedFamily", {"-xrm", "*fontPattern: -misc-fixed-*", "-xrm", "*maxLen: -1"}},
         Example{"ManualFirst200Widgets",
                 {"-geometry", "800x600", "-xrm", "*useGadget: False", "-xrm", "*maxFont: 200", "-xrm",

@@ -1,7 +1,8 @@
 // The repository's application-defaults file, read by the toolkit as the
 // class defaults of Quillane, sizes the scrolled list and asks for every
-// name the server has (maxFont 65535, the most one request returns), and
-// changes nothing else that the program fixes: the other application
+// name the server has (maxFont 65535, the most one request returns) with a
+// button for each (maxLen -1), and changes nothing else that the program
+// fixes: the other application
 // resources keep their built-in values, and names, labels, titles and
 // texts stay.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 
 #include <Xm/MessageB.h>
 
+#include <algorithm>
 #include <sstream>
 
 #ifndef KESTRIN_APPDEFAULTS_FILE
@@ -79,7 +81,9 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
     // The default pattern on purpose: a value on the command line would hide
     // one set in the file.  The fixture fonts hold more names than one
     // request returns, so both lists may be cut, and say so.
-    Seen bare = see(startKestrin());
+    // The file lets every name have a button (maxLen -1): so does the
+    // bare program here, which lists the first 1,000 of them.
+    Seen bare = see(startKestrin({"-xrm", "*maxLen: -1"}));
     installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     Seen with = see(startKestrin());
 
@@ -90,10 +94,12 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
     EXPECT_EQ(with.message, "The server listed 65,535 names, the most one request returns: the list "
                             "may be cut; narrow fontPattern");
     EXPECT_EQ(with.fontPattern, "*");
-    EXPECT_EQ(with.maxLen, 10);
+    EXPECT_EQ(with.maxLen, -1);
     EXPECT_TRUE(with.useGadget);
     EXPECT_EQ(with.fontPattern, bare.fontPattern);
-    EXPECT_EQ(with.labels, bare.labels);
+    // The same widgets and buttons, in the same order; the file's list goes on past 1,000.
+    ASSERT_GT(with.labels.size(), bare.labels.size());
+    EXPECT_TRUE(std::equal(bare.labels.begin(), bare.labels.end(), with.labels.begin()));
     EXPECT_EQ(with.dialogTexts, bare.dialogTexts);
     ASSERT_GE(with.labels.size(), 5u) << "no font button to compare";
 

@@ -1,6 +1,6 @@
 // The first window's size comes from the application-defaults file where the
 // toolkit finds it, and -geometry still overrides it; on a large real font
-// set the installed defaults list the short names, and without the file a
+// set the installed defaults list every name, and without the file a
 // line says why the list is empty.  Most cases run the
 // binary that cmake --install put into the install_tree test's DESTDIR, with
 // XFILESEARCHPATH naming that DESTDIR's app-defaults directory the way the
@@ -114,7 +114,7 @@ struct ListSeen {
     bool mapped = false;
     bool message = false;        // a message line under the list
     bool messageDrawn = false;   // and text drawn in it
-    std::string firstShortName;    // the first name the server lists of at most 10 bytes
+    std::string firstName;         // the first name the server lists
     std::string firstDialogTitle;  // the title of the first button's sample dialog
     bool running = false;
     std::string stderrText;
@@ -187,16 +187,14 @@ protected:
         if (!seen.message) {
             int count = 0;
             char **names = XListFonts(dpy, "*", 65535, &count);
-            std::vector<std::string> shortNames;
-            for (int i = 0; i < count; i++)
-                if (strlen(names[i]) <= 10)
-                    shortNames.push_back(names[i]);
+            std::vector<std::string> listed(names, names + count);
             XFreeFontNames(names);
             auto parts = mainWindowParts(dpy, shell->id);
-            if (parts && !shortNames.empty()) {
-                seen.firstShortName = shortNames[0];
-                click(server->display(),
-                      fontButtonPoint(parts->rowColumn, 0, static_cast<int>(shortNames.size())));
+            if (parts && !listed.empty()) {
+                seen.firstName = listed[0];
+                // The first button, at the top of the first column: a few
+                // pixels into it past the row-column's margin of 3.
+                click(server->display(), Point{parts->rowColumn.x + 16, parts->rowColumn.y + 3 + 6});
                 auto dialog = waitForTopLevel(dpy, [](const WindowInfo &w) {
                     return w.mapped && w.resName == "fontbox_popup";
                 });
@@ -210,13 +208,13 @@ protected:
     }
 };
 
-TEST_F(FirstWindowOnALargeServer, InstalledDefaultsListTheShortNames)
+TEST_F(FirstWindowOnALargeServer, InstalledDefaultsListEveryName)
 {
     ListSeen seen = see(installedPath);
     ASSERT_TRUE(seen.mapped);
     EXPECT_FALSE(seen.message);
-    EXPECT_EQ(seen.firstShortName, "5x7");
-    EXPECT_EQ(seen.firstDialogTitle, seen.firstShortName);
+    EXPECT_EQ(seen.firstName.rfind("-", 0), 0u) << seen.firstName << " is not an XLFD name";
+    EXPECT_EQ(seen.firstDialogTitle, seen.firstName);
     EXPECT_TRUE(seen.running);
     EXPECT_EQ(seen.stderrText, "");
 }

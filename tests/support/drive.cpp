@@ -72,8 +72,19 @@ std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std:
     }
     auto top = std::min_element(main.children.begin(), main.children.end(),
                                 [](const WindowNode &a, const WindowNode &b) { return a.y < b.y; });
-    auto tallest = std::max_element(main.children.begin(), main.children.end(),
-                                    [](const WindowNode &a, const WindowNode &b) { return a.height < b.height; });
+    // The frame holds the scrolled window alone; a filter bar holds the
+    // filter and its count, or the field row alone, which holds the boxes.
+    auto isFrame = [](const WindowNode &c) {
+        return c.children.size() == 1 && c.children[0].children.size() != fieldBoxCount;
+    };
+    const WindowNode *tallest = nullptr;
+    for (const WindowNode &c : main.children)
+        if (isFrame(c) && (!tallest || c.height > tallest->height))
+            tallest = &c;
+    if (!tallest) {
+        reason = "main window holds no frame";
+        return std::nullopt;
+    }
     const WindowNode &menuBar = *top, &frame = *tallest;
     if (menuBar.children.size() != 2) {
         reason = "menu bar does not hold two cascade buttons";
@@ -85,13 +96,24 @@ std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std:
     parts.exit = menuBar.children[firstLeft ? 0 : 1];
     parts.help = menuBar.children[firstLeft ? 1 : 0];
     for (const WindowNode &c : main.children) {
-        if (&c != &menuBar && &c != &frame && c.children.size() == 2) {
-            parts.filterBar = c;
-            bool firstLeft = c.children[0].x < c.children[1].x;
-            parts.filter = c.children[firstLeft ? 0 : 1];
-        }
-        if (&c != &menuBar && &c != &frame && c.children.empty())
+        if (&c == &menuBar || &c == &frame)
+            continue;
+        // The message line is a label: it holds no window.
+        if (c.children.empty()) {
             parts.message = c;
+            continue;
+        }
+        // The filter is the bar's top left window, the field row the one with the boxes.
+        parts.filterBar = c;
+        const WindowNode *topLeft = nullptr;
+        for (const WindowNode &w : c.children) {
+            if (w.children.size() == fieldBoxCount)
+                parts.fields = w;
+            else if (!topLeft || std::make_pair(w.y, w.x) < std::make_pair(topLeft->y, topLeft->x))
+                topLeft = &w;
+        }
+        if (topLeft && c.children.size() >= 2)
+            parts.filter = *topLeft;
     }
     if (frame.children.size() != 1) {
         reason = "frame does not hold the scrolled window";

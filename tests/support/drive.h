@@ -28,13 +28,16 @@ std::optional<WindowInfo> waitForMainShell(Display *dpy,
 // the Exit (left) and Help (right end) cascade buttons; frame holds swindow,
 // whose clip window is its one child with a child, row_column.  Font buttons
 // that are widgets are row_column's subwindows (childWindows); gadgets have
-// no window.  With showFilter the filter bar is the main window's other
-// child that holds two windows: the field (left) and its count.  The
-// message line (a label: no subwindows) is the main window's child that
+// no window.  With showFilter or showFields the filter bar is the main
+// window's other child that holds windows: with showFilter the field (top
+// left) and its count, with showFields the row of the eight field lists.
+// The message line (a label: no subwindows) is the main window's child that
 // holds none.
+enum { fieldBoxCount = 8 };
 struct MainWindow {
     WindowInfo shell, exit, help, clip, rowColumn;
     WindowInfo filterBar, filter;  // id 0 without the filter bar
+    WindowInfo fields;             // id 0 without the field lists; its children are the boxes
     WindowInfo message;            // id 0 without the message line
 
     // Where a click reaches `w` (row_column or a button in it): the middle

@@ -1,0 +1,44 @@
+/*
+ * fieldrow.h - the field lists under the filter (when the showFields
+ * resource is True): a row "fields" of drop-down lists, one per field of
+ * the XLFD names (fontfields.h), each offering "any" and the values found
+ * among the names listed, with how many names are left were that value
+ * chosen.  The finder (finder.cpp) owns the row: it hands it each name as
+ * its button is made, asks it whether a name passes the boxes, and has it
+ * count the names the filter lets through.
+ */
+#ifndef KESTRIN_FIELDROW_H
+#define KESTRIN_FIELDROW_H
+
+#include <X11/Intrinsic.h>
+
+#include <cstddef>
+#include <vector>
+
+struct FieldRow;
+
+/* Called after the user chooses a value in one of the boxes. */
+typedef void (*FieldsChangedProc)(XtPointer clientData);
+
+/* Makes the row in `parent` for a list of `count` names; it is freed with freeFieldRow. */
+FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed, XtPointer data);
+void freeFieldRow(FieldRow *row);
+Widget fieldRowWidget(const FieldRow *row);
+
+/* Name `index` of the list is `name` (when its button is made). */
+void setFieldRowName(FieldRow *row, size_t index, const char *name);
+
+/* Whether name `index` passes every box; whether any box is at a value. */
+bool fieldRowPasses(const FieldRow *row, size_t index);
+bool fieldRowNarrows(const FieldRow *row);
+
+/*
+ * Gives each box its items again, counted over the names that `filtered`
+ * lets through (one flag per name), with the values chosen shown chosen.
+ */
+void showFieldCounts(FieldRow *row, const std::vector<char> &filtered);
+
+/* Sets every box back to "any"; the caller shows the list and counts again. */
+void resetFieldRow(FieldRow *row);
+
+#endif
