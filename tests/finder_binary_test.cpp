@@ -221,7 +221,14 @@ size_t namesWithFirstValue(const std::vector<std::string> &values)
 TEST_F(FindingOnRealFonts, FieldListsByTheKeyboard)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "900x700+0+0", "-xrm", "*useGadget: False"}));
-    ASSERT_TRUE(parts.filter.id && parts.fields.id) << "no filter or no field lists";
+    // The boxes are made once the window is mapped, when the program is idle.
+    ASSERT_TRUE(waitUntil([&] {
+        auto found = mainWindowParts(dpy, parts.shell.id);
+        if (found)
+            parts = *found;
+        return parts.fields.id != 0;
+    }, 60s)) << "no field lists";
+    ASSERT_TRUE(parts.filter.id) << "no filter";
     std::vector<std::string> all = listed("*");
     ASSERT_NO_FATAL_FAILURE(waitForCompleteList(all.size(), false));
     ASSERT_TRUE(waitForShown(all.size()));
