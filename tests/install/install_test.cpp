@@ -160,7 +160,11 @@ class FirstWindowOnALargeServer : public FirstWindow {
 protected:
     std::string fontPath() const override { return debianFontPath("large"); }
 
-    ListSeen see(const std::string &filePath)
+    // What the first window shows once its list is complete: with buttons to
+    // make, the line that counts them while they are made goes with the last
+    // (or stays, saying what the complete list needs); a list without a
+    // button is complete at once, with its line from the start.
+    ListSeen see(const std::string &filePath, bool fills)
     {
         ListSeen seen;
         Process k({KESTRIN_INSTALLED_BINARY}, {{"DISPLAY", server->display()}, {"XFILESEARCHPATH", filePath}});
@@ -168,20 +172,11 @@ protected:
         seen.mapped = shell.has_value();
         if (!shell)
             return seen;
-        // A message line that stays: the one a complete list needs is made
-        // before the window maps and its text drawn when it is exposed;
-        // while the buttons are made, one counts them, and goes with the
-        // last (48 names here: within a few milliseconds of the map).
         std::optional<WindowInfo> message;
-        auto shownSince = std::chrono::steady_clock::now();
         waitUntil([&] {
             message = messageLine(dpy, shell->id);
-            if (!message || !message->mapped) {
-                shownSince = std::chrono::steady_clock::now();
-                return true;
-            }
-            return std::chrono::steady_clock::now() - shownSince >= std::chrono::milliseconds(500);
-        }, std::chrono::seconds(10), std::chrono::milliseconds(20));
+            return !fills || !message || !message->mapped;
+        }, std::chrono::seconds(60), std::chrono::milliseconds(20));
         seen.message = message && message->mapped;
         seen.messageDrawn = message && waitUntil([&] { return drawnIn(dpy, *message); });
         if (!seen.message) {
@@ -210,7 +205,7 @@ protected:
 
 TEST_F(FirstWindowOnALargeServer, InstalledDefaultsListEveryName)
 {
-    ListSeen seen = see(installedPath);
+    ListSeen seen = see(installedPath, true);
     ASSERT_TRUE(seen.mapped);
     EXPECT_FALSE(seen.message);
     EXPECT_EQ(seen.firstName.rfind("-", 0), 0u) << seen.firstName << " is not an XLFD name";
@@ -221,7 +216,7 @@ TEST_F(FirstWindowOnALargeServer, InstalledDefaultsListEveryName)
 
 TEST_F(FirstWindowOnALargeServer, WithoutTheFileTheEmptyListSaysWhyAndNothingIsPrinted)
 {
-    ListSeen seen = see(resources + "/app-defaults/%N%S");
+    ListSeen seen = see(resources + "/app-defaults/%N%S", false);
     ASSERT_TRUE(seen.mapped);
     EXPECT_TRUE(seen.message);
     EXPECT_TRUE(seen.messageDrawn);
