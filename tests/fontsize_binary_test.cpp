@@ -53,10 +53,7 @@ protected:
         KestrinSession::SetUp();
         if (HasFatalFailure())
             return;
-        std::ifstream in(KESTRIN_APPDEFAULTS_FILE);
-        std::ofstream out(resources + "/app-defaults/Quillane");
-        out << in.rdbuf();
-        ASSERT_TRUE(in && out);
+        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     }
     std::string fontPath() const override { return debianFontPath("standard"); }
 
