@@ -190,6 +190,19 @@ protected:
         return found;
     }
 
+    // Exit > Quit by two clicks: the pulldown's menu shell is mapped on the
+    // first; Quit is its one entry.
+    void quitThroughTheMenu()
+    {
+        newMaps();
+        click(parts.exit.centre());
+        auto menu = waitForNewMap();
+        ASSERT_TRUE(menu) << "Exit posted no menu";
+        auto pane = describeWindow(dpy, *menu);
+        ASSERT_TRUE(pane);
+        click(pane->centre());
+    }
+
     // At the end of an interactive run: kestrin still runs and wrote nothing.
     void expectQuietAndRunning()
     {
