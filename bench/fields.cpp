@@ -23,10 +23,9 @@
 // 9,076 names and all) and "scale" (the first 9,076 and 65,535 -kscale-*
 // names: a machine with fewer X fonts still measures the goal's count).  bench/fields
 // builds and runs this program.
+#include "benchapp.h"
 #include "benchutil.h"
 #include "harness.h"
-#include "listfill.h"
-#include "kestrin.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -34,9 +33,6 @@
 #include <Xm/ComboBox.h>
 #include <Xm/Xm.h>
 #include <dlfcn.h>
-#include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,14 +56,11 @@ extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
 
 namespace {
 
+using bench::App;
+using bench::countShown;
 using bench::median;
 using bench::nowMs;
 using bench::split;
-
-const char systemFontPath[] =
-    "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi/:unscaled,"
-    "/usr/share/fonts/X11/75dpi/:unscaled,/usr/share/fonts/X11/Type1,/usr/share/fonts/X11/100dpi,"
-    "/usr/share/fonts/X11/75dpi,built-ins";
 
 struct Options {
     int runs = 5;
@@ -75,30 +68,6 @@ struct Options {
     std::vector<std::string> sets{"system", "scale"};
     std::string geometry = "1600x1150+0+0";
 };
-
-struct App {
-    XtAppContext context = nullptr;
-    Widget toplevel = nullptr;
-};
-
-App startKestrin(const std::vector<std::string> &args)
-{
-    static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
-    keep.push_back({"kestrin"});
-    auto &strings = keep.back();
-    strings.insert(strings.end(), args.begin(), args.end());
-    static std::vector<std::vector<char *>> argvs;
-    argvs.emplace_back();
-    for (auto &s : strings)
-        argvs.back().push_back(const_cast<char *>(s.c_str()));
-    argvs.back().push_back(nullptr);
-    int argc = static_cast<int>(strings.size());
-    App app;
-    app.toplevel = startUp(&app.context, &argc, argvs.back().data());
-    XtRealizeWidget(app.toplevel);
-    harness::runFontListFill(app.context, XtNameToWidget(app.toplevel, "*row_column"));
-    return app;
-}
 
 void wake(XtPointer, XtIntervalId *) {}
 
@@ -120,20 +89,12 @@ void waitForBoxes(const App &app)
 // has executed every request; the dispatches' round trips are counted.
 void settle(const App &app)
 {
-    Display *dpy = XtDisplay(app.toplevel);
-    for (;;) {
+    bench::settleIdle(app, [](Display *dpy) {
         bool counting = countingReplies;
         countingReplies = false;
         XSync(dpy, False);
         countingReplies = counting;
-        if (XEventsQueued(dpy, QueuedAlready) == 0)
-            break;
-        while (XEventsQueued(dpy, QueuedAlready) > 0) {
-            XEvent event;
-            XtAppNextEvent(app.context, &event);
-            XtDispatchEvent(&event);
-        }
-    }
+    });
 }
 
 // A box's items as text.
@@ -183,17 +144,6 @@ void choose(Widget box, int position)
     XtCallCallbacks(box, XmNselectionCallback, &cb);
 }
 
-int countShown(Widget rowColumn)
-{
-    WidgetList children = nullptr;
-    Cardinal n = 0;
-    XtVaGetValues(rowColumn, XmNchildren, &children, XmNnumChildren, &n, nullptr);
-    int shown = 0;
-    for (Cardinal i = 0; i < n; i++)
-        shown += XtIsManaged(children[i]) ? 1 : 0;
-    return shown;
-}
-
 const char *const stepBoxes[] = {"family", "weight", "pixels", "charset",
                                  "pixels", "weight", "family", "charset"};
 enum { stepCount = 8, chosenSteps = 4 };
@@ -208,7 +158,7 @@ struct Measured {
 
 Measured measureHere(const Options &o, const std::string &pattern, int count, const std::string &kind)
 {
-    App app = startKestrin(
+    App app = bench::startKestrin(
         {"-geometry", o.geometry, "-xrm", "*fontPattern: " + pattern, "-xrm",
          "*maxFont: " + std::to_string(count), "-xrm", "*maxLen: -1", "-xrm",
          std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True"), "-xrm",
@@ -255,18 +205,10 @@ Measured measureHere(const Options &o, const std::string &pattern, int count, co
     return m;
 }
 
-// measureHere in a child process of its own (see bench/filter.cpp).
+// measureHere in a child process of its own (bench::inChild).
 Measured measure(const Options &o, const std::string &pattern, int count, const std::string &kind)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        perror("fields-bench: pipe");
-        exit(1);
-    }
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    std::string text = bench::inChild("fields-bench", std::to_string(count) + " " + kind, [&] {
         Measured m = measureHere(o, pattern, count, kind);
         std::ostringstream out;
         out << m.made;
@@ -277,23 +219,8 @@ Measured measure(const Options &o, const std::string &pattern, int count, const 
             for (double t : m.times[s])
                 out << ' ' << t;
         }
-        std::string text = out.str();
-        if (write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        text.append(buf, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "fields-bench: the measurement at %d %s failed\n", count, kind.c_str());
-        exit(1);
-    }
+        return out.str();
+    });
     Measured m;
     std::istringstream in(text);
     in >> m.made;
@@ -361,7 +288,7 @@ int main(int argc, char **argv)
            "shown", "floor", "kestrin", "slowest", "trips", "goal");
     for (const auto &set : o.sets) {
         bool system = set == "system";
-        harness::XServer server(system ? std::string(systemFontPath) : harness::fixtureFontPath(),
+        harness::XServer server(system ? std::string(bench::systemFontPath) : harness::fixtureFontPath(),
                                 "1600x1200x24");
         setenv("DISPLAY", server.display().c_str(), 1);
         if (system) {

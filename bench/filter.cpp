@@ -18,10 +18,9 @@
 // The keystrokes narrow the list a letter at a time ("helv" on the system
 // set, "goth" on the scale set), then Escape empties the field and every
 // button comes back.  bench/filter builds and runs this program.
+#include "benchapp.h"
 #include "benchutil.h"
 #include "harness.h"
-#include "listfill.h"
-#include "kestrin.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
@@ -30,8 +29,6 @@
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
 #include <poll.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,14 +40,11 @@
 
 namespace {
 
+using bench::App;
+using bench::countShown;
 using bench::median;
 using bench::nowMs;
 using bench::split;
-
-const char systemFontPath[] =
-    "/usr/share/fonts/X11/misc,/usr/share/fonts/X11/100dpi/:unscaled,"
-    "/usr/share/fonts/X11/75dpi/:unscaled,/usr/share/fonts/X11/Type1,/usr/share/fonts/X11/100dpi,"
-    "/usr/share/fonts/X11/75dpi,built-ins";
 
 struct Options {
     int runs = 5;
@@ -58,34 +52,6 @@ struct Options {
     std::vector<std::string> sets{"system", "scale"};
     std::string geometry = "1600x1150+0+0";
 };
-
-
-
-struct App {
-    XtAppContext context = nullptr;
-    Widget toplevel = nullptr;
-};
-
-// kestrin's start-up with `args` after the program name, realized, with its
-// font list complete.
-App startKestrin(const std::vector<std::string> &args)
-{
-    static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
-    keep.push_back({"kestrin"});
-    auto &strings = keep.back();
-    strings.insert(strings.end(), args.begin(), args.end());
-    static std::vector<std::vector<char *>> argvs;
-    argvs.emplace_back();
-    for (auto &s : strings)
-        argvs.back().push_back(const_cast<char *>(s.c_str()));
-    argvs.back().push_back(nullptr);
-    int argc = static_cast<int>(strings.size());
-    App app;
-    app.toplevel = startUp(&app.context, &argc, argvs.back().data());
-    XtRealizeWidget(app.toplevel);
-    harness::runFontListFill(app.context, XtNameToWidget(app.toplevel, "*row_column"));
-    return app;
-}
 
 std::string filterText(Widget filter)
 {
@@ -109,22 +75,9 @@ void settle(const App &app, Done done)
             poll(&p, 1, 1);
             continue;
         }
-        while (XEventsQueued(dpy, QueuedAlready) > 0) {
-            XEvent event;
-            XtAppNextEvent(app.context, &event);
-            XtDispatchEvent(&event);
-        }
+        bench::dispatchQueued(app);
     }
-    for (;;) {
-        XSync(dpy, False);
-        if (XEventsQueued(dpy, QueuedAlready) == 0)
-            break;
-        while (XEventsQueued(dpy, QueuedAlready) > 0) {
-            XEvent event;
-            XtAppNextEvent(app.context, &event);
-            XtDispatchEvent(&event);
-        }
-    }
+    bench::settleIdle(app);
 }
 
 // A key press and release through XTEST, with Shift where the keysym needs it.
@@ -160,17 +113,6 @@ std::vector<Step> stepsFor(const std::string &word)
     return steps;
 }
 
-int countShown(Widget rowColumn)
-{
-    WidgetList children = nullptr;
-    Cardinal n = 0;
-    XtVaGetValues(rowColumn, XmNchildren, &children, XmNnumChildren, &n, nullptr);
-    int shown = 0;
-    for (Cardinal i = 0; i < n; i++)
-        shown += XtIsManaged(children[i]) ? 1 : 0;
-    return shown;
-}
-
 struct Measured {
     int made = 0;
     std::vector<int> shown;                 // per step
@@ -182,7 +124,7 @@ struct Measured {
 Measured measureHere(const Options &o, const std::string &pattern, int count, const std::string &kind,
                  const std::vector<Step> &steps)
 {
-    App app = startKestrin(
+    App app = bench::startKestrin(
         {"-geometry", o.geometry, "-xrm", "*fontPattern: " + pattern, "-xrm",
          "*maxFont: " + std::to_string(count), "-xrm", "*maxLen: -1", "-xrm",
          std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True"), "-xrm",
@@ -224,21 +166,11 @@ Measured measureHere(const Options &o, const std::string &pattern, int count, co
     return m;
 }
 
-// measureHere in a child process of its own: Motif keeps state of a
-// display (pixmap caches, among others) past the display's end, which a
-// later start-up in the same process would trip over.
+// measureHere in a child process of its own (bench::inChild).
 Measured measure(const Options &o, const std::string &pattern, int count, const std::string &kind,
                  const std::vector<Step> &steps)
 {
-    int fds[2];
-    if (pipe(fds) != 0) {
-        perror("filter-bench: pipe");
-        exit(1);
-    }
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        close(fds[0]);
+    std::string text = bench::inChild("filter-bench", std::to_string(count) + " " + kind, [&] {
         Measured m = measureHere(o, pattern, count, kind, steps);
         std::ostringstream out;
         out << m.made;
@@ -247,23 +179,8 @@ Measured measure(const Options &o, const std::string &pattern, int count, const 
             for (double t : m.times[s])
                 out << ' ' << t;
         }
-        std::string text = out.str();
-        if (write(fds[1], text.data(), text.size()) != static_cast<ssize_t>(text.size()))
-            _exit(1);
-        _exit(0);
-    }
-    close(fds[1]);
-    std::string text;
-    char buf[4096];
-    for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
-        text.append(buf, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (child < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        fprintf(stderr, "filter-bench: the measurement at %d %s failed\n", count, kind.c_str());
-        exit(1);
-    }
+        return out.str();
+    });
     Measured m;
     std::istringstream in(text);
     in >> m.made;
@@ -331,7 +248,7 @@ int main(int argc, char **argv)
            "shown", "floor", "kestrin", "slowest", "goal");
     for (const auto &set : o.sets) {
         bool system = set == "system";
-        harness::XServer server(system ? std::string(systemFontPath) : harness::fixtureFontPath(),
+        harness::XServer server(system ? std::string(bench::systemFontPath) : harness::fixtureFontPath(),
                                 "1600x1200x24");
         setenv("DISPLAY", server.display().c_str(), 1);
         if (system) {

@@ -210,14 +210,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyboardArming,
 TEST_F(Binary, ExitQuitByClicksEndsWithStatusZero)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
-    newMaps();
-    click(parts.exit.centre());
-    // The pulldown's menu shell, mapped on the click; Quit is its one entry.
-    auto menu = waitForNewMap();
-    ASSERT_TRUE(menu) << "Exit posted no menu";
-    auto pane = describeWindow(dpy, *menu);
-    ASSERT_TRUE(pane);
-    click(pane->centre());
+    ASSERT_NO_FATAL_FAILURE(quitThroughTheMenu());
     EXPECT_EQ(kestrin->wait(60s), 0);
     EXPECT_EQ(kestrin->stderrText(), "");
 }

@@ -98,25 +98,6 @@ Widget activateAndFindDialog(const App &app, Widget b)
     return newDialog(app, [b] { activateButton(b); });
 }
 
-// The first font of the font list on a widget's XmNfontList.
-XFontStruct *firstFont(Widget w)
-{
-    XmFontList list = nullptr;
-    XtVaGetValues(w, XmNfontList, &list, nullptr);
-    if (!list)
-        return nullptr;
-    XmFontContext context;
-    if (!XmFontListInitFontContext(&context, list))
-        return nullptr;
-    XmStringCharSet charset = nullptr;
-    XFontStruct *font = nullptr;
-    if (!XmFontListGetNextFont(context, &charset, &font))
-        font = nullptr;
-    XtFree(charset);
-    XmFontListFreeFontContext(context);
-    return font;
-}
-
 std::string fontName(Display *dpy, XFontStruct *font)
 {
     unsigned long atom = 0;
@@ -549,9 +530,7 @@ TEST_P(FontNameField, ShowsTheFullNameReadOnlyAndWholeNextToCopy)
     Widget field = XtNameToWidget(box, "fontname");
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(XtClass(field), xmTextFieldWidgetClass);
-    char *value = XmTextFieldGetString(field);
-    EXPECT_EQ(std::string(value), c.shown);
-    XtFree(value);
+    EXPECT_EQ(textFieldValue(field), c.shown);
     Boolean editable = True;
     Dimension margin = 0, shadow = 0, highlight = 0;
     XtVaGetValues(field, XmNeditable, &editable, XmNmarginWidth, &margin, XmNshadowThickness, &shadow,

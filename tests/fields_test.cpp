@@ -147,15 +147,6 @@ void choose(Widget box, const std::string &label)
     XtCallCallbacks(box, XmNselectionCallback, &cb);
 }
 
-std::vector<std::string> shownNames(Widget toplevel)
-{
-    std::vector<std::string> names;
-    for (Widget b : fontButtons(toplevel))
-        if (XtIsManaged(b))
-            names.push_back(XtName(b));
-    return names;
-}
-
 // Whether the whole of `name` matches `pattern` ("*" any run, "?" any one).
 bool matchesPattern(const std::string &pattern, const std::string &name)
 {

@@ -39,10 +39,7 @@ protected:
         KestrinSession::SetUp();
         if (HasFatalFailure())
             return;
-        std::ifstream in(KESTRIN_APPDEFAULTS_FILE);
-        std::ofstream out(resources + "/app-defaults/Quillane");
-        out << in.rdbuf();
-        ASSERT_TRUE(in && out);
+        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     }
 
     std::vector<std::string> listed(const std::string &pattern)

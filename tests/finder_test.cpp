@@ -30,15 +30,6 @@ std::vector<std::string> withFilter(std::vector<std::string> args)
     return args;
 }
 
-std::vector<std::string> shownNames(Widget toplevel)
-{
-    std::vector<std::string> names;
-    for (Widget b : fontButtons(toplevel))
-        if (XtIsManaged(b))
-            names.push_back(XtName(b));
-    return names;
-}
-
 // xdotool against `display`; the events reach the program once it handles
 // them (processEvents).
 void xdo(const std::string &display, const std::vector<std::string> &args)
@@ -148,9 +139,7 @@ TEST_P(TypedFilter, ShowsWhatTheServerMatchesAndCountsIt)
     pointAt(display, filter);
     xdo(display, {"type", "--delay", "5", "--", c.typed});
     processEvents(on.app);
-    char *text = XmTextFieldGetString(filter);
-    EXPECT_EQ(std::string(text), c.typed);
-    XtFree(text);
+    EXPECT_EQ(textFieldValue(filter), c.typed);
 
     std::vector<std::string> expected = c.serverPattern ? on.listed(*c.serverPattern) : std::vector<std::string>{};
     EXPECT_EQ(shownNames(on.app.toplevel), expected);

@@ -53,10 +53,7 @@ protected:
         KestrinSession::SetUp();
         if (HasFatalFailure())
             return;
-        std::ifstream in(KESTRIN_APPDEFAULTS_FILE);
-        std::ofstream out(resources + "/app-defaults/Quillane");
-        out << in.rdbuf();
-        ASSERT_TRUE(in && out);
+        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     }
     std::string fontPath() const override { return debianFontPath("standard"); }
 
@@ -319,16 +316,9 @@ protected:
     void end(Ending how)
     {
         switch (how) {
-        case Ending::QuitMenu: {
-            newMaps();
-            click(parts.exit.centre());
-            auto menu = waitForNewMap();
-            ASSERT_TRUE(menu) << "Exit posted no menu";
-            auto pane = describeWindow(dpy, *menu);
-            ASSERT_TRUE(pane);
-            click(pane->centre());
+        case Ending::QuitMenu:
+            ASSERT_NO_FATAL_FAILURE(quitThroughTheMenu());
             break;
-        }
         case Ending::CtrlQ:
             xdo({"mousemove", "--sync", std::to_string(parts.exit.x + parts.exit.width + 20),
                  std::to_string(parts.exit.y + 5)});

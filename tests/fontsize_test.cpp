@@ -91,30 +91,11 @@ std::vector<std::string> names(const std::vector<Widget> &widgets)
     return result;
 }
 
-std::string fieldText(Widget field)
-{
-    char *value = XmTextFieldGetString(field);
-    std::string text = value ? value : "";
-    XtFree(value);
-    return text;
-}
-
 // The font the sample is drawn in: an 8-bit Latin sample's font list holds
 // the loaded font alone.
 XFontStruct *sampleFont(Widget box)
 {
-    XmFontList list = nullptr;
-    XtVaGetValues(XmMessageBoxGetChild(box, XmDIALOG_MESSAGE_LABEL), XmNfontList, &list, nullptr);
-    XmFontContext context;
-    if (!list || !XmFontListInitFontContext(&context, list))
-        return nullptr;
-    XmStringCharSet charset = nullptr;
-    XFontStruct *font = nullptr;
-    if (!XmFontListGetNextFont(context, &charset, &font))
-        font = nullptr;
-    XtFree(charset);
-    XmFontListFreeFontContext(context);
-    return font;
+    return firstFont(XmMessageBoxGetChild(box, XmDIALOG_MESSAGE_LABEL));
 }
 
 long pixelSize(Widget w, XFontStruct *font)
@@ -171,8 +152,8 @@ TEST_P(SizeRow, OnlyAScalableNameWithTheFontNameGetsItUnderTheName)
     ASSERT_TRUE(field && up && down);
     EXPECT_EQ(XtClass(field), xmTextFieldWidgetClass);
     // The start value: the size the server chose for 0.
-    EXPECT_EQ(fieldText(field), "17");
-    EXPECT_EQ(fieldText(named(area, "fontname")), charter17);
+    EXPECT_EQ(textFieldValue(field), "17");
+    EXPECT_EQ(textFieldValue(named(area, "fontname")), charter17);
     unsigned char upDirection = 0, downDirection = 0;
     EXPECT_EQ(XtClass(up), xmArrowButtonWidgetClass);
     EXPECT_EQ(XtClass(down), xmArrowButtonWidgetClass);
@@ -228,10 +209,10 @@ TEST_P(TypedSize, ReturnTakesItWithinSixTo256OrPutsTheSizeBack)
         on.xdo({"type", "--delay", "20", "--", c.typed});
     on.xdo({"key", "Return"});
 
-    EXPECT_EQ(fieldText(field), c.field);
+    EXPECT_EQ(textFieldValue(field), c.field);
     EXPECT_EQ(pixelSize(box, sampleFont(box)), c.pixels);
     EXPECT_EQ(stringResource(note, XmNlabelString), c.note);
-    std::string name = fieldText(named(box, "*fontname"));
+    std::string name = textFieldValue(named(box, "*fontname"));
     EXPECT_NE(name.find("-normal--" + std::to_string(c.pixels) + "-"), std::string::npos) << name;
     EXPECT_TRUE(XtIsManaged(box)) << "Return closed the dialog";
 }
@@ -263,24 +244,24 @@ TEST(SizeTheServerCannotMake, SaysNoFontOfNPixelsAndTheSampleStays)
     ASSERT_NE(box, nullptr);
     Widget field = named(box, "*size"), note = named(box, "*size_note");
     ASSERT_TRUE(field && note);
-    EXPECT_EQ(fieldText(field), "13");
+    EXPECT_EQ(textFieldValue(field), "13");
     XFontStruct *shown = sampleFont(box);
     std::string message = stringResource(box, XmNmessageString);
 
     on.clickIn(field);
     on.xdo({"key", "Up"});
-    EXPECT_EQ(fieldText(field), "14");
+    EXPECT_EQ(textFieldValue(field), "14");
     EXPECT_EQ(stringResource(note, XmNlabelString), "No font of 14 pixels");
     on.xdo({"key", "Up"});
-    EXPECT_EQ(fieldText(field), "15");
+    EXPECT_EQ(textFieldValue(field), "15");
     EXPECT_EQ(stringResource(note, XmNlabelString), "No font of 15 pixels");
     EXPECT_EQ(sampleFont(box), shown);
     EXPECT_EQ(stringResource(box, XmNmessageString), message);
-    EXPECT_EQ(fieldText(named(box, "*fontname")), fixedName);
+    EXPECT_EQ(textFieldValue(named(box, "*fontname")), fixedName);
 
     // Back at the size shown, the note goes.
     on.xdo({"key", "Down", "Down"});
-    EXPECT_EQ(fieldText(field), "13");
+    EXPECT_EQ(textFieldValue(field), "13");
     EXPECT_EQ(stringResource(note, XmNlabelString), "");
     EXPECT_EQ(sampleFont(box), shown);
 }

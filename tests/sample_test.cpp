@@ -115,13 +115,6 @@ XFontStruct *renditionFont(Widget w, const std::string &tag)
     return nullptr;
 }
 
-// The first font of a widget's render table (the one its default text is drawn in).
-XFontStruct *firstFont(Widget w)
-{
-    auto r = renditionsOf(w);
-    return r.empty() ? nullptr : r.front().font;
-}
-
 std::string atomText(Display *dpy, Atom atom)
 {
     char *name = atom ? XGetAtomName(dpy, atom) : nullptr;

@@ -9,6 +9,7 @@
 #include <X11/XKBlib.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>
+#include <Xm/TextF.h>
 #include <Xm/Xm.h>
 
 #include <cstdio>
@@ -160,6 +161,39 @@ std::vector<std::string> fontButtonNames(Widget toplevel)
     for (Widget b : fontButtons(toplevel))
         names.push_back(XtName(b));
     return names;
+}
+
+std::vector<std::string> shownNames(Widget toplevel)
+{
+    std::vector<std::string> names;
+    for (Widget b : fontButtons(toplevel))
+        if (XtIsManaged(b))
+            names.push_back(XtName(b));
+    return names;
+}
+
+std::string textFieldValue(Widget field)
+{
+    char *value = XmTextFieldGetString(field);
+    std::string text = value ? value : "";
+    XtFree(value);
+    return text;
+}
+
+XFontStruct *firstFont(Widget w)
+{
+    XmFontList list = nullptr;
+    XtVaGetValues(w, XmNfontList, &list, nullptr);
+    XmFontContext context;
+    if (!list || !XmFontListInitFontContext(&context, list))
+        return nullptr;
+    XmStringCharSet charset = nullptr;
+    XFontStruct *font = nullptr;
+    if (!XmFontListGetNextFont(context, &charset, &font))
+        font = nullptr;
+    XtFree(charset);
+    XmFontListFreeFontContext(context);
+    return font;
 }
 
 Widget messageWindowOf(Widget toplevel)

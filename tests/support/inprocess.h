@@ -67,6 +67,8 @@ Widget rowColumnOf(Widget toplevel);
 std::vector<Widget> fontButtons(Widget toplevel);
 // The names of the font buttons, in order.
 std::vector<std::string> fontButtonNames(Widget toplevel);
+// The names of the font buttons that are shown (managed), in order.
+std::vector<std::string> shownNames(Widget toplevel);
 // The main window's message area (XmNmessageWindow), or null.
 Widget messageWindowOf(Widget toplevel);
 // What the server lists for `pattern`, at most `maxNames` names.
@@ -74,6 +76,12 @@ std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames
 // The text of a widget's XmString resource: every text segment whatever its
 // tag, with each separator as a newline.
 std::string stringResource(Widget w, const char *resource);
+
+// The text a text field holds.
+std::string textFieldValue(Widget field);
+// The first font of a widget's XmNfontList (the one its default text is
+// drawn in), or null.
+XFontStruct *firstFont(Widget w);
 
 // The pop-up children of a widget (dialog and menu shells made under it).
 std::vector<Widget> popupsOf(Widget w);

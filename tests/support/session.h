@@ -17,6 +17,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -43,6 +44,16 @@ protected:
         kestrin.reset();
         closeTestConnection();
         EXPECT_EQ(unexpectedXErrors(), 0);
+    }
+
+    // Makes the application-defaults file `file` the class defaults (the
+    // hermetic XFILESEARCHPATH looks in resources/app-defaults).
+    void installClassDefaults(const char *file)
+    {
+        std::ifstream in(file);
+        std::ofstream out(resources + "/app-defaults/Quillane");
+        out << in.rdbuf();
+        ASSERT_TRUE(in && out);
     }
 
     // Starts kestrin with `args` on the test's server and waits for its
@@ -177,6 +188,19 @@ protected:
             return found.has_value();
         });
         return found;
+    }
+
+    // Exit > Quit by two clicks: the pulldown's menu shell is mapped on the
+    // first; Quit is its one entry.
+    void quitThroughTheMenu()
+    {
+        newMaps();
+        click(parts.exit.centre());
+        auto menu = waitForNewMap();
+        ASSERT_TRUE(menu) << "Exit posted no menu";
+        auto pane = describeWindow(dpy, *menu);
+        ASSERT_TRUE(pane);
+        click(pane->centre());
     }
 
     // At the end of an interactive run: kestrin still runs and wrote nothing.

@@ -1,0 +1,47 @@
+// What the benchmarks that run kestrin in their own process share: its
+// start-up with the list complete, the main loop run until nothing is left,
+// and a measurement in a child process of its own.
+#ifndef KESTRIN_BENCHAPP_H
+#define KESTRIN_BENCHAPP_H
+
+#include "kestrin.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+// The machine's X font set, /usr/share/fonts/X11 in the order of Debian's
+// default font path.
+extern const char systemFontPath[];
+
+struct App {
+    XtAppContext context = nullptr;
+    Widget toplevel = nullptr;
+};
+
+// kestrin's start-up with `args` after the program name, realized, with its
+// font list complete.
+App startKestrin(const std::vector<std::string> &args);
+
+// Handles the events already queued as the program's main loop does
+// (XtAppNextEvent, XtDispatchEvent).
+void dispatchQueued(const App &app);
+// Handles events until none is left once the server has executed every
+// request; `sync` makes that round trip (XSync unless given).
+void settleIdle(const App &app, const std::function<void(Display *)> &sync = {});
+
+// How many children of `rowColumn` are managed: the buttons shown.
+int countShown(Widget rowColumn);
+
+// Runs `work` in a child process of its own and returns the text it
+// returned: Motif keeps state of a display (pixmap caches, among others)
+// past the display's end, which a later start-up in the same process would
+// trip over.  A failed child prints "`tag`: the measurement at `what`
+// failed" and exits.
+std::string inChild(const char *tag, const std::string &what, const std::function<std::string()> &work);
+
+}  // namespace bench
+
+#endif
