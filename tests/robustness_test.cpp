@@ -192,6 +192,7 @@ TEST_F(Robustness, RandomInputStormLeavesItRunningAndClean)
         seed = static_cast<unsigned>(strtoul(s, nullptr, 10));
     const int events = 3000, perBatch = 150;
     printf("input storm: seed %u, %d events\n", seed, events);
+    fflush(stdout);
     RecordProperty("seed", std::to_string(seed));
 
     start({"-xrm", "*fontPattern: kf-*", "-geometry", "+300+200"});
@@ -241,6 +242,8 @@ TEST_F(Robustness, RandomInputStormLeavesItRunningAndClean)
         // press: moves into it are skipped, and the storm never starts on it.
         run(args, {{"DISPLAY", display()}}, 60s);
         ASSERT_TRUE(kestrin->running()) << "seed " << seed << ": " << kestrin->stderrText();
+        printf("input storm: %d events sent\n", done + perBatch);
+        fflush(stdout);
         if (dialogs(dpy, "fontbox_popup").size() + dialogs(dpy, "helpbox_popup").size() > 12)
             closeAllDialogs();
     }
