@@ -1,0 +1,130 @@
+/*
+ * glyphmap.h - a font's codes as the glyph window (glyphwindow.cpp) shows
+ * them, in plain code without a display: the code range in rows of 16,
+ * which codes have a glyph (from the metrics the font load returned, per
+ * Xlib's rules), the codes' Unicode characters and their names (ICU), what
+ * the "goto" field asks for, the one-line description of a code, the text
+ * Copy takes, and the font's coverage by Unicode block.  glyphmap.cpp.
+ */
+#ifndef KESTRIN_GLYPHMAP_H
+#define KESTRIN_GLYPHMAP_H
+
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+/*
+ * A code is byte1 << 8 | byte2; a 1-byte font's codes are its byte2 alone
+ * (byte1 0).  The grid holds every code of the font's range in code order,
+ * 16 to a row; a 2-byte font starts a new row at each byte1, so that the
+ * row of a code is plain arithmetic.
+ */
+class GlyphGrid {
+public:
+    explicit GlyphGrid(const XFontStruct &font);
+    bool twoByte() const { return twoByte_; }
+    int rows() const { return rows_; }
+    int cellsInRow(int row) const;                 /* 1 to 16 */
+    unsigned codeAt(int row, int column) const;    /* column < cellsInRow(row) */
+    unsigned rowFirstCode(int row) const { return codeAt(row, 0); }
+    bool find(unsigned code, int *row, int *column) const; /* false: not in the range */
+    unsigned firstCode() const;
+    unsigned lastCode() const;
+    long codeCount() const;
+    /* The code `codes` codes after (before, when negative) `code` in order, stopping at the ends. */
+    unsigned step(unsigned code, long codes) const;
+    /* The code `rows` rows below (above) `code` in its column, or the row's last where it is shorter. */
+    unsigned stepRows(unsigned code, long rows) const;
+
+private:
+    bool twoByte_;
+    unsigned minByte1_, maxByte1_, minByte2_, maxByte2_;
+    int rowsPerByte1_, rows_;
+};
+
+/* Whether a code has a glyph: unknown for a font without per-character metrics whose all_chars_exist is False. */
+enum class GlyphState { present, missing, unknown };
+GlyphState glyphState(const XFontStruct &font, unsigned code);
+
+/* The metrics of `code`: its per-character entry, or the font's max_bounds without a table; null when missing. */
+const XCharStruct *glyphMetrics(const XFontStruct &font, unsigned code);
+
+/*
+ * The font's codes to Unicode and back, for its CHARSET_REGISTRY and
+ * CHARSET_ENCODING (compared without case): iso10646-1 as it is, the
+ * charsets ICU converts (ISO 8859 parts, KOI8, the Windows code pages,
+ * JIS X 0208 through EUC-JP, KS C 5601 through EUC-KR, GB 2312 through
+ * EUC-CN, Big5) through ICU; any other has no code points.
+ */
+class CharsetMap {
+public:
+    CharsetMap(const std::string &registry, const std::string &encoding);
+    ~CharsetMap();
+    CharsetMap(const CharsetMap &) = delete;
+    CharsetMap &operator=(const CharsetMap &) = delete;
+    bool unicode() const;                      /* its codes have code points */
+    int32_t toUnicode(unsigned code) const;    /* -1: none */
+    long fromUnicode(int32_t codePoint) const; /* the font's code, -1: none */
+
+private:
+    struct Converter;
+    std::unique_ptr<Converter> converter_;
+    bool identity_ = false;
+};
+
+/* ICU's name of a code point, its extended one for the nameless: "EURO SIGN", "<control-001B>". */
+std::string characterName(int32_t codePoint);
+
+/* What the goto field's text (UTF-8) asks for. */
+struct GotoTarget {
+    enum Kind { none, code, codePoint } kind = none;
+    unsigned long value = 0;
+};
+/*
+ * "0x20AC" and "8364" are codes, "0x24 0x22" (two numbers: byte1, byte2) a
+ * code, "U+20AC" and one character (not a digit) code points; spaces around
+ * are ignored; anything else is none.
+ */
+GotoTarget parseGoto(const std::string &text);
+
+/* The code a target stands for in this font, or -1 when it has none. */
+long codeOfTarget(const GotoTarget &target, const GlyphGrid &grid, const CharsetMap &map);
+
+/* glyph_info's texts. */
+extern const char notInFontText[];  /* "not in this font" */
+extern const char notACodeText[];   /* what a goto text that is none gets */
+
+/*
+ * The one line that tells about `code`: its code point and name where the
+ * font has them, its code in hex and decimal (and its bytes for a 2-byte
+ * font not of iso10646-1), and its metrics or "no glyph":
+ * "U+20AC EURO SIGN  0x20AC (8364)  width 9  left 1  right 8  ascent 13  descent 0".
+ */
+std::string glyphInfo(const XFontStruct &font, const GlyphGrid &grid, const CharsetMap &map,
+                      unsigned code);
+
+/* What Copy takes for `code`: the character in UTF-8 where it has a code point, else the code ("0x2422"). */
+std::string copyText(const GlyphGrid &grid, const CharsetMap &map, unsigned code);
+
+/* How much of a Unicode block the font has: of its assigned characters, those with a glyph. */
+struct BlockCoverage {
+    std::string name; /* ICU's block name with spaces for underscores: "Greek And Coptic" */
+    long have = 0, assigned = 0;
+};
+
+struct Coverage {
+    bool known = true; /* false: the font cannot tell its holes */
+    long glyphs = 0, codes = 0;
+    std::vector<BlockCoverage> blocks; /* the blocks the font touches, in code point order */
+};
+
+/* Reckoned from the metrics alone: no request per code. */
+Coverage coverageOf(const XFontStruct &font, const GlyphGrid &grid, const CharsetMap &map);
+
+/* The coverage label's text, its lines separated by '\n'. */
+std::string coverageText(const Coverage &coverage);
+
+#endif
