@@ -20,7 +20,19 @@
  * A code is byte1 << 8 | byte2; a 1-byte font's codes are its byte2 alone
  * (byte1 0).  The grid holds every code of the font's range in code order,
  * 16 to a row; a 2-byte font starts a new row at each byte1, so that the
- * row of a code is plain arithmetic.
+ * row of a code is plain arithmetic.  Nothing is kept per code.
+ *
+ * A 1-byte font (min_byte1 == max_byte1 == 0) has the codes
+ * min_char_or_byte2..max_char_or_byte2, its linear index, which the
+ * protocol lets pass 255 (up to 65,535; such codes need 16-bit text); a
+ * 2-byte font (max_byte1 > 0) the bytes of min_byte1..max_byte1 and
+ * min_char_or_byte2..max_char_or_byte2, each cut at 255.  A font whose
+ * min is above its max (in either byte) has an empty grid: no rows,
+ * codeCount() 0, find() false for every code, firstCode() and lastCode()
+ * 0, and step() and stepRows() give back the code they are given.
+ * cellsInRow() is 0 for a row outside the grid; codeAt() takes a row or
+ * column outside it as the nearest one.  step() and stepRows() take a code
+ * outside the range as the first code.
  */
 class GlyphGrid {
 public:
@@ -40,8 +52,12 @@ public:
     unsigned stepRows(unsigned code, long rows) const;
 
 private:
+    long ordinalOf(unsigned code) const;   /* its place in code order, -1: not in the range */
+    unsigned codeOfOrdinal(long ordinal) const;
+    long codesPerByte1() const { return long(maxByte2_) - minByte2_ + 1; }
+
     bool twoByte_;
-    unsigned minByte1_, maxByte1_, minByte2_, maxByte2_;
+    unsigned minByte1_, maxByte1_, minByte2_, maxByte2_; /* a 1-byte font's range in byte2 */
     int rowsPerByte1_, rows_;
 };
 
@@ -66,6 +82,7 @@ public:
     CharsetMap(const CharsetMap &) = delete;
     CharsetMap &operator=(const CharsetMap &) = delete;
     bool unicode() const;                      /* its codes have code points */
+    bool identity() const { return identity_; } /* iso10646-1: a code is its code point */
     int32_t toUnicode(unsigned code) const;    /* -1: none */
     long fromUnicode(int32_t codePoint) const; /* the font's code, -1: none */
 
