@@ -400,7 +400,12 @@ std::string characterName(int32_t codePoint)
     int32_t length = u_charName(codePoint, U_EXTENDED_CHAR_NAME, name, sizeof name, &error);
     if (U_FAILURE(error) || length <= 0 || length >= int32_t(sizeof name))
         return "";
-    return std::string(name, size_t(length));
+    std::string text(name, size_t(length));
+    /* ICU calls them "<private use area-E000>"; Unicode's label is shorter. */
+    static const std::string icuPrivateUse = "<private use area-";
+    if (text.compare(0, icuPrivateUse.size(), icuPrivateUse) == 0)
+        text.replace(0, icuPrivateUse.size(), "<private-use-");
+    return text;
 }
 
 /* ---------------------------------------------------------------------------
