@@ -3,10 +3,11 @@
 #
 # Builds the Debian package with cpack -G DEB into OUTPUT_DIR and checks it:
 # its fields, dependencies worked out from the linked libraries (libXm,
-# libXt, libX11, libc), the application-defaults file as a conffile, the
-# files it holds, the desktop entry and its 48x48 icon; with LINTIAN given,
-# that lintian reports no error and, at any level (--display-info), no tag
-# but those listed under "accepted" below (its findings are printed).
+# libXt, libX11, ICU's libicuuc, libc), the application-defaults file as a
+# conffile, the files it holds, the desktop entry and its 48x48 icon; with
+# LINTIAN given, that lintian reports no error and, at any level
+# (--display-info), no tag but those listed under "accepted" below (its
+# findings are printed).
 # CPACK in the environment names the cpack to run, DESKTOP_FILE_VALIDATE
 # (when set) the desktop-file-validate that checks the packaged entry.
 set -u
@@ -63,6 +64,24 @@ if [ -n "$validate" ]; then
 fi
 kind=$(file -b "$tree$icon")
 [[ "$kind" == "PNG image data, 48 x 48,"* ]] || fail "$icon is \"$kind\", not a 48x48 PNG"
+
+# Every shared library that the packaged binary needs (its NEEDED entries)
+# comes from a package it depends on: ICU's libicuuc.so.72 from libicu72
+# once the program calls ICU (the linker leaves out a library of which
+# nothing is called), as dpkg-shlibdeps works it out.
+needed=$(objdump -p "$tree/usr/bin/kestrin" | awk '$1 == "NEEDED" {print $2}')
+[ -n "$needed" ] || fail "objdump finds no NEEDED entry in the packaged binary"
+depends_names=$(tr ',|' '\n\n' <<<"$depends" | awk '{print $1}')
+for lib in $needed; do
+    owners=$(dpkg-query -S "*/$lib" 2>/dev/null | sed 's/[:,].*//' | sort -u)
+    [ -n "$owners" ] || { fail "no installed package has $lib"; continue; }
+    found=""
+    for owner in $owners; do
+        grep -qxF "$owner" <<<"$depends_names" && found=$owner
+    done
+    [ -n "$found" ] || fail "the binary needs $lib (package $(echo $owners)), which Depends lacks: $depends"
+    echo "needs $lib: ${found:-?}"
+done
 
 # Tags that lintian may report.  binary-has-unneeded-section: cpack strips
 # with a plain strip, which keeps the compiler's .comment section.
