@@ -9,8 +9,7 @@
  * one) goes through the converter when the map is made, into a table, and
  * the reverse direction is that table sorted by code point.  The coverage
  * then takes a table look-up and two of ICU's property look-ups per code;
- * the blocks' ranges and assigned counts are reckoned once per process from
- * ICU's property maps.
+ * the blocks' ranges and assigned counts are reckoned once per process.
  */
 #include "glyphmap.h"
 
@@ -18,7 +17,6 @@
 
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
-#include <unicode/ucpmap.h>
 #include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
@@ -593,48 +591,45 @@ struct BlockRange {
     long assigned = 0;
 };
 
-/* Every block of ICU's data, by block code; reckoned once. */
+/* Adds the assigned code points of [start, limit) to their blocks. */
+UBool countAssigned(const void *context, UChar32 start, UChar32 limit, UCharCategory category)
+{
+    auto &blocks = *static_cast<std::vector<BlockRange> *>(const_cast<void *>(context));
+    if (category == U_UNASSIGNED)
+        return true;
+    /* A category's range may cross blocks: each gets its part. */
+    for (UChar32 c = start; c < limit;) {
+        size_t code = size_t(ublock_getCode(c));
+        if (code == size_t(UBLOCK_NO_BLOCK) || code >= blocks.size() || blocks[code].last < c) {
+            c++;
+            continue;
+        }
+        UChar32 stop = std::min(limit - 1, blocks[code].last);
+        blocks[code].assigned += stop - c + 1;
+        c = stop + 1;
+    }
+    return true;
+}
+
+/*
+ * Every block of ICU's data, by block code; reckoned once, in about half a
+ * millisecond.  Blocks start at a multiple of 16 and are whole sixteens
+ * long, so their ranges are found 16 code points at a time; the assigned
+ * ones are the general category's ranges (u_enumCharTypes) that are not Cn.
+ */
 const std::vector<BlockRange> &blockRanges()
 {
     static const std::vector<BlockRange> ranges = [] {
         std::vector<BlockRange> blocks(size_t(u_getIntPropertyMaxValue(UCHAR_BLOCK)) + 1);
-        UErrorCode error = U_ZERO_ERROR;
-        const UCPMap *blockMap = u_getIntPropertyMap(UCHAR_BLOCK, &error);
-        const UCPMap *categoryMap = u_getIntPropertyMap(UCHAR_GENERAL_CATEGORY, &error);
-        if (U_FAILURE(error))
-            return blocks;
-        uint32_t value;
-        for (UChar32 start = 0, end;
-             (end = ucpmap_getRange(blockMap, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr,
-                                    &value)) >= 0;
-             start = end + 1) {
-            if (value >= blocks.size())
+        for (UChar32 c = 0; c <= 0x10ffff; c += 16) {
+            size_t code = size_t(ublock_getCode(c));
+            if (code >= blocks.size())
                 continue;
-            BlockRange &block = blocks[value];
-            if (block.first < 0)
-                block.first = start;
-            block.last = end;
+            if (blocks[code].first < 0)
+                blocks[code].first = c;
+            blocks[code].last = c + 15;
         }
-        uint32_t category;
-        for (UChar32 start = 0, end;
-             (end = ucpmap_getRange(categoryMap, start, UCPMAP_RANGE_NORMAL, 0, nullptr, nullptr,
-                                    &category)) >= 0;
-             start = end + 1) {
-            if (category == U_UNASSIGNED)
-                continue;
-            /* A category's range may cross blocks: count it into each. */
-            for (UChar32 c = start; c <= end;) {
-                size_t code = size_t(ublock_getCode(c));
-                if (code == size_t(UBLOCK_NO_BLOCK) || code >= blocks.size()) {
-                    c++;
-                    continue;
-                }
-                BlockRange &block = blocks[code];
-                UChar32 stop = std::min(end, block.last);
-                block.assigned += stop - c + 1;
-                c = stop + 1;
-            }
-        }
+        u_enumCharTypes(countAssigned, &blocks);
         return blocks;
     }();
     return ranges;

@@ -61,7 +61,16 @@ private:
     int rowsPerByte1_, rows_;
 };
 
-/* Whether a code has a glyph: unknown for a font without per-character metrics whose all_chars_exist is False. */
+/*
+ * Whether a code has a glyph, as Xlib's XFontStruct tells it: a code outside
+ * the font's range has none; with per_char, one whose entry is all zero
+ * (width, lbearing, rbearing, ascent, descent and attributes) has none;
+ * without it every code of the range has one when all_chars_exist is True,
+ * and which do is unknown when it is False.  per_char is indexed as Xlib
+ * does: (byte1 - min_byte1) * (max_char_or_byte2 - min_char_or_byte2 + 1)
+ * + (byte2 - min_char_or_byte2), the linear code less min_char_or_byte2
+ * for a 1-byte font.
+ */
 enum class GlyphState { present, missing, unknown };
 GlyphState glyphState(const XFontStruct &font, unsigned code);
 
@@ -70,10 +79,23 @@ const XCharStruct *glyphMetrics(const XFontStruct &font, unsigned code);
 
 /*
  * The font's codes to Unicode and back, for its CHARSET_REGISTRY and
- * CHARSET_ENCODING (compared without case): iso10646-1 as it is, the
- * charsets ICU converts (ISO 8859 parts, KOI8, the Windows code pages,
- * JIS X 0208 through EUC-JP, KS C 5601 through EUC-KR, GB 2312 through
- * EUC-CN, Big5) through ICU; any other has no code points.
+ * CHARSET_ENCODING (compared without case): iso10646-1 as it is (a
+ * surrogate code has no code point), the charsets ICU converts through
+ * ICU; any other has no code points.  Those converted: iso8859-N
+ * (ISO-8859-N), koi8-r, koi8-u (and koi8-ru, koi8-e where ICU has them),
+ * microsoft-cp1250..cp1258 (windows-125x), ibm-cpNNN (ibm-NNN: the DOS code
+ * pages), jisx0208.1983-0 and jisx0208.1990-0 (EUC-JP), ksc5601.1987-0
+ * (EUC-KR) and gb2312.1980-0 (EUC-CN) with both bytes | 0x80, big5-0 (Big5)
+ * as its two bytes.  A name that ICU has no table for (Debian's ICU 72
+ * lacks ISO-8859-16, KOI8-RU and KOI8-E) has no code points.
+ *
+ * A code that does not convert is -1: ICU's substitution characters
+ * (U+FFFD, U+001A) never stand for a code, nor does the Private Use Area,
+ * where ICU puts the user-defined rows of the Asian sets; a control code of
+ * a 1-byte charset is that control (ICU's IBM tables swap 0x1A, 0x1C and
+ * 0x7F).  Every code is converted once, when the map is made (a few
+ * milliseconds for Big5's 24,000 byte pairs); fromUnicode gives the first
+ * code of a character that several codes stand for.
  */
 class CharsetMap {
 public:
@@ -138,10 +160,26 @@ struct Coverage {
     std::vector<BlockCoverage> blocks; /* the blocks the font touches, in code point order */
 };
 
-/* Reckoned from the metrics alone: no request per code. */
+/*
+ * Reckoned from the metrics alone: no request per code.  glyphs counts the
+ * codes with a glyph, codes the grid's; a font that cannot tell its holes
+ * has no glyphs counted and no blocks.  A block is touched by a code with a
+ * glyph whose code point lies in it; `have` counts the distinct assigned
+ * code points with a glyph, `assigned` the block's assigned code points (ICU's
+ * general category not Cn).  Code points outside every block (No_Block) are
+ * counted in glyphs only.  About 1 ms for 65,536 codes, 2 ms for the
+ * first of a process, which reckons the blocks (bench/glyphmap).
+ */
 Coverage coverageOf(const XFontStruct &font, const GlyphGrid &grid, const CharsetMap &map);
 
-/* The coverage label's text, its lines separated by '\n'. */
+/*
+ * The coverage label's text, its lines separated by '\n': first "5,205 of
+ * 65,536 codes have a glyph" (or, not known, "7,896 codes; the font does
+ * not tell which have a glyph"), then the blocks in code point order,
+ * "Greek And Coptic 74 of 135", separated by ", " and wrapped to lines of
+ * at most 76 characters (a block is never cut; a name longer than that
+ * gets a line of its own).
+ */
 std::string coverageText(const Coverage &coverage);
 
 #endif

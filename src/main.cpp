@@ -64,6 +64,9 @@
  *   fontsize.cpp     the pixel size of a scalable font's sample
  *   fontatoms.cpp    the names of a font's property atoms, in one request
  *   placement.cpp    sample dialogs that do not hide each other
+ *   glyphmap.cpp     a font's codes for the glyph window: the grid, which
+ *                    have a glyph, their characters and names (ICU), the
+ *                    goto forms, the coverage by Unicode block (no toolkit)
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
  *                    (measured in bench/README.md)
  *   interposed.cpp   XGetKeyboardMapping and XGetModifierMapping of its own,
