@@ -575,7 +575,8 @@ static std::string utf8(int32_t codePoint)
 std::string copyText(const GlyphGrid &grid, const CharsetMap &map, unsigned code)
 {
     int32_t codePoint = map.toUnicode(code);
-    std::string text = codePoint >= 0 ? utf8(codePoint) : std::string();
+    /* A NUL would end the text where C strings carry it. */
+    std::string text = codePoint > 0 ? utf8(codePoint) : std::string();
     return text.empty() ? codeText(grid, code) : text;
 }
 

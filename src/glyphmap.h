@@ -145,7 +145,10 @@ extern const char notACodeText[];   /* what a goto text that is none gets */
 std::string glyphInfo(const XFontStruct &font, const GlyphGrid &grid, const CharsetMap &map,
                       unsigned code);
 
-/* What Copy takes for `code`: the character in UTF-8 where it has a code point, else the code ("0x2422"). */
+/*
+ * What Copy takes for `code`: the character in UTF-8 where it has a code
+ * point (but U+0000), else the code as glyphInfo writes it ("0x2422").
+ */
 std::string copyText(const GlyphGrid &grid, const CharsetMap &map, unsigned code);
 
 /* How much of a Unicode block the font has: of its assigned characters, those with a glyph. */

@@ -671,6 +671,8 @@ TEST(CopyText, TheCharacterOrTheCode)
         {k14Grid, jis, 0x2930, "0x2930"},
         {k14Grid, nothing, 0x2422, "0x2422"},
         {latinGrid, latin1, 0xe9, "\xc3\xa9"},
+        {latinGrid, latin1, 0x1b, "\x1b"},
+        {latinGrid, latin1, 0x00, "0x00"},
         {latinGrid, symbol, 0x41, "0x41"},
         {latinGrid, symbol, 0x05, "0x05"},
     };
