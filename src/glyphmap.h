@@ -39,7 +39,7 @@ public:
     explicit GlyphGrid(const XFontStruct &font);
     bool twoByte() const { return twoByte_; }
     int rows() const { return rows_; }
-    int cellsInRow(int row) const;                 /* 1 to 16 */
+    int cellsInRow(int row) const;                 /* 1 to 16; 0 outside the grid */
     unsigned codeAt(int row, int column) const;    /* column < cellsInRow(row) */
     unsigned rowFirstCode(int row) const { return codeAt(row, 0); }
     bool find(unsigned code, int *row, int *column) const; /* false: not in the range */
