@@ -16,6 +16,7 @@
 #include "fontlist.h"
 #include "fontname.h"
 #include "fontsize.h"
+#include "glyphwindow.h"
 #include "icon.h"
 #include "placement.h"
 #include "sample.h"
@@ -74,6 +75,8 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, showFields), XtRImmediate, (XtPointer)False},
     {literal("showFontName"), literal("ShowFontName"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, showFontName), XtRImmediate, (XtPointer)False},
+    {literal("showCharacters"), literal("ShowCharacters"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, showCharacters), XtRImmediate, (XtPointer)False},
     {literal("printOnExit"), literal("PrintOnExit"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, printOnExit), XtRImmediate, (XtPointer)False},
 };
@@ -191,11 +194,12 @@ static void releaseWhenClosed(Widget dialog)
 
 /*
  * What a sample dialog holds of its font: the font its sample is drawn in
- * (a new size replaces it), and the dialog's place among those opened, for
- * -print.  Found from the message box through a context.
+ * (a new size replaces it), shared with the font's glyph window, and the
+ * dialog's place among those opened, for -print.  Found from the message
+ * box through a context.
  */
 struct DialogFont {
-    XFontStruct *font = nullptr;
+    SharedFont *font = nullptr;
     unsigned long opened = 0;
 };
 
@@ -216,8 +220,7 @@ static void freeFontCallback(Widget shell, XtPointer box, XtPointer)
     DialogFont *held = dialogFontOf(dialog);
     if (!held)
         return;
-    if (held->font)
-        XFreeFont(XtDisplay(shell), held->font);
+    releaseFont(held->font);
     XDeleteContext(XtDisplay(shell), reinterpret_cast<XID>(dialog), dialogFontContext);
     delete held;
 }
@@ -231,7 +234,7 @@ static void freeTextCallback(Widget, XtPointer text, XtPointer)
  * The font and the name text live as long as the dialog that shows them;
  * `opened` counts the dialog among those opened.
  */
-static void freeWithDialog(Widget dialog, XFontStruct *font, char *fontName, unsigned long opened)
+static void freeWithDialog(Widget dialog, SharedFont *font, char *fontName, unsigned long opened)
 {
     Widget shell = XtParent(dialog);
     if (!dialogFontContext)
@@ -325,6 +328,23 @@ static Widget createCloseDialog(Widget parent, const char *name, XmString title,
     return dialog;
 }
 
+/* Characters: the glyph window of the dialog's font (glyphwindow.cpp); the dialog stays up. */
+static void charactersActivateCallback(Widget w, XtPointer box, XtPointer)
+{
+    if (DialogFont *held = dialogFontOf(static_cast<Widget>(box)))
+        showGlyphWindow(w, held->font);
+}
+
+static void addCharactersButton(Widget dialog)
+{
+    Widget characters = createButtonThatLeavesBoxUp(dialog, "characters");
+    XmString label = XmStringCreateLtoR(literal("Characters"), defaultCharset);
+    XtVaSetValues(characters, XmNlabelString, label, nullptr);
+    XmStringFree(label);
+    XtManageChild(characters);
+    XtAddCallback(characters, XmNactivateCallback, charactersActivateCallback, dialog);
+}
+
 Widget createFontDialog(Widget button)
 {
     XmString label = nullptr;
@@ -364,9 +384,12 @@ Widget createFontDialog(Widget button)
         if (area)
             addFontSize(area, dialog, fontName, loadedPixelSize(XtDisplay(dialog), font, atoms.font));
     }
+    SharedFont *shared = font ? shareFont(XtDisplay(dialog), font, atoms, shownName) : nullptr;
+    if (appData.showCharacters && font)
+        addCharactersButton(dialog);
     lastOpenedName = fullName;
     keepApartFromOpenDialogs(dialog);
-    freeWithDialog(dialog, font, fontName, ++dialogsOpened);
+    freeWithDialog(dialog, shared, fontName, ++dialogsOpened);
 
     if (label)
         XmStringFree(label);
@@ -388,10 +411,12 @@ bool reloadFontSample(Widget box, const char *name, int pixels)
     }
     const char *fullName = atoms.font.empty() ? name : atoms.font.c_str();
     showSample(box, font, atoms, fullName);
-    /* The message label has dropped its render table of the font before: nothing draws with it. */
-    if (held->font)
-        XFreeFont(XtDisplay(box), held->font);
-    held->font = font;
+    /*
+     * The message label has dropped its render table of the font before:
+     * nothing draws with it but a glyph window of it, which holds it.
+     */
+    releaseFont(held->font);
+    held->font = shareFont(XtDisplay(box), font, atoms, fullName);
     setFontName(box, fullName);
     if (held->opened == dialogsOpened)
         lastOpenedName = fullName;

@@ -22,6 +22,7 @@ struct ApplicationData {
     Boolean showFilter;   /* the filter bar above the list */
     Boolean showFields;   /* the field lists in the filter bar */
     Boolean showFontName; /* the font's full name and "Copy" in sample dialogs */
+    Boolean showCharacters; /* "Characters" in sample dialogs: the font's glyph window */
     Boolean printOnExit;  /* -print: the font name taken last goes to standard output at exit */
 };
 

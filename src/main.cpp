@@ -38,7 +38,11 @@
  *     fontname, Copy    with showFontName: the font's full name (addFontName)
  *     name_area         for a scalable name, in place of fontname: fontname
  *                       and size_bar, the pixel size             (addFontSize)
+ *     characters        with showCharacters: the glyph window    (addCharactersButton)
  *   helpbox             message dialog per Help              (createHelpDialog)
+ *   glyphs              top-level shell per font, from Characters (showGlyphWindow):
+ *                       coverage, goto, glyph_info, glyph_grid (a drawing
+ *                       area drawing the rows in view), Copy, Close
  *
  * Type-ahead among the buttons and the mouse wheel over the list need no
  * widget of their own (createFinder); nor does keeping a new sample dialog
@@ -60,10 +64,13 @@
  *   namematch.cpp    how the filter and type-ahead compare names (no toolkit)
  *   fieldrow.cpp     the field lists in the filter bar: their boxes and items
  *   fontfields.cpp   the fields of XLFD names and their counts (no toolkit)
- *   fontname.cpp     the font's full name in its dialog, Copy, the selections
+ *   fontname.cpp     the font's full name in its dialog and its Copy
+ *   selection.cpp    the main shell's CLIPBOARD and PRIMARY, what Copy offers
  *   fontsize.cpp     the pixel size of a scalable font's sample
  *   fontatoms.cpp    the names of a font's property atoms, in one request
  *   placement.cpp    sample dialogs that do not hide each other
+ *   glyphwindow.cpp  every glyph of a font: the window, its grid drawn row
+ *                    by row, goto, Copy, and the font it shares with its dialog
  *   glyphmap.cpp     a font's codes for the glyph window: the grid, which
  *                    have a glyph, their characters and names (ICU), the
  *                    goto forms, the coverage by Unicode block (no toolkit)

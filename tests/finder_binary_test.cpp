@@ -396,35 +396,19 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The sample dialog's fontname field and Copy button: the message box's
-// widget children (its label, separator and "Close" are gadgets), the field
-// on the left above the buttons' row.
+// The sample dialog's fontname field and Copy button, and where a click
+// reaches "Close" (a gadget, no window of its own).
 struct DialogParts {
     WindowInfo field, copy;
+    Point close;
 };
 
 std::optional<DialogParts> dialogParts(Display *dpy, const WindowInfo &dialog)
 {
-    auto box = childWindows(dpy, dialog.id);
-    if (box.size() != 1)
+    auto found = sampleDialogWindows(dpy, dialog);
+    if (!found)
         return std::nullopt;
-    std::vector<WindowInfo> children;
-    for (Window w : childWindows(dpy, box[0]))
-        if (auto info = describeWindow(dpy, w); info && info->mapped)
-            children.push_back(*info);
-    if (children.size() != 2)
-        return std::nullopt;
-    bool fieldFirst = children[0].y < children[1].y;
-    return DialogParts{children[fieldFirst ? 0 : 1], children[fieldFirst ? 1 : 0]};
-}
-
-// Where a click reaches "Close" (a gadget, no window of its own) in the row
-// of "Close" and Copy: the box spreads the buttons of its row evenly, so
-// "Close" is Copy's mirror image about the dialog's middle.
-Point closeBesideCopy(const WindowInfo &dialog, const DialogParts &inside)
-{
-    Point copy = inside.copy.centre();
-    return {2 * dialog.x + dialog.width - copy.x, copy.y};
+    return DialogParts{found->area, found->buttons.front(), found->close(dialog)};
 }
 
 // The sample dialog of kf-small, an alias of the small fixture font, opened
@@ -477,7 +461,7 @@ TEST_F(FontNameDialog, CopyFromTheKeyboardOffersTheAliasesXlfdOnBothSelectionsAf
         }
     };
     expectOffered("dialog open");
-    click(closeBesideCopy(dialog, inside));
+    click(inside.close);
     ASSERT_TRUE(waitUntil([&] { return !describeWindow(dpy, dialog.id); }, 60s))
         << "Close left the dialog";
     expectOffered("dialog closed and destroyed");

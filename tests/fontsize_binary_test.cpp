@@ -113,17 +113,9 @@ protected:
     };
     std::optional<SizeParts> sizeParts(const WindowInfo &dialog)
     {
-        auto box = childWindows(dpy, dialog.id);
-        if (box.size() != 1)
+        auto windows = sampleDialogWindows(dpy, dialog);
+        if (!windows)
             return std::nullopt;
-        std::vector<WindowInfo> children;
-        for (Window w : childWindows(dpy, box[0]))
-            if (auto info = describeWindow(dpy, w); info && info->mapped)
-                children.push_back(*info);
-        if (children.size() != 2)
-            return std::nullopt;
-        std::sort(children.begin(), children.end(),
-                  [](const WindowInfo &a, const WindowInfo &b) { return a.y < b.y; });
         auto byPlace = [&](Window parent, bool across) {
             std::vector<WindowInfo> found;
             for (Window w : childWindows(dpy, parent))
@@ -134,13 +126,13 @@ protected:
             });
             return found;
         };
-        auto area = byPlace(children[0].id, false);
+        auto area = byPlace(windows->area.id, false);
         if (area.size() != 2)
             return std::nullopt;
         auto bar = byPlace(area[1].id, true);
         if (bar.size() != 3)
             return std::nullopt;
-        return SizeParts{dialog, children[1], area[0], bar[0], bar[1], bar[2]};
+        return SizeParts{dialog, windows->buttons.front(), area[0], bar[0], bar[1], bar[2]};
     }
 
     // Clicks font button `index` of `count` and returns the parts of the

@@ -215,4 +215,25 @@ bool click(const std::string &display, Point p)
                .status == 0;
 }
 
+std::optional<SampleDialogWindows> sampleDialogWindows(Display *dpy, const WindowInfo &dialog)
+{
+    auto box = childWindows(dpy, dialog.id);
+    if (box.size() != 1)
+        return std::nullopt;
+    std::vector<WindowInfo> children;
+    for (Window w : childWindows(dpy, box[0]))
+        if (auto info = describeWindow(dpy, w); info && info->mapped)
+            children.push_back(*info);
+    if (children.size() < 2)
+        return std::nullopt;
+    std::sort(children.begin(), children.end(), [](const WindowInfo &a, const WindowInfo &b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    SampleDialogWindows found{children.front(), {children.begin() + 1, children.end()}};
+    for (const WindowInfo &b : found.buttons)
+        if (b.y != found.buttons.front().y)
+            return std::nullopt;
+    return found;
+}
+
 }  // namespace harness

@@ -68,6 +68,22 @@ std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance);
 std::vector<WindowInfo> framedDialogs(Display *dpy, const std::string &instance);
 // Centre of the one "Close" button of a message dialog: bottom row, centred.
 Point closeButtonCentre(const WindowInfo &dialog);
+// A sample dialog's windows, from outside (its label, separator and "Close"
+// are gadgets, without windows of their own): the work area's window over
+// the row of buttons (the font name field, or name_area for a scalable
+// name), and the widget buttons of that row from the left (Copy, and
+// Characters where it is shown).  "Close", left of them, is the mirror of
+// the rightmost about the dialog's middle: the box spreads its row evenly.
+struct SampleDialogWindows {
+    WindowInfo area;
+    std::vector<WindowInfo> buttons;
+    Point close(const WindowInfo &dialog) const
+    {
+        Point right = buttons.back().centre();
+        return {2 * dialog.x + dialog.width - right.x, right.y};
+    }
+};
+std::optional<SampleDialogWindows> sampleDialogWindows(Display *dpy, const WindowInfo &dialog);
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to `w`, as a window manager does.
 void sendDeleteWindow(Display *dpy, Window w);
 

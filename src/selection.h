@@ -1,0 +1,28 @@
+/*
+ * selection.h - what kestrin gives other clients to paste: a text that the
+ * main shell offers as CLIPBOARD and PRIMARY (selection.cpp).  The sample
+ * dialog's Copy offers the font's name, the glyph window's Copy a character.
+ */
+#ifndef KESTRIN_SELECTION_H
+#define KESTRIN_SELECTION_H
+
+#include <X11/Intrinsic.h>
+
+#include <string>
+
+/*
+ * Makes the main shell above `w`, which lives as long as the program, the
+ * owner of CLIPBOARD and PRIMARY with a copy of `utf8`, from `time`, until
+ * another client takes each: it answers UTF8_STRING, STRING (the text in
+ * ISO Latin-1, offered only when every character of it is in Latin-1),
+ * TARGETS and TIMESTAMP.
+ */
+void offerSelection(Widget w, const std::string &utf8, Time time);
+
+/* The text of ISO Latin-1 bytes `latin1` in UTF-8 (a font name, a text field's value). */
+std::string utf8FromLatin1(const std::string &latin1);
+
+/* The time of the event behind a callback (`event` may be null): its own, else the last one processed. */
+Time callbackTime(Widget w, const XEvent *event);
+
+#endif
