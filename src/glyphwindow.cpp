@@ -476,24 +476,14 @@ static void gotoActivateCallback(Widget field, XtPointer client, XtPointer)
 }
 
 /*
- * A paste into the goto field, asked for as UTF8_STRING: without a locale
- * the field's own paste (COMPOUND_TEXT, STRING) drops what is beyond
- * Latin-1.  Text in Latin-1 is inserted as typed text would be; one
- * character beyond it is written as its code point, and gone to.
+ * A paste into the goto field, asked for as UTF8_STRING (and as STRING
+ * where the owner has no UTF-8): without a locale the field's own paste
+ * (COMPOUND_TEXT, STRING) drops what is beyond Latin-1.  Text in Latin-1
+ * is inserted as typed text would be; one character beyond it is written
+ * as its code point, and gone to.
  */
-static void pastedIntoGoto(Widget field, XtPointer client, Atom *, Atom *type, XtPointer value,
-                           unsigned long *length, int *format)
+static void pastedIntoGoto(Widget field, GlyphWindow *w, const std::string &pasted)
 {
-    auto *w = static_cast<GlyphWindow *>(client);
-    Atom utf8 = XInternAtom(XtDisplay(field), "UTF8_STRING", False);
-    bool text = value && *format == 8 && (*type == utf8 || *type == XA_STRING);
-    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
-    if (value)
-        XtFree(static_cast<char *>(value));
-    if (!text)
-        return;
-    if (*type == XA_STRING)
-        pasted = utf8FromLatin1(pasted);
     std::string latin1;
     bool inLatin1 = true;
     for (size_t i = 0; i < pasted.size() && inLatin1; i++) {
@@ -524,6 +514,30 @@ static void pastedIntoGoto(Widget field, XtPointer client, Atom *, Atom *type, X
     goTo(w, pasted);
 }
 
+static void pastedString(Widget field, XtPointer client, Atom *, Atom *type, XtPointer value,
+                         unsigned long *length, int *format)
+{
+    bool text = value && *format == 8 && *type == XA_STRING;
+    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
+    XtFree(static_cast<char *>(value));
+    if (text)
+        pastedIntoGoto(field, static_cast<GlyphWindow *>(client), utf8FromLatin1(pasted));
+}
+
+static void pastedUtf8(Widget field, XtPointer client, Atom *selection, Atom *type,
+                       XtPointer value, unsigned long *length, int *format)
+{
+    Atom utf8 = XInternAtom(XtDisplay(field), "UTF8_STRING", False);
+    bool text = value && *format == 8 && *type == utf8;
+    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
+    XtFree(static_cast<char *>(value));
+    if (text)
+        pastedIntoGoto(field, static_cast<GlyphWindow *>(client), pasted);
+    else if (*type != XT_CONVERT_FAIL)
+        XtGetSelectionValue(field, *selection, XA_STRING, pastedString, client,
+                            XtLastTimestampProcessed(XtDisplay(field)));
+}
+
 /* kestrin-goto-paste(SELECTION): the goto field's paste, from CLIPBOARD or PRIMARY. */
 static void gotoPasteAction(Widget field, XEvent *event, String *params, Cardinal *count)
 {
@@ -534,8 +548,8 @@ static void gotoPasteAction(Widget field, XEvent *event, String *params, Cardina
     const char *selection = *count > 0 ? params[0] : "CLIPBOARD";
     Time time = callbackTime(field, event);
     XtGetSelectionValue(field, XInternAtom(XtDisplay(field), selection, False),
-                        XInternAtom(XtDisplay(field), "UTF8_STRING", False), pastedIntoGoto,
-                        data, time);
+                        XInternAtom(XtDisplay(field), "UTF8_STRING", False), pastedUtf8, data,
+                        time);
 }
 
 static void copyCallback(Widget button, XtPointer client, XtPointer callData)
