@@ -20,7 +20,8 @@
 // system's /usr/share/fonts/X11 in Debian's default path order) and
 // XLFD-shaped aliases of one font in the same directory (bench/samedir,
 // -ksame-*: aliases into another directory make ListFonts slower and
-// flatter a ratio).
+// flatter a ratio), and longer, more varied ones in a wider grid of about
+// 57 columns at 65,535 (bench/longname, -klong-*).
 //
 // Windows are read with MIT-SHM images, polled every pollMicroseconds; the
 // polls cost the server a little and both programs alike.
@@ -76,10 +77,11 @@ struct NameSet {
 };
 
 struct Options {
-    std::vector<std::string> sets{"real", "system", "alias"};
+    std::vector<std::string> sets{"real", "system", "alias", "long"};
     std::vector<std::string> kinds{"gadgets", "widgets"};
     std::vector<int> aliasCounts{1000, 20000, 65535};
     std::vector<int> systemCounts{9076, 0};
+    std::vector<int> longCounts{9000, 65535};
     int runs = 5;
     int presses = 1;
     std::string kestrin = kestrinBinary();
@@ -479,8 +481,9 @@ int main(int argc, char **argv)
 {
     Options o;
     const char *usage =
-        "usage: fill-bench [--sets real,system,alias] [--kinds gadgets,widgets]\n"
-        "       [--alias-counts N,...] [--system-counts N|all,...] [--runs N]\n"
+        "usage: fill-bench [--sets real,system,alias,long] [--kinds gadgets,widgets]\n"
+        "       [--alias-counts N,...] [--system-counts N|all,...] [--long-counts N,...]\n"
+        "       [--runs N]\n"
         "       [--presses N] [--kestrin PATH] [--before PATH] [--dump DIR]\n";
     bool read = bench::readOptions(argc, argv, "fill-bench", usage,
                                    [&](const std::string &name, const char *value) {
@@ -490,6 +493,8 @@ int main(int argc, char **argv)
                 o.kinds = split(value);
             else if (name == "--alias-counts")
                 o.aliasCounts = parseCounts(value);
+            else if (name == "--long-counts")
+                o.longCounts = parseCounts(value);
             else if (name == "--system-counts")
                 o.systemCounts = parseCounts(value);
             else if (name == "--runs")
@@ -524,6 +529,9 @@ int main(int argc, char **argv)
         } else if (name == "alias") {
             set = {name, std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/bench/samedir,built-ins",
                    "-ksame-*", o.aliasCounts};
+        } else if (name == "long") {
+            set = {name, std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/bench/longname,built-ins",
+                   "-klong-*", o.longCounts};
         } else {
             fprintf(stderr, "fill-bench: no name set %s\n", name.c_str());
             return 2;
