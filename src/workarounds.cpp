@@ -441,10 +441,11 @@ static bool growInPlace;
  * row-column (a hash look-up each) when none is.  The list's row-column
  * asks for a new size for each column of buttons, and with 65,535 buttons
  * in 57 columns those walks took a fifth of the fill of gadgets (3.7 ms
- * a column, growing with the buttons made).  No font button is a drop site, so while the row-column's own
- * request is made its children are out of the walk's sight: for that one
- * call its count of children is 0.  The request is the row-column's size
- * alone; nothing in it places or draws a child.
+ * a column, growing with the buttons made).  No font button is a drop
+ * site, so while the row-column's own request is made its children are
+ * out of the walk's sight: for that one call its count of children is 0.
+ * The request is the row-column's size alone; nothing in it places or
+ * draws a child.
  */
 static XtGeometryResult resizeRequestUnwalked(Widget w, Dimension width, Dimension height,
                                               Dimension *grantedWidth, Dimension *grantedHeight)
