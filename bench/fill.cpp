@@ -14,13 +14,16 @@
 // The floor (bench/floor.c) opens the display, makes the same ListFonts
 // request and maps one window.  --before PATH measures a second build of
 // the program in the same runs, interleaved; bench/fill passes the build
-// from before the list was filled in the background.
+// from before the list was filled in the background.  Each --also LABEL=PATH
+// adds another build to the same runs (e.g. main, next to a change), and
+// every build's last button is set against the first's.
 //
 // The X servers: real font files (the tests' Debian large set, and the
 // system's /usr/share/fonts/X11 in Debian's default path order) and
 // XLFD-shaped aliases of one font in the same directory (bench/samedir,
 // -ksame-*: aliases into another directory make ListFonts slower and
-// flatter a ratio).
+// flatter a ratio), and longer, more varied ones in a wider grid of about
+// 57 columns at 65,535 (bench/longname, -klong-*).
 //
 // Windows are read with MIT-SHM images, polled every pollMicroseconds; the
 // polls cost the server a little and both programs alike.
@@ -76,14 +79,16 @@ struct NameSet {
 };
 
 struct Options {
-    std::vector<std::string> sets{"real", "system", "alias"};
+    std::vector<std::string> sets{"real", "system", "alias", "long"};
     std::vector<std::string> kinds{"gadgets", "widgets"};
     std::vector<int> aliasCounts{1000, 20000, 65535};
     std::vector<int> systemCounts{9076, 0};
+    std::vector<int> longCounts{9000, 65535};
     int runs = 5;
     int presses = 1;
     std::string kestrin = kestrinBinary();
     std::string before;
+    std::vector<std::pair<std::string, std::string>> others;  // --also LABEL=PATH
     std::string dump;  // where the final windows go when they differ
 };
 
@@ -401,9 +406,12 @@ private:
 
 void Bench::run()
 {
-    std::vector<Program> programs = {{"now", o_.kestrin}};
+    std::vector<Program> programs;
     if (!o_.before.empty())
-        programs.insert(programs.begin(), {"before", o_.before});
+        programs.push_back({"before", o_.before});
+    for (const auto &other : o_.others)
+        programs.push_back({other.first, other.second});
+    programs.push_back({"now", o_.kestrin});
     for (int count : set_.counts) {
         for (const auto &kind : o_.kinds) {
             // The final picture of each program, and whether they agree.
@@ -444,14 +452,15 @@ void Bench::run()
                        median(f) - floor, median(l));
                 fills.push_back(median(l));
             }
-            if (programs.size() == 2) {
-                bool equal = refs[0].final.pixels == refs[1].final.pixels;
-                printf(" | last now/before %.2f; final windows %s", fills[1] / fills[0],
-                       equal ? "equal" : "DIFFER");
+            // Each program's last against the first one's, and whether their final windows agree.
+            for (size_t p = 1; p < programs.size(); p++) {
+                bool equal = refs[0].final.pixels == refs[p].final.pixels;
+                printf(" | last %s/%s %.2f; final windows %s", programs[p].label.c_str(),
+                       programs[0].label.c_str(), fills[p] / fills[0], equal ? "equal" : "DIFFER");
                 if (!equal && !o_.dump.empty())
-                    for (size_t p = 0; p < programs.size(); p++)
-                        writePicture(refs[p].final, o_.dump + "/" + set_.name + "-" + std::to_string(names) +
-                                                        "-" + kind + "-" + programs[p].label + ".ppm");
+                    for (size_t q : {size_t(0), p})
+                        writePicture(refs[q].final, o_.dump + "/" + set_.name + "-" + std::to_string(names) +
+                                                        "-" + kind + "-" + programs[q].label + ".ppm");
             }
             printf("\n");
             fflush(stdout);
@@ -479,9 +488,11 @@ int main(int argc, char **argv)
 {
     Options o;
     const char *usage =
-        "usage: fill-bench [--sets real,system,alias] [--kinds gadgets,widgets]\n"
-        "       [--alias-counts N,...] [--system-counts N|all,...] [--runs N]\n"
-        "       [--presses N] [--kestrin PATH] [--before PATH] [--dump DIR]\n";
+        "usage: fill-bench [--sets real,system,alias,long] [--kinds gadgets,widgets]\n"
+        "       [--alias-counts N,...] [--system-counts N|all,...] [--long-counts N,...]\n"
+        "       [--runs N]\n"
+        "       [--presses N] [--kestrin PATH] [--before PATH] [--also LABEL=PATH]...\n"
+        "       [--dump DIR]\n";
     bool read = bench::readOptions(argc, argv, "fill-bench", usage,
                                    [&](const std::string &name, const char *value) {
             if (name == "--sets")
@@ -490,6 +501,8 @@ int main(int argc, char **argv)
                 o.kinds = split(value);
             else if (name == "--alias-counts")
                 o.aliasCounts = parseCounts(value);
+            else if (name == "--long-counts")
+                o.longCounts = parseCounts(value);
             else if (name == "--system-counts")
                 o.systemCounts = parseCounts(value);
             else if (name == "--runs")
@@ -500,6 +513,8 @@ int main(int argc, char **argv)
                 o.kestrin = value;
             else if (name == "--before")
                 o.before = value;
+            else if (name == "--also" && strchr(value, '='))
+                o.others.push_back({std::string(value, strchr(value, '=')), strchr(value, '=') + 1});
             else if (name == "--dump")
                 o.dump = value;
             else
@@ -524,6 +539,9 @@ int main(int argc, char **argv)
         } else if (name == "alias") {
             set = {name, std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/bench/samedir,built-ins",
                    "-ksame-*", o.aliasCounts};
+        } else if (name == "long") {
+            set = {name, std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/bench/longname,built-ins",
+                   "-klong-*", o.longCounts};
         } else {
             fprintf(stderr, "fill-bench: no name set %s\n", name.c_str());
             return 2;

@@ -412,6 +412,26 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
 }
 
 /*
+ * Lowers a widget button's window below its siblings.  A restack sends the
+ * window a ConfigureNotify, which the buttons select (StructureNotifyMask,
+ * for their Map and Unmap translations) and no button uses; one per button
+ * was as much of the server's work as mapping them, and the program read
+ * and dispatched each.  So the window selects everything else for the
+ * moment of the restack: two small requests, no event.
+ */
+static void lowerWithoutNotice(Widget button)
+{
+    Display *display = XtDisplay(button);
+    Window window = XtWindow(button);
+    EventMask mask = XtBuildEventMask(button);
+    if (mask & StructureNotifyMask)
+        XSelectInput(display, window, mask & ~StructureNotifyMask);
+    XLowerWindow(display, window);
+    if (mask & StructureNotifyMask)
+        XSelectInput(display, window, mask);
+}
+
+/*
  * Manages what was just made, in one call, after a filter (if there is one)
  * has seen it: it may have moved some and kept others out.
  */
@@ -461,7 +481,7 @@ static void manageMade(FontList *list, const std::vector<int> &indices)
      */
     if (XtIsWidget(made[0]) && XtIsRealized(list->rowColumn))
         for (Widget button : made)
-            XLowerWindow(XtDisplay(button), XtWindow(button));
+            lowerWithoutNotice(button);
 }
 
 std::vector<GridPlace> fontButtonPlaces(Grid plan, const Widget *buttons, int count)

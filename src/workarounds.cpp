@@ -434,6 +434,30 @@ static Cardinal addedInPlaceCount;
 static int addedInPlaceRight, addedInPlaceBottom;
 static bool growInPlace;
 
+/*
+ * Drop-site walk.  libXm wraps every geometry manager: before it handles a
+ * child's request it asks _XmDropSiteWrapperCandidate whether the child or
+ * any widget under it is a drop site, which walks every child of a
+ * row-column (a hash look-up each) when none is.  The list's row-column
+ * asks for a new size for each column of buttons, and with 65,535 buttons
+ * in 57 columns those walks took a fifth of the fill of gadgets (3.7 ms
+ * a column, growing with the buttons made).  No font button is a drop
+ * site, so while the row-column's own request is made its children are
+ * out of the walk's sight: for that one call its count of children is 0.
+ * The request is the row-column's size alone; nothing in it places or
+ * draws a child.
+ */
+static XtGeometryResult resizeRequestUnwalked(Widget w, Dimension width, Dimension height,
+                                              Dimension *grantedWidth, Dimension *grantedHeight)
+{
+    auto composite = reinterpret_cast<CompositeWidget>(w);
+    Cardinal children = composite->composite.num_children;
+    composite->composite.num_children = 0;
+    XtGeometryResult result = XtMakeResizeRequest(w, width, height, grantedWidth, grantedHeight);
+    composite->composite.num_children = children;
+    return result;
+}
+
 /* The size the row-column asks for: `right` by `bottom`, where its resize resources let it. */
 static void resizeInPlace(Widget w, int right, int bottom)
 {
@@ -442,9 +466,9 @@ static void resizeInPlace(Widget w, int right, int bottom)
     Dimension height = RC_ResizeHeight(rc) ? static_cast<Dimension>(bottom) : XtHeight(w);
     if (width != XtWidth(w) || height != XtHeight(w)) {
         Dimension grantedWidth = 0, grantedHeight = 0;
-        if (XtMakeResizeRequest(w, width, height, &grantedWidth, &grantedHeight) ==
+        if (resizeRequestUnwalked(w, width, height, &grantedWidth, &grantedHeight) ==
             XtGeometryAlmost)
-            XtMakeResizeRequest(w, grantedWidth, grantedHeight, nullptr, nullptr);
+            resizeRequestUnwalked(w, grantedWidth, grantedHeight, nullptr, nullptr);
     }
     rc->row_column.old_width = XtWidth(w);
     rc->row_column.old_height = XtHeight(w);

@@ -172,6 +172,19 @@ TEST_P(CompleteList, EveryButtonIsThereInServerOrderManagedAndReachable)
     EXPECT_EQ(moved, 0);
     EXPECT_TRUE(geometry(rc) == rowColumnBefore) << "the library's layout resizes the row-column";
 
+    // The scroll bars span the complete list, which grew column by column.
+    Widget swindow = XtParent(XtParent(rc));
+    Widget bars[2] = {nullptr, nullptr};
+    XtVaGetValues(swindow, XmNhorizontalScrollBar, &bars[0], XmNverticalScrollBar, &bars[1],
+                  nullptr);
+    for (int i = 0; i < 2; i++) {
+        ASSERT_NE(bars[i], nullptr);
+        int maximum = 0, minimum = 0;
+        XtVaGetValues(bars[i], XmNmaximum, &maximum, XmNminimum, &minimum, nullptr);
+        EXPECT_EQ(maximum - minimum, i == 0 ? XtWidth(rc) : XtHeight(rc))
+            << (i == 0 ? "horizontal" : "vertical");
+    }
+
     // Widget buttons: windows mapped, the first on top, as one realize makes them.
     if (!c.gadgets) {
         Display *dpy = XtDisplay(rc);
@@ -184,6 +197,14 @@ TEST_P(CompleteList, EveryButtonIsThereInServerOrderManagedAndReachable)
         EXPECT_EQ(misplaced, 0);
         for (size_t i : {size_t(0), buttons.size() / 2, buttons.size() - 1})
             EXPECT_TRUE(isViewable(buttons[i]) || XtY(buttons[i]) + XtY(rc) < 0) << i;
+        // Each window selects what the toolkit asked for, its Map and Unmap included,
+        // also those lowered while the list filled.
+        for (size_t i : {size_t(0), size_t(1), buttons.size() / 2, buttons.size() - 1}) {
+            XWindowAttributes a;
+            ASSERT_TRUE(XGetWindowAttributes(dpy, XtWindow(buttons[i]), &a));
+            EXPECT_EQ(static_cast<EventMask>(a.your_event_mask), XtBuildEventMask(buttons[i])) << i;
+            EXPECT_TRUE(a.your_event_mask & StructureNotifyMask) << i;
+        }
     }
     Widget message = messageWindowOf(app.toplevel);
     ASSERT_NE(message, nullptr);
