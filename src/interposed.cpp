@@ -1,9 +1,11 @@
 /*
- * interposed.cpp - two Xlib functions that kestrin defines itself, so that
- * the calls the libraries make during start-up find them first: the
- * keyboard and modifier mappings, answered from one fetch each instead of a
- * round trip per call.  Outside start-up, and as soon as the mapping
- * changes, they are Xlib's own functions, reached with dlsym(RTLD_NEXT).
+ * interposed.cpp - two Xlib functions and one of libXm that kestrin defines
+ * itself, so that the calls the libraries make during start-up find them
+ * first: the keyboard and modifier mappings, answered from one fetch each
+ * instead of a round trip per call, and a text field's drop site,
+ * registered once the program is idle.  Outside start-up, and as soon as
+ * the mapping changes, they are the libraries' own functions, reached with
+ * dlsym(RTLD_NEXT).
  *
  * Keyboard mapping.  libXm's virtual-key set-up (_XmVirtKeysInitialize,
  * when the first shell is made) turns each of its bindings into key codes
@@ -31,11 +33,14 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <Xm/TextF.h>
+#include <Xm/TransferP.h>
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -235,4 +240,92 @@ extern "C" XModifierKeymap *XGetModifierMapping(Display *display)
         return server;
     }
     return copyModifiers(cache.modifiers);
+}
+
+/*
+ * Text field drop sites.  libXm's XmTextField registers itself as a drop
+ * site as it is made (XmeDropSink), and the first drop site of a display
+ * sets up the library's drag targets table: on a new server a second
+ * connection and a server grab, reads and writes of the table with an
+ * XSync each, 16 blocking round trips before the main window maps when the
+ * filter bar is shown (workarounds.cpp says the same of the scroll bars).
+ * Between textDropSitesDeferredOn and textDropSitesDeferredOff (start-up) a
+ * text field's XmeDropSink is kept, its import targets copied, and made
+ * with the library's own function by a work procedure once the program is
+ * idle: the same drop site, later.  Any other widget's goes through at once.
+ */
+namespace {
+
+using DropSink = void (*)(Widget, ArgList, Cardinal);
+
+struct PendingDropSink {
+    Widget widget;
+    std::vector<Arg> args;
+    std::vector<Atom> targets;
+};
+
+bool deferringDropSinks = false;
+std::vector<PendingDropSink> pendingDropSinks;
+
+DropSink libraryDropSink()
+{
+    static DropSink function = libraryFunction<DropSink>("XmeDropSink");
+    return function;
+}
+
+void forgetPendingDropSink(Widget w, XtPointer, XtPointer)
+{
+    for (auto it = pendingDropSinks.begin(); it != pendingDropSinks.end(); ++it)
+        if (it->widget == w) {
+            pendingDropSinks.erase(it);
+            return;
+        }
+}
+
+Boolean registerPendingDropSinks(XtPointer)
+{
+    std::vector<PendingDropSink> pending;
+    pending.swap(pendingDropSinks);
+    for (PendingDropSink &p : pending) {
+        XtRemoveCallback(p.widget, XtNdestroyCallback, forgetPendingDropSink, nullptr);
+        for (Arg &arg : p.args)
+            if (strcmp(arg.name, XmNimportTargets) == 0)
+                arg.value = reinterpret_cast<XtArgVal>(p.targets.data());
+        libraryDropSink()(p.widget, p.args.data(), static_cast<Cardinal>(p.args.size()));
+    }
+    return True;
+}
+
+}  // namespace
+
+void textDropSitesDeferredOn()
+{
+    deferringDropSinks = true;
+}
+
+void textDropSitesDeferredOff(XtAppContext app)
+{
+    deferringDropSinks = false;
+    if (!pendingDropSinks.empty())
+        XtAppAddWorkProc(app, registerPendingDropSinks, nullptr);
+}
+
+extern "C" void XmeDropSink(Widget w, ArgList args, Cardinal count)
+{
+    if (!deferringDropSinks || !XmIsTextField(w)) {
+        libraryDropSink()(w, args, count);
+        return;
+    }
+    PendingDropSink p{w, std::vector<Arg>(args, args + count), {}};
+    int targets = 0;
+    for (const Arg &arg : p.args)
+        if (strcmp(arg.name, XmNnumImportTargets) == 0)
+            targets = static_cast<int>(arg.value);
+    for (const Arg &arg : p.args)
+        if (strcmp(arg.name, XmNimportTargets) == 0 && arg.value && targets > 0) {
+            const Atom *from = reinterpret_cast<const Atom *>(arg.value);
+            p.targets.assign(from, from + targets);
+        }
+    pendingDropSinks.push_back(std::move(p));
+    XtAddCallback(w, XtNdestroyCallback, forgetPendingDropSink, nullptr);
 }

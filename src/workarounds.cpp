@@ -605,6 +605,8 @@ static const char *const startUpAtomNames[] = {
     "_MOTIF_EXPORT_TARGETS", "_MOTIF_LOSE_SELECTION", "_MOTIF_BINDINGS", "_MOTIF_WM_HINTS",
     "_MOTIF_WM_INFO", "_MOTIF_WM_MENU", "_MOTIF_WM_MESSAGES", "_MOTIF_WM_OFFSET", "WM_PROTOCOLS",
     "_MOTIF_DEFAULT_BINDINGS", "WM_LOCALE_NAME", "WM_CLIENT_LEADER",
+    /* The filter's text field: its drop site's targets, XmeGetEncodingAtom's in the C locale. */
+    "UTF8_STRING", "STRING",
     /* The program's own: a sample's font properties, a window manager's frame. */
     "CHARSET_REGISTRY", "CHARSET_ENCODING", "FONT", "_NET_FRAME_EXTENTS",
 };
