@@ -565,7 +565,6 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
 {
     defaultDisplayToZero();
     keyboardMappingCacheOn();
-    textDropSitesDeferredOn();
     Widget toplevel = openApplication(app, "Quillane", options, XtNumber(options), argc, argv);
     XtAppSetTypeConverter(*app, XtRString, XtRInt, convertStringToInt, nullptr, 0,
                           XtCacheAll, nullptr);
@@ -577,7 +576,6 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
     XmAddWMProtocolCallback(toplevel, XInternAtom(XtDisplay(toplevel), "WM_DELETE_WINDOW", False),
                             deleteWindowCallback, nullptr);
     createApplication(toplevel);
-    textDropSitesDeferredOff(*app);
     keyboardMappingCacheOff();
     return toplevel;
 }

@@ -3,9 +3,9 @@
  * itself, so that the calls the libraries make during start-up find them
  * first: the keyboard and modifier mappings, answered from one fetch each
  * instead of a round trip per call, and a text field's drop site,
- * registered once the program is idle.  Outside start-up, and as soon as
- * the mapping changes, they are the libraries' own functions, reached with
- * dlsym(RTLD_NEXT).
+ * registered once its shell has mapped.  Outside start-up, and as soon as
+ * the mapping changes, the first two are Xlib's own functions; the
+ * libraries' own are reached with dlsym(RTLD_NEXT).
  *
  * Keyboard mapping.  libXm's virtual-key set-up (_XmVirtKeysInitialize,
  * when the first shell is made) turns each of its bindings into key codes
@@ -31,6 +31,8 @@
  */
 #include "workarounds.h"
 
+#include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <Xm/TextF.h>
@@ -244,15 +246,17 @@ extern "C" XModifierKeymap *XGetModifierMapping(Display *display)
 
 /*
  * Text field drop sites.  libXm's XmTextField registers itself as a drop
- * site as it is made (XmeDropSink), and the first drop site of a display
- * sets up the library's drag targets table: on a new server a second
- * connection and a server grab, reads and writes of the table with an
- * XSync each, 16 blocking round trips before the main window maps when the
- * filter bar is shown (workarounds.cpp says the same of the scroll bars).
- * Between textDropSitesDeferredOn and textDropSitesDeferredOff (start-up) a
- * text field's XmeDropSink is kept, its import targets copied, and made
- * with the library's own function by a work procedure once the program is
- * idle: the same drop site, later.  Any other widget's goes through at once.
+ * site as it is made (XmeDropSink), and libXm then reads (and the first
+ * time sets up) its drag targets table on the server: on a new server a
+ * second connection and a server grab, reads and writes of the table with
+ * an XSync each, 16 blocking round trips before the main window maps when
+ * the filter bar is shown (workarounds.cpp says the same of the scroll
+ * bars), and 4 in a press for the sample dialog's font name field.  A text
+ * field made in a shell that is not shown yet (not realized, or a pop-up
+ * shell not popped up) keeps its XmeDropSink, its
+ * import targets copied, until that shell's first MapNotify, and then
+ * makes it with the library's own function: the same drop site, once it
+ * can be seen.  Any other widget's goes through at once.
  */
 namespace {
 
@@ -264,13 +268,19 @@ struct PendingDropSink {
     std::vector<Atom> targets;
 };
 
-bool deferringDropSinks = false;
 std::vector<PendingDropSink> pendingDropSinks;
 
 DropSink libraryDropSink()
 {
     static DropSink function = libraryFunction<DropSink>("XmeDropSink");
     return function;
+}
+
+Widget shellOf(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    return w;
 }
 
 void forgetPendingDropSink(Widget w, XtPointer, XtPointer)
@@ -282,37 +292,37 @@ void forgetPendingDropSink(Widget w, XtPointer, XtPointer)
         }
 }
 
-Boolean registerPendingDropSinks(XtPointer)
+void registerOnMap(Widget shell, XtPointer, XEvent *event, Boolean *)
 {
-    std::vector<PendingDropSink> pending;
-    pending.swap(pendingDropSinks);
-    for (PendingDropSink &p : pending) {
+    if (event->type != MapNotify || event->xmap.window != XtWindow(shell))
+        return;
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, registerOnMap, nullptr);
+    std::vector<PendingDropSink> now;
+    for (auto it = pendingDropSinks.begin(); it != pendingDropSinks.end();)
+        if (shellOf(it->widget) == shell) {
+            now.push_back(std::move(*it));
+            it = pendingDropSinks.erase(it);
+        } else {
+            ++it;
+        }
+    for (PendingDropSink &p : now) {
         XtRemoveCallback(p.widget, XtNdestroyCallback, forgetPendingDropSink, nullptr);
         for (Arg &arg : p.args)
             if (strcmp(arg.name, XmNimportTargets) == 0)
                 arg.value = reinterpret_cast<XtArgVal>(p.targets.data());
         libraryDropSink()(p.widget, p.args.data(), static_cast<Cardinal>(p.args.size()));
     }
-    return True;
 }
 
 }  // namespace
 
-void textDropSitesDeferredOn()
-{
-    deferringDropSinks = true;
-}
-
-void textDropSitesDeferredOff(XtAppContext app)
-{
-    deferringDropSinks = false;
-    if (!pendingDropSinks.empty())
-        XtAppAddWorkProc(app, registerPendingDropSinks, nullptr);
-}
-
 extern "C" void XmeDropSink(Widget w, ArgList args, Cardinal count)
 {
-    if (!deferringDropSinks || !XmIsTextField(w)) {
+    Widget shell = shellOf(w);
+    /* A dialog shell is realized with its child, long before it pops up. */
+    bool shown = shell && XtIsRealized(shell) &&
+                 (!XtParent(shell) || reinterpret_cast<ShellWidget>(shell)->shell.popped_up);
+    if (!XmIsTextField(w) || !shell || shown) {
         libraryDropSink()(w, args, count);
         return;
     }
@@ -326,6 +336,11 @@ extern "C" void XmeDropSink(Widget w, ArgList args, Cardinal count)
             const Atom *from = reinterpret_cast<const Atom *>(arg.value);
             p.targets.assign(from, from + targets);
         }
+    bool first = true;
+    for (const PendingDropSink &q : pendingDropSinks)
+        first = first && shellOf(q.widget) != shell;
     pendingDropSinks.push_back(std::move(p));
     XtAddCallback(w, XtNdestroyCallback, forgetPendingDropSink, nullptr);
+    if (first)
+        XtAddEventHandler(shell, StructureNotifyMask, False, registerOnMap, nullptr);
 }

@@ -99,14 +99,6 @@ void keyboardMappingCacheOn();
 void keyboardMappingCacheOff();
 
 /*
- * Between these two calls (start-up), a text field registers as a drop site
- * once the program is idle rather than as it is made (the same drop site,
- * later: interposed.cpp).
- */
-void textDropSitesDeferredOn();
-void textDropSitesDeferredOff(XtAppContext app);
-
-/*
  * For the widget buttons that a filter unmanages: their UnmapNotify is not
  * handed to them.  `isButton` says which widgets are such buttons.  Once
  * for the display.
