@@ -39,6 +39,7 @@
 #include <Xm/TransferP.h>
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -343,4 +344,44 @@ extern "C" void XmeDropSink(Widget w, ArgList args, Cardinal count)
     XtAddCallback(w, XtNdestroyCallback, forgetPendingDropSink, nullptr);
     if (first)
         XtAddEventHandler(shell, StructureNotifyMask, False, registerOnMap, nullptr);
+}
+
+/*
+ * Text field input methods.  XmTextField registers with the input method
+ * as it is made (XmImRegister), and once its shell is realized libXm opens
+ * the input method and makes the field's input context (_XmImRealize), with
+ * an XSync: a blocking round trip before the main window maps for the
+ * filter.  A text field's registration waits instead until the field first
+ * takes the keyboard focus; a handler put ahead of its own translations
+ * registers it then, so that the field's focus-in handling finds its
+ * input context as before.
+ */
+namespace {
+
+using ImRegister = void (*)(Widget, unsigned int);
+
+ImRegister libraryImRegister()
+{
+    static ImRegister function = libraryFunction<ImRegister>("XmImRegister");
+    return function;
+}
+
+void registerOnFocus(Widget w, XtPointer reserved, XEvent *event, Boolean *)
+{
+    if (event->type != FocusIn)
+        return;
+    XtRemoveEventHandler(w, FocusChangeMask, False, registerOnFocus, reserved);
+    libraryImRegister()(w, static_cast<unsigned int>(reinterpret_cast<uintptr_t>(reserved)));
+}
+
+}  // namespace
+
+extern "C" void XmImRegister(Widget w, unsigned int reserved)
+{
+    if (!XmIsTextField(w)) {
+        libraryImRegister()(w, reserved);
+        return;
+    }
+    XtInsertEventHandler(w, FocusChangeMask, False, registerOnFocus,
+                         reinterpret_cast<XtPointer>(static_cast<uintptr_t>(reserved)), XtListHead);
 }
