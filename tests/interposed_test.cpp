@@ -10,6 +10,8 @@
 
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <Xm/DragDrop.h>
+#include <Xm/TextF.h>
 #include <dlfcn.h>
 
 #include <vector>
@@ -180,4 +182,53 @@ TEST_F(MappingCache, SeesAMappingChangedByAnotherClient)
     EXPECT_EQ(ours(dpy, first, whole), xlibs(dpy, first, whole));
     EXPECT_EQ(ourModifiers(dpy), xlibsModifiers(dpy));
     XCloseDisplay(other);
+}
+
+// ---------------------------------------------------------------------------
+// Text field drop sites (XmeDropSink of the program's own): a text field
+// made in a shell not shown yet is a drop site once that shell maps, the
+// filter once the main window has, the font name field once its dialog
+// has, with the targets libXm gives a text field made in a shown shell.
+
+namespace {
+
+std::vector<Atom> importTargets(Widget w)
+{
+    Atom *targets = nullptr;
+    Cardinal count = 0;
+    Arg args[2];
+    XtSetArg(args[0], XmNimportTargets, &targets);
+    XtSetArg(args[1], XmNnumImportTargets, &count);
+    XmDropSiteRetrieve(w, args, 2);
+    return targets ? std::vector<Atom>(targets, targets + count) : std::vector<Atom>();
+}
+
+}  // namespace
+
+TEST(TextFieldDropSites, AreRegisteredOnceTheirShellMapsWithTheLibrarysTargets)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-small", "-xrm", "*showFilter: True", "-xrm",
+                            "*showFontName: True"});
+    Widget filter = XtNameToWidget(app.toplevel, "*filter");
+    ASSERT_NE(filter, nullptr);
+    EXPECT_TRUE(XmDropSiteRegistered(filter));
+    // Made in the shown main window: the library's own registration, at once.
+    Widget reference = XmCreateTextField(XtParent(filter), const_cast<char *>("reference"), nullptr, 0);
+    ASSERT_TRUE(XmDropSiteRegistered(reference));
+    std::vector<Atom> targets = importTargets(reference);
+    EXPECT_FALSE(targets.empty());
+    EXPECT_EQ(importTargets(filter), targets);
+
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_FALSE(buttons.empty());
+    armButton(buttons.front());
+    std::vector<Widget> dialogs = popupsOf(XtParent(XtParent(buttons.front())));
+    ASSERT_FALSE(dialogs.empty());
+    Widget name = XtNameToWidget(dialogs.back(), "*fontname");
+    ASSERT_NE(name, nullptr);
+    // Popped up, its MapNotify not yet handled.
+    EXPECT_FALSE(XmDropSiteRegistered(name));
+    settle(app);
+    EXPECT_TRUE(XmDropSiteRegistered(name));
+    EXPECT_EQ(importTargets(name), targets);
 }
