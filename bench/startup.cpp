@@ -334,7 +334,10 @@ void pressTimes(const Bench &b, const std::vector<int> &counts, const char *labe
 {
     Display *dpy = b.obs.display();
     for (int n : counts) {
-        Launch l = launchUntilMapped(b.obs, kestrinArgs(b, n, "gadgets"), 300000);
+        // A main window large enough that the dialogs, centred over it, leave the first button free.
+        std::vector<std::string> args = kestrinArgs(b, n, "gadgets");
+        args.insert(args.end(), {"-geometry", "640x560+0+0"});
+        Launch l = launchUntilMapped(b.obs, args, 300000);
         // The first font button lies at the top left of row_column.
         auto parts = harness::mainWindowParts(dpy, l.window);
         if (!parts) {

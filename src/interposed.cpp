@@ -1,9 +1,10 @@
 /*
- * interposed.cpp - two Xlib functions and one of libXm that kestrin defines
- * itself, so that the calls the libraries make during start-up find them
- * first: the keyboard and modifier mappings, answered from one fetch each
- * instead of a round trip per call, and a text field's drop site,
- * registered once its shell has mapped.  Outside start-up, and as soon as
+ * interposed.cpp - Xlib and libXm functions that kestrin defines itself, so
+ * that the calls the libraries make find them first: the keyboard and
+ * modifier mappings during start-up, answered from one fetch each instead
+ * of a round trip per call; a text field's drop site, registered once its
+ * shell has mapped, and its input method, once it takes the focus; the
+ * atoms, kept in a table that does not forget.  Outside start-up, and as soon as
  * the mapping changes, the first two are Xlib's own functions; the
  * libraries' own are reached with dlsym(RTLD_NEXT).
  *
@@ -43,7 +44,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+/* Xlib's hook for a display being closed (Xlibint.h, whose min and max macros C++ cannot take). */
+extern "C" int (*XESetCloseDisplay(Display *display, int extension,
+                                   int (*hook)(Display *, XExtCodes *)))(Display *, XExtCodes *);
 
 namespace {
 
@@ -384,4 +392,98 @@ extern "C" void XmImRegister(Widget w, unsigned int reserved)
     }
     XtInsertEventHandler(w, FocusChangeMask, False, registerOnFocus,
                          reinterpret_cast<XtPointer>(static_cast<uintptr_t>(reserved)), XtListHead);
+}
+
+/*
+ * Atoms.  Xlib keeps the atoms a display has interned in a table of 64
+ * entries, and puts there too every name XGetAtomNames fetched: each font
+ * that a press shows adds its FONT name, and once the table is full a new
+ * entry takes the place of an old one.  libXm interns three atoms for each
+ * dialog shell it makes, so that once other names had taken their places
+ * a press made one round trip more (seen under mwm at the second press).
+ * XInternAtom and XInternAtoms of the program's own keep every atom interned
+ * on a display (not the None of an only_if_exists look-up) in a table that
+ * forgets nothing until the display is closed, and ask Xlib only for the
+ * names it lacks.
+ */
+namespace {
+
+using InternAtom = Atom (*)(Display *, const char *, Bool);
+using InternAtoms = Status (*)(Display *, char **, int, Bool, Atom *);
+using CloseDisplayHook = int (*)(Display *, XExtCodes *);
+
+InternAtom libraryInternAtom()
+{
+    static InternAtom function = libraryFunction<InternAtom>("XInternAtom");
+    return function;
+}
+
+InternAtoms libraryInternAtoms()
+{
+    static InternAtoms function = libraryFunction<InternAtoms>("XInternAtoms");
+    return function;
+}
+
+std::map<Display *, std::unordered_map<std::string, Atom>> internedAtoms;
+
+int forgetAtoms(Display *display, XExtCodes *)
+{
+    internedAtoms.erase(display);
+    return 0;
+}
+
+std::unordered_map<std::string, Atom> &atomsOf(Display *display)
+{
+    auto found = internedAtoms.find(display);
+    if (found != internedAtoms.end())
+        return found->second;
+    if (XExtCodes *codes = XAddExtension(display))
+        XESetCloseDisplay(display, codes->extension, forgetAtoms);
+    return internedAtoms[display];
+}
+
+}  // namespace
+
+extern "C" Atom XInternAtom(Display *display, const char *name, Bool onlyIfExists)
+{
+    if (!display || !name)
+        return libraryInternAtom()(display, name, onlyIfExists);
+    auto &atoms = atomsOf(display);
+    auto found = atoms.find(name);
+    if (found != atoms.end())
+        return found->second;
+    Atom atom = libraryInternAtom()(display, name, onlyIfExists);
+    if (atom != None)
+        atoms[name] = atom;
+    return atom;
+}
+
+extern "C" Status XInternAtoms(Display *display, char **names, int count, Bool onlyIfExists,
+                               Atom *atoms)
+{
+    if (!display || !names || count <= 0)
+        return libraryInternAtoms()(display, names, count, onlyIfExists, atoms);
+    auto &known = atomsOf(display);
+    std::vector<char *> asked;
+    std::vector<int> at;
+    for (int i = 0; i < count; i++) {
+        auto found = names[i] ? known.find(names[i]) : known.end();
+        if (found != known.end()) {
+            atoms[i] = found->second;
+        } else {
+            asked.push_back(names[i]);
+            at.push_back(i);
+        }
+    }
+    if (asked.empty())
+        return 1;
+    std::vector<Atom> got(asked.size(), None);
+    Status status = libraryInternAtoms()(display, asked.data(), static_cast<int>(asked.size()),
+                                         onlyIfExists, got.data());
+    for (size_t k = 0; k < asked.size(); k++) {
+        atoms[at[k]] = got[k];
+        if (got[k] != None && asked[k])
+            known[asked[k]] = got[k];
+    }
+    return status;
 }

@@ -582,9 +582,10 @@ Widget createButtonThatLeavesBoxUp(Widget box, const char *name)
  * Atoms.  Making the application shell sets libXm up for the display
  * (XmGetXmDisplay), which interns its 50 atoms in one XInternAtoms and then
  * _MOTIF_DEFAULT_BINDINGS, WM_LOCALE_NAME and WM_CLIENT_LEADER with a
- * blocking round trip each.  Xlib keeps the atoms a display has interned
- * (64 of them) and answers XInternAtom for them without a request, so all
- * of them are interned here in one XInternAtoms, between opening the
+ * blocking round trip each.  The atoms a display has interned are answered
+ * without a request (by the program's own XInternAtom, interposed.cpp), so
+ * all of them, and those the program's press and the filter's text field
+ * need, are interned here in one XInternAtoms, between opening the
  * display and making the shell: the steps of XtAppInitialize, which gives
  * no hook between them.  "Customize Data:N" names the screen.  An atom the
  * library does not ask for costs nothing but its place in that table; one

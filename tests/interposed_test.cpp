@@ -2,7 +2,7 @@
 // start-up (src/interposed.cpp) against Xlib's own functions, on the test's
 // X server: the same answers over the whole key code range, released with
 // XFree, no request for what the cache holds, and the new mapping once it
-// changes.
+// changes; the text fields' drop sites, made once their shells map.
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
