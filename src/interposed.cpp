@@ -487,3 +487,87 @@ extern "C" Status XInternAtoms(Display *display, char **names, int count, Bool o
     }
     return status;
 }
+
+/*
+ * Colours.  libXm allocates its default colours one XAllocColor at a time
+ * (XmeGetDefaultPixel, the shadows, the arm colour) and reads one back
+ * with XQueryColor: 6 blocking round trips before the main window maps.
+ * In the default colormap of a TrueColor visual with 8 bits to each
+ * primary, as on a 24-bit screen, the server's answer follows from the
+ * request alone: each primary's top 8 bits are its place in the visual's
+ * mask, and the colour given back is that place times 257; such a colour
+ * is read-only, and allocating it changes nothing on the server.  There
+ * the two are answered here; for any other colormap or visual they are
+ * Xlib's own.
+ */
+namespace {
+
+using AllocColor = Status (*)(Display *, Colormap, XColor *);
+using QueryColor = int (*)(Display *, Colormap, XColor *);
+
+AllocColor libraryAllocColor()
+{
+    static AllocColor function = libraryFunction<AllocColor>("XAllocColor");
+    return function;
+}
+
+QueryColor libraryQueryColor()
+{
+    static QueryColor function = libraryFunction<QueryColor>("XQueryColor");
+    return function;
+}
+
+/* The shift of an 8-bit mask, or -1 for any other mask. */
+int eightBitShift(unsigned long mask)
+{
+    for (int shift = 0; shift <= 24; shift++)
+        if (mask == 0xfful << shift)
+            return shift;
+    return -1;
+}
+
+/* The screen's default visual when `colormap` is its default colormap and the visual is plain 24-bit TrueColor. */
+Visual *plainTrueColor(Display *display, Colormap colormap)
+{
+    for (int s = 0; s < ScreenCount(display); s++) {
+        if (DefaultColormap(display, s) != colormap)
+            continue;
+        Visual *visual = DefaultVisual(display, s);
+        if (visual->c_class != TrueColor || eightBitShift(visual->red_mask) < 0 ||
+            eightBitShift(visual->green_mask) < 0 || eightBitShift(visual->blue_mask) < 0)
+            return nullptr;
+        return visual;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" Status XAllocColor(Display *display, Colormap colormap, XColor *color)
+{
+    Visual *visual = display && color ? plainTrueColor(display, colormap) : nullptr;
+    if (!visual)
+        return libraryAllocColor()(display, colormap, color);
+    unsigned long r = color->red >> 8, g = color->green >> 8, b = color->blue >> 8;
+    color->pixel = r << eightBitShift(visual->red_mask) | g << eightBitShift(visual->green_mask) |
+                   b << eightBitShift(visual->blue_mask);
+    color->red = static_cast<unsigned short>(r * 257);
+    color->green = static_cast<unsigned short>(g * 257);
+    color->blue = static_cast<unsigned short>(b * 257);
+    return 1;
+}
+
+extern "C" int XQueryColor(Display *display, Colormap colormap, XColor *color)
+{
+    Visual *visual = display && color ? plainTrueColor(display, colormap) : nullptr;
+    if (!visual)
+        return libraryQueryColor()(display, colormap, color);
+    auto primary = [color](unsigned long mask) {
+        return static_cast<unsigned short>(((color->pixel & mask) >> eightBitShift(mask)) * 257);
+    };
+    color->red = primary(visual->red_mask);
+    color->green = primary(visual->green_mask);
+    color->blue = primary(visual->blue_mask);
+    color->flags = DoRed | DoGreen | DoBlue;
+    return 1;
+}

@@ -2,7 +2,8 @@
 // start-up (src/interposed.cpp) against Xlib's own functions, on the test's
 // X server: the same answers over the whole key code range, released with
 // XFree, no request for what the cache holds, and the new mapping once it
-// changes; the text fields' drop sites, made once their shells map.
+// changes; the text fields' drop sites, made once their shells map; the
+// colours of a TrueColor screen, answered as the server answers.
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
@@ -231,4 +232,49 @@ TEST(TextFieldDropSites, AreRegisteredOnceTheirShellMapsWithTheLibrarysTargets)
     settle(app);
     EXPECT_TRUE(XmDropSiteRegistered(name));
     EXPECT_EQ(importTargets(name), targets);
+}
+
+// ---------------------------------------------------------------------------
+// Colours answered without the server (XAllocColor and XQueryColor of the
+// program's own) in the default colormap of the test server's 24-bit
+// TrueColor screen: the same pixel and colour as the server's answer, for
+// the primaries' edges and steps across their range.
+
+TEST(TrueColour, AllocAndQueryGiveTheServersAnswers)
+{
+    Display *dpy = XOpenDisplay(testServer().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    Visual *visual = DefaultVisual(dpy, DefaultScreen(dpy));
+    ASSERT_EQ(visual->c_class, TrueColor) << "the test server's screen is 24-bit TrueColor";
+    Colormap colormap = DefaultColormap(dpy, DefaultScreen(dpy));
+    using AllocColor = Status (*)(Display *, Colormap, XColor *);
+    using QueryColor = int (*)(Display *, Colormap, XColor *);
+    auto libraryAlloc = reinterpret_cast<AllocColor>(dlsym(RTLD_NEXT, "XAllocColor"));
+    auto libraryQuery = reinterpret_cast<QueryColor>(dlsym(RTLD_NEXT, "XQueryColor"));
+    ASSERT_TRUE(libraryAlloc && libraryQuery);
+    const unsigned short values[] = {0, 1, 255, 256, 257, 0x7fff, 0x8000, 0x80ff, 0xfeff, 0xff00,
+                                     0xfffe, 0xffff};
+    for (unsigned short r : values)
+        for (unsigned short g : values)
+            for (int step = 0; step < 65536; step += 4099) {
+                XColor asked{};
+                asked.red = r;
+                asked.green = g;
+                asked.blue = static_cast<unsigned short>(step);
+                XColor mine = asked, server = asked;
+                ASSERT_TRUE(XAllocColor(dpy, colormap, &mine));
+                ASSERT_TRUE(libraryAlloc(dpy, colormap, &server));
+                ASSERT_EQ(mine.pixel, server.pixel) << r << " " << g << " " << step;
+                ASSERT_EQ(mine.red, server.red);
+                ASSERT_EQ(mine.green, server.green);
+                ASSERT_EQ(mine.blue, server.blue);
+                XColor queried{}, queriedByServer{};
+                queried.pixel = queriedByServer.pixel = server.pixel;
+                XQueryColor(dpy, colormap, &queried);
+                libraryQuery(dpy, colormap, &queriedByServer);
+                ASSERT_EQ(queried.red, queriedByServer.red);
+                ASSERT_EQ(queried.green, queriedByServer.green);
+                ASSERT_EQ(queried.blue, queriedByServer.blue);
+            }
+    XCloseDisplay(dpy);
 }
