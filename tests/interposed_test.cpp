@@ -3,7 +3,7 @@
 // X server: the same answers over the whole key code range, released with
 // XFree, no request for what the cache holds, and the new mapping once it
 // changes; the text fields' drop sites, made once their shells map; the
-// colours of a TrueColor screen, answered as the server answers.
+// colours of a TrueColor screen, answered as the server answers; atoms.
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
@@ -15,6 +15,7 @@
 #include <Xm/TextF.h>
 #include <dlfcn.h>
 
+#include <string>
 #include <vector>
 
 using namespace harness;
@@ -276,5 +277,49 @@ TEST(TrueColour, AllocAndQueryGiveTheServersAnswers)
                 ASSERT_EQ(queried.green, queriedByServer.green);
                 ASSERT_EQ(queried.blue, queriedByServer.blue);
             }
+    XCloseDisplay(dpy);
+}
+
+// ---------------------------------------------------------------------------
+// Atoms (XInternAtom and XInternAtoms of the program's own): the server's
+// atoms, and once interned on a display no request for them, however many
+// others came after (Xlib's own table holds 64); an only_if_exists look-up
+// of a name the server lacks gives None and is asked again next time.
+
+TEST(KnownAtoms, AreTheServersAndAskNothingOnceInterned)
+{
+    Display *dpy = XOpenDisplay(testServer().display().c_str());
+    ASSERT_NE(dpy, nullptr);
+    using InternAtom = Atom (*)(Display *, const char *, Bool);
+    auto libraryIntern = reinterpret_cast<InternAtom>(dlsym(RTLD_NEXT, "XInternAtom"));
+    ASSERT_NE(libraryIntern, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < 300; i++)
+        names.push_back("KESTRIN_TEST_ATOM_" + std::to_string(i));
+    std::vector<char *> pointers;
+    for (auto &n : names)
+        pointers.push_back(const_cast<char *>(n.c_str()));
+    std::vector<Atom> atoms(names.size(), None);
+    ASSERT_TRUE(XInternAtoms(dpy, pointers.data(), static_cast<int>(pointers.size()), False,
+                             atoms.data()));
+    for (size_t i = 0; i < names.size(); i++) {
+        unsigned long next = NextRequest(dpy);
+        EXPECT_EQ(XInternAtom(dpy, names[i].c_str(), True), atoms[i]) << names[i];
+        EXPECT_EQ(NextRequest(dpy), next) << names[i] << " was asked for again";
+        EXPECT_EQ(libraryIntern(dpy, names[i].c_str(), True), atoms[i]) << names[i];
+    }
+    // Part known, part not: one request, for the new names only; all come back.
+    char *mixed[] = {pointers[0], const_cast<char *>("KESTRIN_TEST_ATOM_NEW"), pointers[299]};
+    Atom got[3] = {None, None, None};
+    ASSERT_TRUE(XInternAtoms(dpy, mixed, 3, False, got));
+    EXPECT_EQ(got[0], atoms[0]);
+    EXPECT_EQ(got[1], libraryIntern(dpy, "KESTRIN_TEST_ATOM_NEW", True));
+    EXPECT_EQ(got[2], atoms[299]);
+
+    const char *absent = "KESTRIN_TEST_ATOM_ABSENT";
+    EXPECT_EQ(XInternAtom(dpy, absent, True), None);
+    Atom made = libraryIntern(dpy, absent, False);
+    ASSERT_NE(made, None);
+    EXPECT_EQ(XInternAtom(dpy, absent, True), made);
     XCloseDisplay(dpy);
 }
