@@ -262,10 +262,11 @@ extern "C" XModifierKeymap *XGetModifierMapping(Display *display)
  * the filter bar is shown (workarounds.cpp says the same of the scroll
  * bars), and 4 in a press for the sample dialog's font name field.  A text
  * field made in a shell that is not shown yet (not realized, or a pop-up
- * shell not popped up) keeps its XmeDropSink, its
- * import targets copied, until that shell's first MapNotify, and then
- * makes it with the library's own function: the same drop site, once it
- * can be seen.  Any other widget's goes through at once.
+ * shell not popped up) keeps its XmeDropSink, its import targets copied,
+ * until that shell's first MapNotify, and makes it with the library's own
+ * function once the program is next idle (a press made at the map is
+ * answered first): the same drop site, once it can be seen.  Any other
+ * widget's goes through at once.
  */
 namespace {
 
@@ -277,7 +278,8 @@ struct PendingDropSink {
     std::vector<Atom> targets;
 };
 
-std::vector<PendingDropSink> pendingDropSinks;
+/* Those whose shells have not mapped yet, and those whose shells have. */
+std::vector<PendingDropSink> pendingDropSinks, readyDropSinks;
 
 DropSink libraryDropSink()
 {
@@ -294,26 +296,18 @@ Widget shellOf(Widget w)
 
 void forgetPendingDropSink(Widget w, XtPointer, XtPointer)
 {
-    for (auto it = pendingDropSinks.begin(); it != pendingDropSinks.end(); ++it)
-        if (it->widget == w) {
-            pendingDropSinks.erase(it);
-            return;
-        }
+    for (auto *list : {&pendingDropSinks, &readyDropSinks})
+        for (auto it = list->begin(); it != list->end(); ++it)
+            if (it->widget == w) {
+                list->erase(it);
+                return;
+            }
 }
 
-void registerOnMap(Widget shell, XtPointer, XEvent *event, Boolean *)
+Boolean registerReadyDropSinks(XtPointer)
 {
-    if (event->type != MapNotify || event->xmap.window != XtWindow(shell))
-        return;
-    XtRemoveEventHandler(shell, StructureNotifyMask, False, registerOnMap, nullptr);
     std::vector<PendingDropSink> now;
-    for (auto it = pendingDropSinks.begin(); it != pendingDropSinks.end();)
-        if (shellOf(it->widget) == shell) {
-            now.push_back(std::move(*it));
-            it = pendingDropSinks.erase(it);
-        } else {
-            ++it;
-        }
+    now.swap(readyDropSinks);
     for (PendingDropSink &p : now) {
         XtRemoveCallback(p.widget, XtNdestroyCallback, forgetPendingDropSink, nullptr);
         for (Arg &arg : p.args)
@@ -321,6 +315,23 @@ void registerOnMap(Widget shell, XtPointer, XEvent *event, Boolean *)
                 arg.value = reinterpret_cast<XtArgVal>(p.targets.data());
         libraryDropSink()(p.widget, p.args.data(), static_cast<Cardinal>(p.args.size()));
     }
+    return True;
+}
+
+/* The shell has mapped: its fields' drop sites are made once the program is idle. */
+void readyOnMap(Widget shell, XtPointer, XEvent *event, Boolean *)
+{
+    if (event->type != MapNotify || event->xmap.window != XtWindow(shell))
+        return;
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, readyOnMap, nullptr);
+    for (auto it = pendingDropSinks.begin(); it != pendingDropSinks.end();)
+        if (shellOf(it->widget) == shell) {
+            readyDropSinks.push_back(std::move(*it));
+            it = pendingDropSinks.erase(it);
+        } else {
+            ++it;
+        }
+    XtAppAddWorkProc(XtWidgetToApplicationContext(shell), registerReadyDropSinks, nullptr);
 }
 
 }  // namespace
@@ -351,7 +362,7 @@ extern "C" void XmeDropSink(Widget w, ArgList args, Cardinal count)
     pendingDropSinks.push_back(std::move(p));
     XtAddCallback(w, XtNdestroyCallback, forgetPendingDropSink, nullptr);
     if (first)
-        XtAddEventHandler(shell, StructureNotifyMask, False, registerOnMap, nullptr);
+        XtAddEventHandler(shell, StructureNotifyMask, False, readyOnMap, nullptr);
 }
 
 /*

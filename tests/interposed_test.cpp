@@ -188,11 +188,28 @@ TEST_F(MappingCache, SeesAMappingChangedByAnotherClient)
 
 // ---------------------------------------------------------------------------
 // Text field drop sites (XmeDropSink of the program's own): a text field
-// made in a shell not shown yet is a drop site once that shell maps, the
+// made in a shell not shown yet is a drop site once that shell has mapped
+// and the program is idle, the
 // filter once the main window has, the font name field once its dialog
 // has, with the targets libXm gives a text field made in a shown shell.
 
 namespace {
+
+void noTimeout(XtPointer, XtIntervalId *) {}
+
+// Runs the main loop (its work procedures too) until `w` is a drop site.
+bool becomesDropSite(const App &app, Widget w)
+{
+    return waitUntil([&] {
+        if (XmDropSiteRegistered(w))
+            return true;
+        // The timer bounds the wait for input; with nothing pending a work procedure runs.
+        XFlush(XtDisplay(w));
+        XtAppAddTimeOut(app.context, 10, noTimeout, nullptr);
+        XtAppProcessEvent(app.context, XtIMAll);
+        return XmDropSiteRegistered(w) != False;
+    });
+}
 
 std::vector<Atom> importTargets(Widget w)
 {
@@ -213,7 +230,7 @@ TEST(TextFieldDropSites, AreRegisteredOnceTheirShellMapsWithTheLibrarysTargets)
                             "*showFontName: True"});
     Widget filter = XtNameToWidget(app.toplevel, "*filter");
     ASSERT_NE(filter, nullptr);
-    EXPECT_TRUE(XmDropSiteRegistered(filter));
+    EXPECT_TRUE(becomesDropSite(app, filter));
     // Made in the shown main window: the library's own registration, at once.
     Widget reference = XmCreateTextField(XtParent(filter), const_cast<char *>("reference"), nullptr, 0);
     ASSERT_TRUE(XmDropSiteRegistered(reference));
@@ -231,7 +248,8 @@ TEST(TextFieldDropSites, AreRegisteredOnceTheirShellMapsWithTheLibrarysTargets)
     // Popped up, its MapNotify not yet handled.
     EXPECT_FALSE(XmDropSiteRegistered(name));
     settle(app);
-    EXPECT_TRUE(XmDropSiteRegistered(name));
+    ASSERT_TRUE(isViewable(dialogs.back()));
+    EXPECT_TRUE(becomesDropSite(app, name));
     EXPECT_EQ(importTargets(name), targets);
 }
 
