@@ -74,6 +74,7 @@ struct Options {
     std::string kestrin = harness::kestrinBinary();
     std::string floorProgram = KESTRIN_FLOOR_PATH;
     std::string relayProgram = KESTRIN_RELAY_PATH;
+    bool appDefaults = false;  // the repository's app-defaults file, as installed
 };
 
 // The names a run asks for: the server's font path and the pattern.
@@ -91,7 +92,10 @@ NameSet nameSet(const std::string &name)
         return {name, fonts + "/bench/samedir,built-ins", "-ksame-*", {}};
     if (name == "real")
         return {name, harness::debianFontPath("large"), "*", {65535}};
-    fprintf(stderr, "startup-bench: no name set %s (scale, samedir, real)\n", name.c_str());
+    if (name == "standard")
+        return {name, harness::debianFontPath("standard"), "*", {65535}};
+    fprintf(stderr, "startup-bench: no name set %s (scale, samedir, real, standard)\n",
+            name.c_str());
     exit(2);
 }
 
@@ -208,6 +212,17 @@ std::vector<std::string> kestrinArgs(const Bench &b, int n, const std::string &k
             "-xrm", std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True")};
 }
 
+// With --app-defaults the toolkit finds the repository's file as an
+// installed one (XFILESEARCHPATH), in the hermetic environment.
+void useRepositoryAppDefaults()
+{
+    std::string dir = harness::makeTempDir("appdefaults");
+    std::ifstream in(KESTRIN_SOURCE_DIR "/app-defaults/Quillane");
+    std::ofstream out(dir + "/Quillane");
+    out << in.rdbuf();
+    setenv("XFILESEARCHPATH", (dir + "/%N").c_str(), 1);
+}
+
 std::vector<std::string> floorArgs(const Bench &b, int n)
 {
     return {b.o.floorProgram, b.set.pattern, std::to_string(n)};
@@ -312,12 +327,17 @@ void callgrindFigure(const Bench &b)
 }
 
 // Press -> sample dialog mapped on the first font button, --presses times,
-// each dialog closed before the next press.
+// each dialog closed before the next press; then as many with the dialog of
+// the press before still open (each new one is kept off it), every dialog
+// closed after the last.
 void pressTimes(const Bench &b, const std::vector<int> &counts, const char *label)
 {
     Display *dpy = b.obs.display();
     for (int n : counts) {
-        Launch l = launchUntilMapped(b.obs, kestrinArgs(b, n, "gadgets"), 300000);
+        // A main window large enough that the dialogs, centred over it, leave the first button free.
+        std::vector<std::string> args = kestrinArgs(b, n, "gadgets");
+        args.insert(args.end(), {"-geometry", "640x560+0+0"});
+        Launch l = launchUntilMapped(b.obs, args, 300000);
         // The first font button lies at the top left of row_column.
         auto parts = harness::mainWindowParts(dpy, l.window);
         if (!parts) {
@@ -347,11 +367,39 @@ void pressTimes(const Bench &b, const std::vector<int> &counts, const char *labe
             harness::sendDeleteWindow(dpy, dialog);
             b.obs.waitFor(UnmapNotify, dialog, 20000);
         }
+        // With a dialog open: the first one stays, each later press opens one more.
+        std::vector<double> withOpen;
+        std::vector<Window> open;
+        for (int i = 0; i <= b.o.presses && times.size() == static_cast<size_t>(b.o.presses); i++) {
+            XTestFakeMotionEvent(dpy, -1, x, y, CurrentTime);
+            XSync(dpy, False);
+            usleep(static_cast<useconds_t>(4 * b.o.delayMs * 1000));
+            b.obs.drain();
+            double t0 = nowMs();
+            XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+            XFlush(dpy);
+            Window dialog = b.obs.waitFor(MapNotify, 0, 20000);
+            double t1 = nowMs();
+            XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+            XSync(dpy, False);
+            if (!dialog) {
+                fprintf(stderr, "startup-bench: no dialog after a press at %d,%d\n", x, y);
+                break;
+            }
+            if (i > 0)
+                withOpen.push_back(t1 - t0);
+            open.push_back(dialog);
+        }
         finish(b.obs, l);
         if (!times.empty())
             printf("[%s] press -> sample dialog mapped%s at %d gadgets: median %.2f ms of %zu, "
                    "first %.2f ms\n",
                    b.set.name.c_str(), label, n, median(times), times.size(), times.front());
+        if (!withOpen.empty())
+            printf("[%s] press -> sample dialog mapped%s at %d gadgets, dialogs open: median "
+                   "%.2f ms of %zu, first %.2f ms\n",
+                   b.set.name.c_str(), label, n, median(withOpen), withOpen.size(),
+                   withOpen.front());
         fflush(stdout);
     }
 }
@@ -414,10 +462,10 @@ int main(int argc, char **argv)
     Options o;
     const char *usage =
         "usage: startup-bench [--figures startup,press,relay,callgrind]\n"
-        "       [--sets scale,samedir,real] [--runs N] [--counts N,...]\n"
+        "       [--sets scale,samedir,real,standard] [--runs N] [--counts N,...]\n"
         "       [--kinds gadgets,widgets] [--press-counts N,...] [--presses N]\n"
         "       [--relay-counts N,...] [--relay-runs N] [--delay MS] [--pause MS]\n"
-        "       [--callgrind-counts N,...] [--kestrin PATH]\n";
+        "       [--callgrind-counts N,...] [--kestrin PATH] [--app-defaults 1]\n";
     bool read = bench::readOptions(argc, argv, "startup-bench", usage,
                                    [&](const std::string &name, const char *value) {
             if (name == "--runs")
@@ -446,6 +494,8 @@ int main(int argc, char **argv)
                 o.figures = split(value);
             else if (name == "--kestrin")
                 o.kestrin = value;
+            else if (name == "--app-defaults")
+                o.appDefaults = atoi(value) != 0;
             else
                 return false;
             return true;
@@ -463,6 +513,8 @@ int main(int argc, char **argv)
     }
     pauseMs = o.pauseMs;
     harness::makeHermeticEnvironment();
+    if (o.appDefaults)
+        useRepositoryAppDefaults();
     printf("kestrin: %s\n", o.kestrin.c_str());
     fflush(stdout);
     for (const auto &setName : o.sets) {

@@ -76,8 +76,12 @@
  *                    goto forms, the coverage by Unicode block (no toolkit)
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
  *                    (measured in bench/README.md)
- *   interposed.cpp   XGetKeyboardMapping and XGetModifierMapping of its own,
- *                    which answer the libraries from one fetch during start-up
+ *   interposed.cpp   library functions of its own: XGetKeyboardMapping and
+ *                    XGetModifierMapping, which answer the libraries from one
+ *                    fetch during start-up; XInternAtom(s), XAllocColor and
+ *                    XQueryColor, answered without the server where it can;
+ *                    a text field's drop site and input method, made once it
+ *                    is shown and once it takes the focus
  *
  * Everything is configured through X resources of the class Quillane; the
  * program's one option, -print (printOnExit), writes the font name taken

@@ -9,6 +9,16 @@
  * callback runs once the widget set has chosen the dialog's position
  * (after the message box's map callback) and before the shell is mapped; a
  * dialog that would land on an open one is moved there.
+ *
+ * The step is the height of the open dialog's frame, which a press does not
+ * ask the server for: each dialog keeps what it knows of its own frame from
+ * the events it gets.  One that was never reparented has none; one that a
+ * window manager reparented looks its frame up once it is mapped (and
+ * again after another ReparentNotify, or when its _NET_FRAME_EXTENTS
+ * change), outside any press.  Only a press that comes between a dialog's
+ * reparenting and its map asks then.  The shells also take their geometry
+ * without waiting for the window manager's answer (useAsyncGeometry): the
+ * spot they ask for is the one they are given, with or without one.
  */
 #include "placement.h"
 
@@ -141,12 +151,80 @@ static FrameExtents frameOf(Display *display, Window window)
     return frame;
 }
 
+/* ---------------------------------------------------------------------------
+ * What each dialog knows of its frame, kept up from its own events.
+ */
+
+struct FrameRecord {
+    bool mapped = false;
+    bool known = true; /* false: reparented, and not looked up since */
+    FrameExtents frame{0, 0, 0, 0};
+};
+
+static XContext frameContext;
+
+static FrameRecord *frameRecordOf(Widget shell)
+{
+    XPointer data = nullptr;
+    if (XFindContext(XtDisplay(shell), reinterpret_cast<XID>(shell), frameContext, &data) != 0)
+        return nullptr;
+    return reinterpret_cast<FrameRecord *>(data);
+}
+
+static void lookUpFrame(Widget shell, FrameRecord *record)
+{
+    record->frame = frameOf(XtDisplay(shell), XtWindow(shell));
+    record->known = true;
+}
+
+static void followFrameHandler(Widget shell, XtPointer, XEvent *event, Boolean *)
+{
+    FrameRecord *record = frameRecordOf(shell);
+    if (!record || !XtIsRealized(shell) || event->xany.window != XtWindow(shell))
+        return;
+    switch (event->type) {
+    case ReparentNotify:
+        if (event->xreparent.parent == RootWindowOfScreen(XtScreen(shell))) {
+            record->frame = {0, 0, 0, 0};
+            record->known = true;
+        } else {
+            record->known = false;
+        }
+        break;
+    case PropertyNotify:
+        if (event->xproperty.atom == XInternAtom(XtDisplay(shell), "_NET_FRAME_EXTENTS", False))
+            record->known = false;
+        break;
+    case MapNotify:
+        record->mapped = true;
+        break;
+    case UnmapNotify:
+        record->mapped = false;
+        break;
+    default:
+        return;
+    }
+    if (record->mapped && !record->known)
+        lookUpFrame(shell, record);
+}
+
+/* The frame of the open dialog `shell`, from what it knows; asked only if it could not know yet. */
+static FrameExtents knownFrame(Widget shell)
+{
+    FrameRecord *record = frameRecordOf(shell);
+    if (!record)
+        return frameOf(XtDisplay(shell), XtWindow(shell));
+    if (!record->known)
+        lookUpFrame(shell, record);
+    return record->frame;
+}
+
 static void placeApartCallback(Widget shell, XtPointer, XtPointer)
 {
     Widget parent = XtParent(shell);
     Spot wanted{XtX(shell), XtY(shell)};
     std::vector<Spot> taken;
-    Window under = None;
+    Widget under = nullptr;
     for (Cardinal i = 0; i < parent->core.num_popups; i++) {
         Widget other = parent->core.popup_list[i];
         Spot spot;
@@ -154,12 +232,11 @@ static void placeApartCallback(Widget shell, XtPointer, XtPointer)
             continue;
         taken.push_back(spot);
         if (spot == wanted && XtIsRealized(other))
-            under = XtWindow(other);
+            under = other;
     }
     Spot spot = wanted;
     if (under) {
-        Display *display = XtDisplay(shell);
-        FrameExtents frame = frameOf(display, under);
+        FrameExtents frame = knownFrame(under);
         int step = frame.top > 0 ? frame.top : undecoratedStep;
         int border = XtBorderWidth(shell);
         Screen *screen = XtScreen(shell);
@@ -180,13 +257,23 @@ static void unmapCallback(Widget box, XtPointer, XtPointer)
 static void destroyCallback(Widget shell, XtPointer, XtPointer)
 {
     forgetSpot(shell);
+    delete frameRecordOf(shell);
+    XDeleteContext(XtDisplay(shell), reinterpret_cast<XID>(shell), frameContext);
 }
 
 void keepApartFromOpenDialogs(Widget box)
 {
     if (!spotContext)
         spotContext = XUniqueContext();
-    XtAddCallback(XtParent(box), XtNpopupCallback, placeApartCallback, nullptr);
+    if (!frameContext)
+        frameContext = XUniqueContext();
+    Widget shell = XtParent(box);
+    XSaveContext(XtDisplay(shell), reinterpret_cast<XID>(shell), frameContext,
+                 reinterpret_cast<XPointer>(new FrameRecord));
+    XtAddEventHandler(shell, StructureNotifyMask | PropertyChangeMask, False, followFrameHandler,
+                      nullptr);
+    XtVaSetValues(shell, XmNuseAsyncGeometry, True, nullptr);
+    XtAddCallback(shell, XtNpopupCallback, placeApartCallback, nullptr);
     XtAddCallback(box, XmNunmapCallback, unmapCallback, nullptr);
     XtAddCallback(XtParent(box), XtNdestroyCallback, destroyCallback, nullptr);
 }

@@ -36,7 +36,11 @@ struct FrameExtents {
 Spot spotApart(Spot wanted, int width, int height, FrameExtents frame, int screenWidth,
                int screenHeight, int step, const std::vector<Spot> &taken);
 
-/* Makes the sample dialog `box` keep clear of the open sample dialogs beside it when it maps. */
+/*
+ * Makes the sample dialog `box` keep clear of the open sample dialogs beside
+ * it when it maps, and keep up with its own frame for the dialogs after it;
+ * its shell takes its geometry without waiting for the window manager.
+ */
 void keepApartFromOpenDialogs(Widget box);
 
 #endif

@@ -606,9 +606,10 @@ Widget createButtonThatLeavesBoxUp(Widget box, const char *name)
  * Atoms.  Making the application shell sets libXm up for the display
  * (XmGetXmDisplay), which interns its 50 atoms in one XInternAtoms and then
  * _MOTIF_DEFAULT_BINDINGS, WM_LOCALE_NAME and WM_CLIENT_LEADER with a
- * blocking round trip each.  Xlib keeps the atoms a display has interned
- * (64 of them) and answers XInternAtom for them without a request, so all
- * of them are interned here in one XInternAtoms, between opening the
+ * blocking round trip each.  The atoms a display has interned are answered
+ * without a request (by the program's own XInternAtom, interposed.cpp), so
+ * all of them, and those the program's press and the filter's text field
+ * need, are interned here in one XInternAtoms, between opening the
  * display and making the shell: the steps of XtAppInitialize, which gives
  * no hook between them.  "Customize Data:N" names the screen.  An atom the
  * library does not ask for costs nothing but its place in that table; one
@@ -629,6 +630,10 @@ static const char *const startUpAtomNames[] = {
     "_MOTIF_EXPORT_TARGETS", "_MOTIF_LOSE_SELECTION", "_MOTIF_BINDINGS", "_MOTIF_WM_HINTS",
     "_MOTIF_WM_INFO", "_MOTIF_WM_MENU", "_MOTIF_WM_MESSAGES", "_MOTIF_WM_OFFSET", "WM_PROTOCOLS",
     "_MOTIF_DEFAULT_BINDINGS", "WM_LOCALE_NAME", "WM_CLIENT_LEADER",
+    /* The filter's text field: its drop site's targets, XmeGetEncodingAtom's in the C locale. */
+    "UTF8_STRING", "STRING",
+    /* The program's own: a sample's font properties, a window manager's frame. */
+    "CHARSET_REGISTRY", "CHARSET_ENCODING", "FONT", "_NET_FRAME_EXTENTS",
 };
 
 static void internStartUpAtoms(Display *display)
