@@ -106,7 +106,7 @@ Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
 
 std::string info(Widget shell) { return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString); }
 
-void noTimeOut(XtPointer, XtIntervalId *) {}
+void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
 
 // The coverage label, once the program has reckoned it (when idle: the
 // main loop runs its work procedures while it waits).
@@ -115,8 +115,13 @@ std::string coverage(const App &app, Widget shell)
     Widget label = XtNameToWidget(shell, "*coverage");
     auto text = [&] { return stringResource(label, XmNlabelString); };
     waitUntil([&] {
-        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
-        XtAppProcessEvent(app.context, XtIMAll);
+        // With nothing due, the main loop calls work procedures while it waits.
+        bool fired = false;
+        XtIntervalId id = XtAppAddTimeOut(app.context, 100, timedOut, &fired);
+        while (!fired && text() == " ")
+            XtAppProcessEvent(app.context, XtIMAll);
+        if (!fired)
+            XtRemoveTimeOut(id);
         return text() != " ";
     });
     return text();
