@@ -14,6 +14,8 @@
 #include "workarounds.h"
 
 #include <X11/Shell.h>
+#include <X11/IntrinsicP.h>
+#include <X11/ShellP.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <Xm/DragDrop.h>
@@ -684,9 +686,12 @@ Widget openApplication(XtAppContext *app, const char *applicationClass, XrmOptio
  * table, each with an XSync; 20 blocking round trips before the main window
  * maps, 11 where the table exists.  The scrolled window is made with the
  * auto-drag model disabled and given back the model it is to have by a work
- * procedure, when the program is first idle after the map, which registers
- * the drop sites then.  A model that a resource file sets holds (a disabled
- * one stays disabled).  This is done for Motif 2.3 only, and only where the
+ * procedure, when the program is first idle after its shell's first
+ * MapNotify (at once where the shell is shown already), which registers
+ * the drop sites then: a window opened later (a font's glyph window) maps
+ * without waiting for them.  The work procedure goes with its scrolled
+ * window, should that be destroyed first (a window closed at once).  A
+ * model that a resource file sets holds (a disabled one stays disabled).  This is done for Motif 2.3 only, and only where the
  * disabled model does leave the scroll bars without drop sites; otherwise
  * the window is made as the library makes it.
  */
@@ -703,10 +708,48 @@ static bool scrollBarsAreDropSites(Widget swindow)
     return false;
 }
 
-static Boolean enableAutoDrag(XtPointer swindow)
+/* A scrolled window whose drop sites wait: for its shell's map, then for the program to be idle. */
+struct DeferredAutoDrag {
+    Widget swindow;
+    Widget shell;
+    XtWorkProcId work = 0;
+};
+
+static void forgetDeferredAutoDrag(Widget, XtPointer, XtPointer);
+static void autoDragOnMap(Widget, XtPointer, XEvent *, Boolean *);
+
+static void enableAutoDrag(Widget swindow)
 {
-    XtVaSetValues(static_cast<Widget>(swindow), XmNautoDragModel, XmAUTO_DRAG_ENABLED, nullptr);
+    XtVaSetValues(swindow, XmNautoDragModel, XmAUTO_DRAG_ENABLED, nullptr);
+}
+
+static Boolean enableDeferredAutoDrag(XtPointer client)
+{
+    auto *deferred = static_cast<DeferredAutoDrag *>(client);
+    XtRemoveCallback(deferred->swindow, XtNdestroyCallback, forgetDeferredAutoDrag, deferred);
+    enableAutoDrag(deferred->swindow);
+    delete deferred;
     return True;
+}
+
+static void autoDragOnMap(Widget shell, XtPointer client, XEvent *event, Boolean *)
+{
+    if (event->type != MapNotify || event->xmap.window != XtWindow(shell))
+        return;
+    auto *deferred = static_cast<DeferredAutoDrag *>(client);
+    XtRemoveEventHandler(shell, StructureNotifyMask, False, autoDragOnMap, deferred);
+    deferred->work =
+        XtAppAddWorkProc(XtWidgetToApplicationContext(shell), enableDeferredAutoDrag, deferred);
+}
+
+static void forgetDeferredAutoDrag(Widget, XtPointer client, XtPointer)
+{
+    auto *deferred = static_cast<DeferredAutoDrag *>(client);
+    if (deferred->work)
+        XtRemoveWorkProc(deferred->work);
+    else
+        XtRemoveEventHandler(deferred->shell, StructureNotifyMask, False, autoDragOnMap, deferred);
+    delete deferred;
 }
 
 /*
@@ -724,18 +767,38 @@ static bool deferringDisplayClosed = false;
 using CloseDisplayHook = int (*)(Display *, XExtCodes *);
 extern "C" CloseDisplayHook XESetCloseDisplay(Display *display, int extension, CloseDisplayHook hook);
 
-static int noteDeferringDisplayClosed(Display *, XExtCodes *)
+/* The displays with the hook, once each. */
+static std::vector<Display *> hookedDisplays;
+
+static int noteDeferringDisplayClosed(Display *display, XExtCodes *)
 {
     deferringDisplayClosed = true;
+    hookedDisplays.erase(std::remove(hookedDisplays.begin(), hookedDisplays.end(), display),
+                         hookedDisplays.end());
     return 0;
 }
 
 static void enableAutoDragWhenIdle(Widget swindow)
 {
     Display *display = XtDisplay(swindow);
-    if (XExtCodes *codes = XAddExtension(display))
-        XESetCloseDisplay(display, codes->extension, noteDeferringDisplayClosed);
-    XtAppAddWorkProc(XtWidgetToApplicationContext(swindow), enableAutoDrag, swindow);
+    if (std::find(hookedDisplays.begin(), hookedDisplays.end(), display) == hookedDisplays.end()) {
+        if (XExtCodes *codes = XAddExtension(display))
+            XESetCloseDisplay(display, codes->extension, noteDeferringDisplayClosed);
+        hookedDisplays.push_back(display);
+    }
+    Widget shell = swindow;
+    while (XtParent(shell) && !XtIsShell(shell))
+        shell = XtParent(shell);
+    auto *deferred = new DeferredAutoDrag{swindow, shell};
+    XtAddCallback(swindow, XtNdestroyCallback, forgetDeferredAutoDrag, deferred);
+    /* A shell shown already: its top-level is realized, a pop-up also popped up. */
+    bool shown = XtIsRealized(shell) &&
+                 (!XtParent(shell) || reinterpret_cast<ShellWidget>(shell)->shell.popped_up);
+    if (shown)
+        deferred->work = XtAppAddWorkProc(XtWidgetToApplicationContext(shell),
+                                          enableDeferredAutoDrag, deferred);
+    else
+        XtAddEventHandler(shell, StructureNotifyMask, False, autoDragOnMap, deferred);
 }
 
 Widget createScrolledWindow(Widget parent, const char *name, ArgList args, Cardinal count)

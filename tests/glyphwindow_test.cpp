@@ -616,6 +616,28 @@ TEST(GlyphWindowLife, TheFontGoesWithTheLastToCloseInEitherOrder)
     }
 }
 
+// What the window leaves to the program's idle time (the scroll bars' drop
+// sites, the coverage) goes with it when it is closed first.
+TEST(GlyphWindowLife, ClosedBeforeTheProgramIsIdle)
+{
+    GlyphWindows g("kglyph-holes");
+    Widget box = g.openDialog("kglyph-holes");
+    ASSERT_NE(box, nullptr);
+    Widget shell = g.pressCharacters(box);
+    ASSERT_NE(shell, nullptr);
+    ASSERT_TRUE(isViewable(gridOf(shell)));
+    XtDestroyWidget(shell);
+    settle(g.app);
+    // Idle: the main loop blocks, and runs what work procedures there are.
+    bool fired = false;
+    XtAppAddTimeOut(g.app.context, 200, timedOut, &fired);
+    while (!fired)
+        XtAppProcessEvent(g.app.context, XtIMAll);
+    Widget again = g.pressCharacters(box);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(coverage(g.app, again).find("79 of 95 codes"), std::string::npos);
+}
+
 TEST(GlyphWindowLife, ThreeHundredOpensAndClosesLeaveNothingBehind)
 {
     GlyphWindows g("kglyph-holes");
