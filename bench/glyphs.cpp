@@ -70,8 +70,8 @@ extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
     if (countingReplies) {
         repliesCounted++;
         if (namingCallers) {
-            void *frames[40];
-            int n = backtrace(frames, 40);
+            void *frames[96];
+            int n = backtrace(frames, 96);
             replyStacks.emplace_back(frames + 1, frames + n);
         }
     }
@@ -317,7 +317,8 @@ std::string symbolAt(void *address, bool *inExecutable, bool *inXlib)
         ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
         self = n > 0 ? std::string(buf, n) : "";
     }
-    if (file == self) {
+    char real[4096];
+    if (realpath(file.c_str(), real) && self == real) {
         *inExecutable = true;
         char command[8300];
         snprintf(command, sizeof command, "addr2line -f -C -e %s %#lx 2>/dev/null", self.c_str(),
@@ -347,7 +348,8 @@ std::string symbolAt(void *address, bool *inExecutable, bool *inXlib)
 
 std::string callerOf(const std::vector<void *> &stack)
 {
-    std::string xlib, outside, own;
+    std::string xlib, own;
+    std::vector<std::string> outside;  // up to three library frames above Xlib
     for (void *frame : stack) {
         bool exe = false, inXlib = false;
         std::string name = symbolAt(frame, &exe, &inXlib);
@@ -356,16 +358,19 @@ std::string callerOf(const std::vector<void *> &stack)
                 xlib = name.substr(0, name.find(' '));
             continue;
         }
-        if (outside.empty() && !exe)
-            outside = name;
-        if (exe && name.find("_XReply") == std::string::npos) {
-            own = name;
-            break;
+        if (exe) {
+            if (name.find("_XReply") == std::string::npos) {
+                own = name;
+                break;
+            }
+            continue;
         }
+        if (outside.size() < 3)
+            outside.push_back(name);
     }
     std::string text = xlib;
-    if (!outside.empty())
-        text += " <- " + outside;
+    for (const auto &name : outside)
+        text += " <- " + name;
     if (!own.empty())
         text += " <- " + own;
     return text;
