@@ -19,6 +19,9 @@
 //            trips from the press to the map, first and second opening, and
 //            those of the pages (Xlib's _XReply, this program's definition
 //            counting them and handing each to Xlib's), with their callers
+//   outside  the real binary: an XTest click on Characters -> the glyph
+//            window's MapNotify seen by the benchmark's own connection,
+//            next to the same floor, here and through the relay
 //   fonts    every font of the set: its dialog armed, Characters, the
 //            coverage reckoned, End, the window and the dialog closed; X
 //            errors, standard error, the window missing or End not at the
@@ -27,6 +30,7 @@
 // bench/glyphs builds and runs this program.
 #include "benchapp.h"
 #include "benchutil.h"
+#include "drive.h"
 #include "glyphmap.h"
 #include "glyphwindow.h"
 #include "harness.h"
@@ -35,6 +39,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
@@ -92,7 +97,7 @@ const char small[] = "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8
 struct Options {
     int runs = 15, pages = 200;
     double delayMs = 10;
-    std::vector<std::string> figures{"open", "scroll", "relay", "fonts"};
+    std::vector<std::string> figures{"open", "scroll", "relay", "outside", "fonts"};
     std::vector<std::string> fonts{unicode20, k14, small};
     std::string fontPath;  // the fonts figure's; default the machine's X fonts
     long limit = -1;       // the fonts figure's fonts, at most
@@ -114,7 +119,7 @@ bool runUntil(const App &app, Done done, double limitMs = 60000)
     while (!done()) {
         if (nowMs() > deadline)
             return false;
-        XtAppAddTimeOut(app.context, 5, noTimeOut, nullptr);
+        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
         XtAppProcessEvent(app.context, XtIMAll);
     }
     return true;
@@ -549,6 +554,105 @@ int freeTcpDisplay()
     exit(1);
 }
 
+// The real binary, from outside: Characters clicked (press and release,
+// the button activating on the release) -> the glyph window's MapNotify,
+// seen by a connection of the benchmark's own to the server; the floor on
+// a connection over the same link as the program's.
+void fromOutside(const Options &o, const std::string &serverDisplay, const char *label, double settleMs)
+{
+    printf("\n%s, the real binary: click on Characters -> glyph window mapped, seen by another "
+           "client (ms; %d openings after the first, median and slowest; floor median)\n",
+           label, o.runs);
+    printf("%-18s %7s | %7s | %7s %7s\n", "font", "floor", "first", "later", "slowest");
+    bench::Observer obs(serverDisplay, "glyphs-bench");
+    Display *dpy = obs.display();
+    Display *floorDisplay = XOpenDisplay(clientDisplay.c_str());
+    if (!floorDisplay) {
+        fprintf(stderr, "glyphs-bench: cannot open %s\n", clientDisplay.c_str());
+        exit(1);
+    }
+    for (const auto &font : {o.fonts.front()}) {
+        obs.drain();
+        harness::Process kestrin({harness::kestrinBinary(), "-geometry", "+0+0", "-xrm",
+                                  "*fontPattern: " + font, "-xrm", "*maxLen: -1", "-xrm",
+                                  "*maxFont: 10", "-xrm", "*showFontName: True", "-xrm",
+                                  "*showCharacters: True"},
+                                 {{"DISPLAY", clientDisplay}});
+        Window main = obs.waitFor(MapNotify, 0, 60000);
+        std::optional<harness::MainWindow> parts;
+        harness::waitUntil([&] { return (parts = harness::mainWindowParts(dpy, main)).has_value(); });
+        if (!main || !parts) {
+            fprintf(stderr, "glyphs-bench: no main window for %s\n", font.c_str());
+            exit(1);
+        }
+        auto click = [&](harness::Point at) {
+            XTestFakeMotionEvent(dpy, -1, at.x, at.y, CurrentTime);
+            XSync(dpy, False);
+            usleep(static_cast<useconds_t>(settleMs * 1000));  // the motion has arrived
+            XTestFakeButtonEvent(dpy, 1, True, CurrentTime);
+            XSync(dpy, False);
+            usleep(static_cast<useconds_t>(settleMs * 1000));  // the press has arrived
+            obs.drain();
+            double t0 = nowMs();
+            XTestFakeButtonEvent(dpy, 1, False, CurrentTime);
+            XFlush(dpy);
+            return t0;
+        };
+        // The font button arms on the press: its dialog maps before the release.
+        harness::click(serverDisplay, parts->visibleCentre(parts->rowColumn));
+        Window dialog = 0;
+        harness::waitUntil([&] {
+            auto shown = harness::dialogs(dpy, "fontbox_popup");
+            dialog = shown.empty() ? 0 : shown.back().id;
+            return dialog != 0;
+        });
+        std::optional<harness::SampleDialogWindows> windows;
+        harness::waitUntil([&] {
+            auto info = harness::describeWindow(dpy, dialog);
+            if (info)
+                windows = harness::sampleDialogWindows(dpy, *info);
+            return windows && windows->buttons.size() == 2;
+        });
+        if (!dialog || !windows || windows->buttons.size() != 2) {
+            fprintf(stderr, "glyphs-bench: no Characters in the dialog of %s\n", font.c_str());
+            exit(1);
+        }
+        harness::Point characters = windows->buttons.back().centre();
+
+        std::vector<double> floorMs, laterMs;
+        double firstMs = 0;
+        for (int r = 0; r < o.runs + 1; r++) {
+            long replies = 0;
+            double f = floorOpen(floorDisplay, font.c_str(), &replies);
+            double t0 = click(characters);
+            Window glyphs = obs.waitFor(MapNotify, 0, 60000);
+            double ms = nowMs() - t0;
+            if (!glyphs) {
+                auto status = kestrin.wait(std::chrono::milliseconds(100));
+                fprintf(stderr, "glyphs-bench: no glyph window for %s (kestrin %s; its standard error: %s)\n",
+                        font.c_str(), status ? ("ended, status " + std::to_string(*status)).c_str() : "running",
+                        kestrin.stderrText().c_str());
+                exit(1);
+            }
+            if (r == 0) {
+                firstMs = ms;
+            } else {
+                floorMs.push_back(f);
+                laterMs.push_back(ms);
+            }
+            // Closed only once the program has been idle: a glyph window closed
+            // before that ends the program (see bench/README.md).
+            usleep(static_cast<useconds_t>((200 + 10 * settleMs) * 1000));
+            harness::sendDeleteWindow(dpy, glyphs);
+            obs.waitFor(DestroyNotify, glyphs, 60000);
+        }
+        printf("%-18s %7.2f | %7.2f | %7.2f %7.2f\n", shortName(font).c_str(), median(floorMs), firstMs,
+               median(laterMs), *std::max_element(laterMs.begin(), laterMs.end()));
+        fflush(stdout);
+    }
+    XCloseDisplay(floorDisplay);
+}
+
 // ---------------------------------------------------------------------------
 // Every font of the set.
 
@@ -612,7 +716,8 @@ void everyFont(const Options &o)
         std::vector<Widget> buttons(children, children + count);
         if (o.limit >= 0 && buttons.size() > static_cast<size_t>(o.limit))
             buttons.resize(o.limit);
-        long opened = 0, unloadable = 0, warned = 0, failed = 0, codes = 0;
+        int programErrors = 0;
+        long opened = 0, unloadable = 0, warned = 0, failed = 0, codes = 0, floorErrors = 0;
         std::vector<double> perFont, floorTimes;
         std::vector<std::pair<double, std::string>> slowest;
         std::vector<std::string> failures;
@@ -629,8 +734,10 @@ void everyFont(const Options &o)
                 codes += grid.codeCount();
                 XFreeFont(dpy, fs);
             }
+            int floorBefore = xErrors;
             XSync(dpy, False);
             floorTimes.push_back(nowMs() - floorAt);
+            floorErrors += xErrors - floorBefore;
             int xBefore = xErrors;
             long errBefore = ftell(err);
             std::string why;
@@ -680,6 +787,7 @@ void everyFont(const Options &o)
             double ms = nowMs() - t0;
             perFont.push_back(ms);
             slowest.emplace_back(ms, name);
+            programErrors += xErrors - xBefore;
             if (xErrors > xBefore)
                 why += (why.empty() ? "" : "; ") + std::string("X error: ") + firstXError;
             if (ftell(err) > errBefore) {
@@ -703,11 +811,13 @@ void everyFont(const Options &o)
         snprintf(line, sizeof line,
                  "fonts: %zu names, %ld glyph windows opened (%ld codes in their grids), %ld the server "
                  "did not open (no Characters)\n"
-                 "failed: %ld; X errors: %d; fonts with output on standard error: %ld\n"
+                 "failed: %ld; X errors: %d (and %ld of the floor's own loads of fonts the server "
+                 "lists but cannot open); fonts with output on standard error: %ld\n"
                  "per font (arm, Characters, coverage, End, Close, dialog closed): median %.2f ms, "
                  "slowest %.1f ms (%s); floor (XLoadQueryFont + XFreeFont): median %.2f ms\n"
                  "whole run %.1f s; RSS %ld kB before the first font, %ld kB after the last (%+ld kB)\n",
-                 buttons.size(), opened, codes, unloadable, failed, xErrors, warned, median(perFont),
+                 buttons.size(), opened, codes, unloadable, failed, programErrors, floorErrors, warned,
+                 median(perFont),
                  slowest.empty() ? 0.0 : slowest.front().first,
                  slowest.empty() ? "" : slowest.front().second.c_str(), median(floorTimes),
                  runMs / 1000, rssBefore, rssAfter, rssAfter - rssBefore);
@@ -726,7 +836,7 @@ int main(int argc, char **argv)
 {
     Options o;
     const char *usage =
-        "usage: glyphs-bench [--figures open,scroll,relay,fonts] [--runs N] [--pages N] [--delay MS]\n"
+        "usage: glyphs-bench [--figures open,scroll,relay,outside,fonts] [--runs N] [--pages N] [--delay MS]\n"
         "       [--fonts NAME,...] [--font-path PATH] [--limit N]\n";
     bool read = bench::readOptions(argc, argv, "glyphs-bench", usage,
                                    [&](const std::string &name, const char *value) {
@@ -754,12 +864,14 @@ int main(int argc, char **argv)
     auto wants = [&](const char *figure) {
         return std::find(o.figures.begin(), o.figures.end(), figure) != o.figures.end();
     };
-    if (wants("open") || wants("scroll") || wants("relay")) {
+    if (wants("open") || wants("scroll") || wants("relay") || wants("outside")) {
         harness::XServer server(harness::debianFontPath("standard"), "1600x1200x24");
         clientDisplay = server.display();
         if (wants("open") || wants("scroll"))
             openAndScroll(o, "local", false, true);
-        if (wants("relay")) {
+        if (wants("outside"))
+            fromOutside(o, server.display(), "local", 20);
+        if (wants("relay") || wants("outside")) {
             int m = freeTcpDisplay();
             char delay[32];
             snprintf(delay, sizeof delay, "%g", o.delayMs);
@@ -771,7 +883,10 @@ int main(int argc, char **argv)
             Options few = o;
             few.runs = std::min(o.runs, 5);
             few.pages = std::min(o.pages, 50);
-            openAndScroll(few, label, true, false);
+            if (wants("relay"))
+                openAndScroll(few, label, true, false);
+            if (wants("outside"))
+                fromOutside(few, server.display(), label, 4 * o.delayMs + 20);
             clientDisplay = server.display();
         }
     }
