@@ -269,10 +269,17 @@ Opened pressCharacters(const App &app, Widget box)
     return o;
 }
 
-// Lets the coverage be reckoned, then closes the window with its Close.
+// Lets the coverage be reckoned and the program go idle a while (the other
+// work procedures of the window's making run: a window closed before they
+// have ends the program, see bench/README.md), then closes the window with
+// its Close.
 bool closeGlyphWindow(const App &app, Widget shell)
 {
     bool reckoned = runUntil(app, [&] { return coverageText(shell) != " "; });
+    for (int turn = 0; turn < 3; turn++) {
+        XtAppAddTimeOut(app.context, 5, noTimeOut, nullptr);
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
     static bool gone;
     gone = false;
     XtAddCallback(shell, XtNdestroyCallback, noteDestroyed, &gone);
@@ -718,7 +725,7 @@ void everyFont(const Options &o)
             buttons.resize(o.limit);
         int programErrors = 0;
         long opened = 0, unloadable = 0, warned = 0, failed = 0, codes = 0, floorErrors = 0;
-        std::vector<double> perFont, floorTimes;
+        std::vector<double> perFont, floorTimes, openTimes, coverageTimes;
         std::vector<std::pair<double, std::string>> slowest;
         std::vector<std::string> failures;
         long rssBefore = rssKilobytes();
@@ -769,6 +776,8 @@ void everyFont(const Options &o)
                         opened++;
                         if (!runUntil(app, [&] { return coverageText(w.shell) != " "; }))
                             why = "no coverage";
+                        coverageTimes.push_back(nowMs() - t0);
+                        openTimes.push_back(w.ms);
                         Widget grid = XtNameToWidget(w.shell, "*glyph_grid");
                         XmProcessTraversal(grid, XmTRAVERSE_CURRENT);
                         pressKey(grid, XK_End);
@@ -807,17 +816,18 @@ void everyFont(const Options &o)
         long rssAfter = rssKilobytes();
         std::sort(slowest.rbegin(), slowest.rend());
         std::ostringstream out;
-        char line[600];
+        char line[1500];
         snprintf(line, sizeof line,
                  "fonts: %zu names, %ld glyph windows opened (%ld codes in their grids), %ld the server "
                  "did not open (no Characters)\n"
                  "failed: %ld; X errors: %d (and %ld of the floor's own loads of fonts the server "
                  "lists but cannot open); fonts with output on standard error: %ld\n"
-                 "per font (arm, Characters, coverage, End, Close, dialog closed): median %.2f ms, "
-                 "slowest %.1f ms (%s); floor (XLoadQueryFont + XFreeFont): median %.2f ms\n"
+                 "Characters -> mapped: median %.2f ms; arm -> coverage shown: median %.2f ms\n"
+                 "per font (arm, Characters, coverage, 15 ms idle, End, Close, dialog closed): median "
+                 "%.2f ms, slowest %.1f ms (%s); floor (XLoadQueryFont + XFreeFont): median %.2f ms\n"
                  "whole run %.1f s; RSS %ld kB before the first font, %ld kB after the last (%+ld kB)\n",
                  buttons.size(), opened, codes, unloadable, failed, programErrors, floorErrors, warned,
-                 median(perFont),
+                 median(openTimes), median(coverageTimes), median(perFont),
                  slowest.empty() ? 0.0 : slowest.front().first,
                  slowest.empty() ? "" : slowest.front().second.c_str(), median(floorTimes),
                  runMs / 1000, rssBefore, rssAfter, rssAfter - rssBefore);
