@@ -733,6 +733,7 @@ void everyFont(const Options &o)
         for (Widget button : buttons) {
             const char *name = XtName(button);
             double floorAt = nowMs();
+            int floorBefore = xErrors;
             XFontStruct *fs = XLoadQueryFont(dpy, name);
             long lastCode = -1;
             if (fs) {
@@ -741,7 +742,6 @@ void everyFont(const Options &o)
                 codes += grid.codeCount();
                 XFreeFont(dpy, fs);
             }
-            int floorBefore = xErrors;
             XSync(dpy, False);
             floorTimes.push_back(nowMs() - floorAt);
             floorErrors += xErrors - floorBefore;
