@@ -802,6 +802,12 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     /* Exclusive tab groups go in the order they are set: the grid, goto, Copy, Close. */
     for (Widget group : {w->area, w->gotoField, copy, close})
         XtVaSetValues(group, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
+    /*
+     * The grid has the focus when the window first gets it.  Moving it there
+     * with XmProcessTraversal as the window opens would cost three round
+     * trips (libXm asks the server whether the grid is viewable).
+     */
+    XtVaSetValues(form, XmNinitialFocus, w->area, nullptr);
     XtManageChild(w->area);
     XtManageChild(w->vscroll);
     XtManageChild(w->hscroll);
@@ -841,7 +847,6 @@ Widget showGlyphWindow(Widget w, SharedFont *shared)
     }
     GlyphWindow *window = createGlyphWindow(applicationShellOf(w), shared);
     XtPopup(window->shell, XtGrabNone);
-    XmProcessTraversal(window->area, XmTRAVERSE_CURRENT);
     return window->shell;
 }
 
