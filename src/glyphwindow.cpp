@@ -212,8 +212,10 @@ static void ensureBuffer(GlyphWindow *w)
     if (w->buffer != None && width == w->bufferWidth && height == w->bufferHeight)
         return;
     Display *display = XtDisplay(w->area);
-    if (w->buffer != None)
+    if (w->buffer != None) {
+        releaseDrawingContext(display, w->buffer);
         XFreePixmap(display, w->buffer);
+    }
     int depth = DefaultDepthOfScreen(XtScreen(w->area));
     XtVaGetValues(w->area, XmNdepth, &depth, nullptr);
     w->buffer = XCreatePixmap(display, RootWindowOfScreen(XtScreen(w->area)),
@@ -594,8 +596,10 @@ static void destroyGlyphWindow(Widget, XtPointer client, XtPointer)
     for (GC gc : {w->glyphGC, w->lineGC, w->holeGC, w->labelGC})
         if (gc)
             XFreeGC(display, gc);
-    if (w->buffer != None)
+    if (w->buffer != None) {
+        releaseDrawingContext(display, w->buffer);
         XFreePixmap(display, w->buffer);
+    }
     if (w->holeStipple != None)
         XFreePixmap(display, w->holeStipple);
     if (w->shared->glyphWindow == w->shell)
@@ -828,6 +832,7 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     XtAddCallback(w->area, XmNexposeCallback, exposeCallback, w);
     XtAddCallback(w->area, XmNresizeCallback, resizeCallback, w);
     XtAddCallback(w->shell, XtNdestroyCallback, destroyGlyphWindow, w);
+    releaseWithWindow(w->shell);
 
     w->selected = firstGlyph(w);
     setInfo(w, glyphInfo(font, w->grid, w->map, w->selected));

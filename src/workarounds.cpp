@@ -580,6 +580,37 @@ static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
         _XmXftDrawDestroy(display, window, draw);
 }
 
+void releaseDrawingContext(Display *display, Drawable drawable)
+{
+    if (!_XmXftDrawCreate || !_XmXftDrawDestroy || drawable == None)
+        return;
+    if (void *draw = _XmXftDrawCreate(display, drawable))
+        _XmXftDrawDestroy(display, drawable, draw);
+}
+
+static void releaseTreeDrawingContexts(Widget w)
+{
+    if (!XtIsWidget(w))
+        return;
+    if (XtIsRealized(w))
+        releaseDrawingContext(XtDisplay(w), XtWindow(w));
+    if (XtIsComposite(w)) {
+        auto composite = reinterpret_cast<CompositeWidget>(w);
+        for (Cardinal i = 0; i < composite->composite.num_children; i++)
+            releaseTreeDrawingContexts(composite->composite.children[i]);
+    }
+}
+
+static void dropXftDrawsOfTree(Widget w, XtPointer, XtPointer)
+{
+    releaseTreeDrawingContexts(w);
+}
+
+void releaseWithWindow(Widget shell)
+{
+    XtAddCallback(shell, XtNdestroyCallback, dropXftDrawsOfTree, nullptr);
+}
+
 void releaseWithBox(Widget box)
 {
     XtAddCallback(box, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);

@@ -67,6 +67,10 @@ void fitButtonsInPlace(Widget rowColumn);
 
 /* For a dialog's message box: what the library keeps for its window goes when the box does. */
 void releaseWithBox(Widget box);
+/* The same for every window of a shell's tree, when the shell goes. */
+void releaseWithWindow(Widget shell);
+/* The same for a drawable the program drew compound strings into (a pixmap), before it is freed. */
+void releaseDrawingContext(Display *display, Drawable drawable);
 
 /*
  * A push button `name` in the dialog's message box `box` whose activation
