@@ -1,11 +1,13 @@
 #include "benchutil.h"
 
 #include <poll.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 
 namespace bench {
@@ -110,6 +112,32 @@ Window Observer::waitFor(int type, Window window, double timeoutMs)
         if (p.revents & POLLIN)
             XEventsQueued(dpy_, QueuedAfterReading);
     }
+}
+
+std::string machineFontPath()
+{
+    const char *root = "/usr/share/fonts/X11/";
+    std::string path;
+    for (const char *dir : {"misc", "100dpi/:unscaled", "75dpi/:unscaled", "Type1", "100dpi", "75dpi"}) {
+        std::string plain = std::string(root) + dir;
+        plain = plain.substr(0, plain.find('/', strlen(root)));
+        struct stat st;
+        if (stat((plain + "/fonts.dir").c_str(), &st) == 0)
+            path += std::string(root) + dir + ",";
+    }
+    return path + "built-ins";
+}
+
+int xErrors = 0;
+std::string firstXError;
+
+int countXError(Display *display, XErrorEvent *e)
+{
+    char text[200];
+    XGetErrorText(display, e->error_code, text, sizeof text);
+    if (!xErrors++)
+        firstXError = std::string(text) + " (request " + std::to_string(e->request_code) + ")";
+    return 0;
 }
 
 }  // namespace bench

@@ -48,6 +48,17 @@ private:
     Display *dpy_;
 };
 
+// Debian's default X font path, of its directories that exist on this
+// machine: misc, 100dpi and 75dpi unscaled, Type1, 100dpi and 75dpi scaled,
+// then the server's built-ins.
+std::string machineFontPath();
+
+// An X error handler that counts the errors (xErrors) and keeps the first
+// one's text and request (firstXError).
+extern int xErrors;
+extern std::string firstXError;
+int countXError(Display *display, XErrorEvent *e);
+
 }  // namespace bench
 
 #endif

@@ -663,31 +663,10 @@ void fromOutside(const Options &o, const std::string &serverDisplay, const char 
 // ---------------------------------------------------------------------------
 // Every font of the set.
 
-std::string machineFontPath()
-{
-    const char *root = "/usr/share/fonts/X11/";
-    std::string path;
-    for (const char *dir : {"misc", "100dpi/:unscaled", "75dpi/:unscaled", "Type1", "100dpi", "75dpi"}) {
-        std::string plain = std::string(root) + dir;
-        plain = plain.substr(0, plain.find('/', strlen(root)));
-        struct stat st;
-        if (stat((plain + "/fonts.dir").c_str(), &st) == 0)
-            path += std::string(root) + dir + ",";
-    }
-    return path + "built-ins";
-}
-
-int xErrors = 0;
-std::string firstXError;
-
-int countXError(Display *display, XErrorEvent *e)
-{
-    char text[200];
-    XGetErrorText(display, e->error_code, text, sizeof text);
-    if (!xErrors++)
-        firstXError = std::string(text) + " (request " + std::to_string(e->request_code) + ")";
-    return 0;
-}
+using bench::countXError;
+using bench::firstXError;
+using bench::machineFontPath;
+using bench::xErrors;
 
 long rssKilobytes()
 {

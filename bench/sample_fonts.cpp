@@ -17,6 +17,7 @@
 // C.UTF-8, as a user's), --limit arms at most N fonts, --show lists the
 // first N failures (default 20), --each prints a line per font: its group,
 // its lines, and whether the first is in the dialog's font.
+#include "benchutil.h"
 #include "harness.h"
 #include "kestrin.h"
 #include "listfill.h"
@@ -53,32 +54,10 @@ double msSince(Clock::time_point start)
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-// Debian's default font path, of the directories that exist here.
-std::string machineFontPath()
-{
-    const char *root = "/usr/share/fonts/X11/";
-    std::string path;
-    for (const char *dir : {"misc", "100dpi/:unscaled", "75dpi/:unscaled", "Type1", "100dpi", "75dpi"}) {
-        std::string plain = std::string(root) + dir;
-        plain = plain.substr(0, plain.find('/', strlen(root)));
-        struct stat st;
-        if (stat((plain + "/fonts.dir").c_str(), &st) == 0)
-            path += std::string(root) + dir + ",";
-    }
-    return path + "built-ins";
-}
-
-int xErrors = 0;
-std::string firstXError;
-
-int countXError(Display *display, XErrorEvent *e)
-{
-    char text[200];
-    XGetErrorText(display, e->error_code, text, sizeof text);
-    if (!xErrors++)
-        firstXError = std::string(text) + " (request " + std::to_string(e->request_code) + ")";
-    return 0;
-}
+using bench::countXError;
+using bench::firstXError;
+using bench::machineFontPath;
+using bench::xErrors;
 
 // Runs the toolkit until `done` holds or `timeout` passes.
 template <typename Done>

@@ -487,18 +487,7 @@ static void gotoActivateCallback(Widget field, XtPointer client, XtPointer)
 static void pastedIntoGoto(Widget field, GlyphWindow *w, const std::string &pasted)
 {
     std::string latin1;
-    bool inLatin1 = true;
-    for (size_t i = 0; i < pasted.size() && inLatin1; i++) {
-        auto c = static_cast<unsigned char>(pasted[i]);
-        if (c < 0x80) {
-            latin1 += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < pasted.size()) {
-            latin1 += static_cast<char>(((c & 0x1F) << 6) | (pasted[i + 1] & 0x3F));
-            i++;
-        } else {
-            inLatin1 = false;
-        }
-    }
+    bool inLatin1 = latin1FromUtf8(pasted, &latin1);
     if (inLatin1) {
         XmTextPosition left = 0, right = 0;
         if (!XmTextFieldGetSelectionPosition(field, &left, &right))

@@ -55,8 +55,7 @@ std::string utf8FromLatin1(const std::string &latin1)
     return utf8;
 }
 
-/* The UTF-8 text in Latin-1; false when a character of it is beyond (or the text is not UTF-8). */
-static bool latin1FromUtf8(const std::string &utf8, std::string *latin1)
+bool latin1FromUtf8(const std::string &utf8, std::string *latin1)
 {
     latin1->clear();
     for (size_t i = 0; i < utf8.size(); i++) {

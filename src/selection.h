@@ -22,6 +22,9 @@ void offerSelection(Widget w, const std::string &utf8, Time time);
 /* The text of ISO Latin-1 bytes `latin1` in UTF-8 (a font name, a text field's value). */
 std::string utf8FromLatin1(const std::string &latin1);
 
+/* The UTF-8 text `utf8` in ISO Latin-1; false when a character of it is beyond (or it is not UTF-8). */
+bool latin1FromUtf8(const std::string &utf8, std::string *latin1);
+
 /* The time of the event behind a callback (`event` may be null): its own, else the last one processed. */
 Time callbackTime(Widget w, const XEvent *event);
 
