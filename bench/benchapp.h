@@ -4,7 +4,7 @@
 #ifndef KESTRIN_BENCHAPP_H
 #define KESTRIN_BENCHAPP_H
 
-#include "kestrin.h"
+#include "windows/application.h"
 
 #include <functional>
 #include <string>

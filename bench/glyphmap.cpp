@@ -7,7 +7,7 @@
 // bare loop over the same per_char table counting the entries that are not
 // all zero: what any coverage must at least do.  Medians in milliseconds.
 #include "benchutil.h"
-#include "glyphmap.h"
+#include "fonts/glyphmap.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -31,10 +31,10 @@
 #include "benchapp.h"
 #include "benchutil.h"
 #include "drive.h"
-#include "glyphmap.h"
-#include "glyphwindow.h"
+#include "fonts/glyphmap.h"
+#include "windows/glyphwindow.h"
 #include "harness.h"
-#include "kestrin.h"
+#include "windows/application.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Xlib.h>

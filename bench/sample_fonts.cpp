@@ -19,7 +19,7 @@
 // its lines, and whether the first is in the dialog's font.
 #include "benchutil.h"
 #include "harness.h"
-#include "kestrin.h"
+#include "windows/application.h"
 #include "listfill.h"
 #include "xmtext.h"
 

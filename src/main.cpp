@@ -102,7 +102,7 @@
  * the list fills in the background while presses, keys and the filter are
  * answered at once.
  */
-#include "kestrin.h"
+#include "windows/application.h"
 
 int main(int argc, char **argv)
 {

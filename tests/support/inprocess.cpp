@@ -2,7 +2,7 @@
 
 #include "inprocess.h"
 
-#include "fontlist.h"
+#include "windows/fontlist.h"
 #include "listfill.h"
 
 #include <X11/IntrinsicP.h>

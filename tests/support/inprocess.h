@@ -3,7 +3,7 @@
 #define KESTRIN_TEST_INPROCESS_H
 
 #include "harness.h"
-#include "kestrin.h"
+#include "windows/application.h"
 
 #include <string>
 #include <vector>

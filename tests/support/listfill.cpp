@@ -1,6 +1,6 @@
 #include "listfill.h"
 
-#include "fontlist.h"
+#include "windows/fontlist.h"
 
 #include <chrono>
 

@@ -1,0 +1,100 @@
+/*
+ * fontlist.h - the font buttons in the main window's work area.
+ */
+#ifndef KESTRIN_FONTLIST_H
+#define KESTRIN_FONTLIST_H
+
+#include <X11/Intrinsic.h>
+
+#include "fonts/layout.h"
+
+#include <vector>
+
+/* The largest name count one ListFonts request can carry (a CARD16). */
+enum { maxListFontsCount = 65535 };
+
+/* How many names to ask one ListFonts request for, given maxFont. */
+int listFontsCount(int maxFont);
+
+/*
+ * Starts the list of the row-column `rowColumn` (in the main window
+ * `mainWindow`): one button per name of `names` (`count` of them, as
+ * XListFonts returned them for a request of `asked` names; the list frees
+ * them) that passes the length test, in the server's order.  The buttons
+ * are made once the shell is realized, from a work procedure (or in the
+ * steps of fontListStep, see stepFontListFill): the first
+ * screenful before the shell is mapped, the rest in short chunks while the
+ * program answers its user, the main window's message line counting them.
+ * When the list is complete that line says what the list does not show by
+ * itself, or goes.  Returns how many buttons the list will have.
+ */
+int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, int asked);
+
+/*
+ * For tests and benchmarks that need the fill to go at their own pace, not
+ * the clock's: called before a list starts, with `buttons` above 0, the list
+ * is made only by calls of fontListStep, and the clock plays no part in it.
+ * The first step makes the first screen and maps the shell; each later one
+ * makes `buttons` more (fewer when `inputEnds` and a press or a key is
+ * queued), their windows mapped before it returns; the last one also says
+ * what the complete list says and prepares the keyboard traversal.  Between
+ * steps nothing is made.  With 0 (the program's own way) the list fills from
+ * a work procedure by the clock.
+ */
+void stepFontListFill(int buttons, bool inputEnds);
+/* One step of a stepped list; true while the list is still being made after it. */
+bool fontListStep(Widget rowColumn);
+
+/* How many buttons the list of `rowColumn` has now, and will have when complete. */
+int fontButtonsMade(Widget rowColumn);
+int fontButtonsInList(Widget rowColumn);
+
+/*
+ * Whether the list of `rowColumn` is still being made: false once its last
+ * button is made and the message line says what it says of a complete list.
+ */
+bool fontListFilling(Widget rowColumn);
+
+/* Button `index` of the list in the server's order, or null while it is not made. */
+Widget fontButtonAt(Widget rowColumn, int index);
+
+/*
+ * Every button of the list by its index in the server's order, null while
+ * it is not made: the list's own record, as long as the row-column lasts
+ * (empty for a row-column without a list).
+ */
+const std::vector<Widget> &fontListButtons(Widget rowColumn);
+
+/*
+ * For a filter over the list: called with each run [from, to) of buttons
+ * just made (in the server's order, though the first screen's runs come
+ * out of turn), before they are managed.  It may move them and leave some
+ * unmanaged with hideFontButton; it returns true when it has placed the
+ * ones it shows itself, false when the list's own places stand.
+ */
+typedef bool (*FontButtonsMadeProc)(Widget rowColumn, int from, int to, XtPointer clientData);
+void setFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData);
+void hideFontButton(Widget rowColumn, int index);
+
+/*
+ * The grid the list places its buttons in, from its first place: inactive
+ * where the row-column lays them out itself (and until the first button is
+ * made).
+ */
+Grid fontListPlan(Widget rowColumn);
+
+/*
+ * The places of `count` buttons of the list, in this order, in the grid
+ * `plan` from its first place, as if they were the only ones; none when
+ * the plan is inactive (the row-column places them).
+ */
+std::vector<GridPlace> fontButtonPlaces(Grid plan, const Widget *buttons, int count);
+
+/*
+ * The main window's message line says `text` in place of what the list
+ * says (its count while it fills, then what the complete list does not
+ * show by itself, or nothing); null: what the list says again.
+ */
+void overrideListMessage(Widget rowColumn, const char *text);
+
+#endif

@@ -1,0 +1,322 @@
+/*
+ * fontsize.cpp - the pixel size of a scalable font's sample.
+ *
+ * An XLFD name whose pixel size and point size are 0 stands for a font the
+ * server makes at any size (a Type1 font, or bitmaps it scales); opened as
+ * listed it comes at a size of the server's choice.  With showFontName the
+ * sample dialog of such a name gets a row under the font's name.  A
+ * message box lays out one work area only, so the name field and the row
+ * share one:
+ *
+ *   name_area      XmRowColumn, the dialog's work area
+ *     fontname     XmTextField, the font's full name (fontname.cpp)
+ *     size_bar     XmRowColumn, horizontal
+ *       size_label XmLabelGadget "Pixels"
+ *       size       XmTextField, the pixel size of the sample, 6 to 256
+ *       size_up    XmArrowButton, one pixel more
+ *       size_down  XmArrowButton, one pixel less
+ *       size_note  XmLabelGadget, empty but for a size that did not load
+ *
+ * Up and Down in the field step by one pixel, and so does a click on an
+ * arrow; Return takes the number typed.  The field's own translations are
+ * overridden for these keys: a text field passes Return on to the dialog,
+ * which would take it for "Close", and moves the focus on Up and Down.  A
+ * typed size beyond 6..256 is taken as the nearest of the two; text that
+ * is not a number puts the size back and says what the field takes.
+ *
+ * A new size opens the listed name with that pixel size and the point size
+ * 0, which the server works out from the pixel size and the resolution
+ * (the name's own, or the server's for 0), through reloadFontSample
+ * (application.cpp): the sample and the font name show the new font, and
+ * the one before is freed.  A size the server cannot make (no font, or
+ * one of another size: an alias of a name of one size may look scalable)
+ * leaves the sample as it was and says "No font of N pixels"; the field
+ * keeps N, so that the next step goes on from it.
+ */
+#include "windows/fontsize.h"
+
+#include "windows/application.h"
+
+#include <Xm/ArrowB.h>
+#include <Xm/LabelG.h>
+#include <Xm/RowColumn.h>
+#include <Xm/TextF.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+static String literal(const char *text) { return const_cast<String>(text); }
+
+/* ---------------------------------------------------------------------------
+ * XLFD names.
+ */
+
+/* The fields of an XLFD name: "" before its leading '-', then the 14 fields. */
+enum { xlfdParts = 15, pixelSizeField = 7, pointSizeField = 8 };
+
+static bool xlfdFields(const char *name, std::vector<std::string> *fields)
+{
+    fields->clear();
+    if (!name || name[0] != '-')
+        return false;
+    const char *start = name;
+    for (const char *p = name;; p++) {
+        if (*p == '-' || *p == '\0') {
+            fields->emplace_back(start, p);
+            start = p + 1;
+        }
+        if (*p == '\0')
+            break;
+    }
+    return fields->size() == xlfdParts;
+}
+
+static std::string joinedFields(const std::vector<std::string> &fields)
+{
+    std::string name;
+    for (size_t i = 0; i < fields.size(); i++)
+        name += (i ? "-" : "") + fields[i];
+    return name;
+}
+
+bool isScalableName(const char *name)
+{
+    std::vector<std::string> fields;
+    return xlfdFields(name, &fields) && fields[pixelSizeField] == "0" &&
+           fields[pointSizeField] == "0";
+}
+
+std::string nameWithPixelSize(const char *name, int pixels)
+{
+    std::vector<std::string> fields;
+    if (!xlfdFields(name, &fields))
+        return name ? name : "";
+    fields[pixelSizeField] = std::to_string(pixels);
+    fields[pointSizeField] = "0";
+    return joinedFields(fields);
+}
+
+/*
+ * A size as the field or a name has it: digits, with blanks around them
+ * allowed; -1 for anything else.  A number too long to count is as large as any.
+ */
+static long typedSize(const char *text)
+{
+    while (*text == ' ' || *text == '\t')
+        text++;
+    size_t digits = strspn(text, "0123456789");
+    const char *rest = text + digits;
+    while (*rest == ' ' || *rest == '\t')
+        rest++;
+    if (!digits || *rest)
+        return -1;
+    return digits > 9 ? 1000000000L : strtol(text, nullptr, 10);
+}
+
+int loadedPixelSize(Display *display, XFontStruct *font, const std::string &fullName)
+{
+    std::vector<std::string> fields;
+    if (xlfdFields(fullName.c_str(), &fields)) {
+        long pixels = typedSize(fields[pixelSizeField].c_str());
+        if (pixels > 0 && pixels <= 32767)
+            return static_cast<int>(pixels);
+    }
+    unsigned long value = 0;
+    /* PIXEL_SIZE is among the atoms interned at start-up: no round trip. */
+    if (XGetFontProperty(font, XInternAtom(display, "PIXEL_SIZE", False), &value) && value > 0 &&
+        value <= 32767)
+        return static_cast<int>(value);
+    return std::max(font->ascent + font->descent, 1);
+}
+
+/* ---------------------------------------------------------------------------
+ * The row.
+ */
+
+struct SizeRow {
+    std::string listedName;
+    int asked = 0;  /* what the field shows */
+    int shown = 0;  /* the pixel size of the sample's font */
+    Widget box = nullptr, field = nullptr, note = nullptr;
+};
+
+static SizeRow *rowOf(Widget field)
+{
+    XtPointer row = nullptr;
+    XtVaGetValues(field, XmNuserData, &row, nullptr);
+    return static_cast<SizeRow *>(row);
+}
+
+static void setNote(SizeRow *row, const char *text)
+{
+    XmString label = XmStringCreateLocalized(literal(text));
+    XtVaSetValues(row->note, XmNlabelString, label, nullptr);
+    XmStringFree(label);
+}
+
+static void setField(SizeRow *row, int pixels)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%d", pixels);
+    XmTextFieldSetString(row->field, text);
+    XmTextFieldSetInsertionPosition(row->field, static_cast<XmTextPosition>(strlen(text)));
+}
+
+/* Shows the sample at `pixels`; false when the server cannot make that size. */
+static bool askSize(SizeRow *row, int pixels)
+{
+    row->asked = pixels;
+    setField(row, pixels);
+    if (pixels == row->shown) {
+        setNote(row, "");
+        return true;
+    }
+    std::string name = nameWithPixelSize(row->listedName.c_str(), pixels);
+    if (reloadFontSample(row->box, name.c_str(), pixels)) {
+        row->shown = pixels;
+        setNote(row, "");
+        return true;
+    }
+    char note[64];
+    snprintf(note, sizeof note, "No font of %d pixels", pixels);
+    setNote(row, note);
+    return false;
+}
+
+static int clampedSize(long pixels)
+{
+    return static_cast<int>(std::clamp<long>(pixels, smallestPixelSize, largestPixelSize));
+}
+
+static void stepSize(SizeRow *row, int by)
+{
+    askSize(row, clampedSize(row->asked + by));
+}
+
+/* Return in the field: the number typed, taken as the nearest size of 6..256. */
+static void takeTypedSize(SizeRow *row)
+{
+    char *text = XmTextFieldGetString(row->field);
+    long pixels = typedSize(text);
+    XtFree(text);
+    if (pixels < 0) {
+        setField(row, row->asked);
+        setNote(row, "Type a size of 6 to 256 pixels");
+        return;
+    }
+    int clamped = clampedSize(pixels);
+    if (askSize(row, clamped) && clamped != pixels)
+        setNote(row, "Sizes go from 6 to 256 pixels");
+}
+
+static void sizeStepAction(Widget field, XEvent *, String *params, Cardinal *count)
+{
+    if (SizeRow *row = rowOf(field))
+        stepSize(row, *count && strcmp(params[0], "-1") == 0 ? -1 : 1);
+}
+
+static void sizeTakeAction(Widget field, XEvent *, String *, Cardinal *)
+{
+    if (SizeRow *row = rowOf(field))
+        takeTypedSize(row);
+}
+
+static XtActionsRec sizeActions[] = {
+    {literal("kestrin-size-step"), sizeStepAction},
+    {literal("kestrin-size-take"), sizeTakeAction},
+};
+
+static const char sizeTranslations[] =
+    ":<Key>osfUp: kestrin-size-step(1)\n"
+    ":<Key>osfDown: kestrin-size-step(-1)\n"
+    ":<Key>osfActivate: kestrin-size-take()\n"
+    "<Key>Return: kestrin-size-take()\n"
+    "<Key>KP_Enter: kestrin-size-take()";
+
+static void addSizeActions(XtAppContext app)
+{
+    static std::vector<XtAppContext> added;
+    if (std::find(added.begin(), added.end(), app) != added.end())
+        return;
+    XtAppAddActions(app, sizeActions, XtNumber(sizeActions));
+    added.push_back(app);
+}
+
+static void arrowActivateCallback(Widget arrow, XtPointer field, XtPointer)
+{
+    unsigned char direction = XmARROW_UP;
+    XtVaGetValues(arrow, XmNarrowDirection, &direction, nullptr);
+    if (SizeRow *row = rowOf(static_cast<Widget>(field)))
+        stepSize(row, direction == XmARROW_DOWN ? -1 : 1);
+}
+
+static void freeRowCallback(Widget, XtPointer row, XtPointer)
+{
+    delete static_cast<SizeRow *>(row);
+}
+
+static Widget createArrow(Widget parent, const char *name, unsigned char direction, Widget field)
+{
+    Arg args[2];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNarrowDirection, direction); n++;
+    XtSetArg(args[n], XmNtraversalOn, False); n++;
+    Widget arrow = XmCreateArrowButton(parent, literal(name), args, n);
+    XtManageChild(arrow);
+    XtAddCallback(arrow, XmNactivateCallback, arrowActivateCallback, field);
+    return arrow;
+}
+
+Widget createNameArea(Widget box)
+{
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNorientation, XmVERTICAL); n++;
+    XtSetArg(args[n], XmNmarginWidth, 0); n++;
+    XtSetArg(args[n], XmNmarginHeight, 0); n++;
+    Widget area = XmCreateRowColumn(box, literal("name_area"), args, n);
+    XtManageChild(area);
+    return area;
+}
+
+void addFontSize(Widget area, Widget box, const char *listedName, int pixels)
+{
+    addSizeActions(XtWidgetToApplicationContext(box));
+    auto *row = new SizeRow;
+    row->listedName = listedName;
+    row->asked = row->shown = pixels;
+    row->box = box;
+
+    Arg args[4];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNorientation, XmHORIZONTAL); n++;
+    XtSetArg(args[n], XmNpacking, XmPACK_TIGHT); n++;
+    XtSetArg(args[n], XmNentryVerticalAlignment, XmALIGNMENT_CENTER); n++;
+    Widget bar = XmCreateRowColumn(area, literal("size_bar"), args, n);
+    XtAddCallback(bar, XtNdestroyCallback, freeRowCallback, row);
+
+    XmString pixelsLabel = XmStringCreateLocalized(literal("Pixels"));
+    n = 0;
+    XtSetArg(args[n], XmNlabelString, pixelsLabel); n++;
+    XtManageChild(XmCreateLabelGadget(bar, literal("size_label"), args, n));
+    XmStringFree(pixelsLabel);
+
+    n = 0;
+    XtSetArg(args[n], XmNcolumns, 3); n++;
+    XtSetArg(args[n], XmNuserData, row); n++;
+    row->field = XmCreateTextField(bar, literal("size"), args, n);
+    XtManageChild(row->field);
+    XtOverrideTranslations(row->field, XtParseTranslationTable(sizeTranslations));
+    setField(row, pixels);
+
+    createArrow(bar, "size_up", XmARROW_UP, row->field);
+    createArrow(bar, "size_down", XmARROW_DOWN, row->field);
+
+    row->note = XmCreateLabelGadget(bar, literal("size_note"), nullptr, 0);
+    XtManageChild(row->note);
+    setNote(row, "");
+    XtManageChild(bar);
+}

@@ -1,0 +1,53 @@
+/*
+ * glyphwindow.h - every glyph of a font in a window of its own, opened from
+ * a sample dialog's "Characters" (glyphwindow.cpp), and the font that the
+ * dialog and that window share.
+ */
+#ifndef KESTRIN_GLYPHWINDOW_H
+#define KESTRIN_GLYPHWINDOW_H
+
+#include "fonts/fontatoms.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+
+#include <string>
+
+/*
+ * A loaded font, held by the sample dialog that loaded it and by its glyph
+ * window while that is open: freed when the last of them lets it go, in
+ * either order.
+ */
+struct SharedFont {
+    Display *display = nullptr;
+    XFontStruct *font = nullptr;
+    FontAtomNames atoms;       /* its registry, encoding and FONT names */
+    std::string name;          /* the name the dialog is titled with */
+    int holders = 1;
+    Widget glyphWindow = nullptr; /* its open glyph window's shell, or null */
+};
+
+/* A font just loaded, held once (by its dialog). */
+SharedFont *shareFont(Display *display, XFontStruct *font, const FontAtomNames &atoms,
+                      const char *name);
+void releaseFont(SharedFont *shared);
+
+/*
+ * Opens the glyph window of `shared`, a top-level shell "glyphs" under the
+ * application shell above `w`, titled with the font's name; where the font
+ * has one open, raises it.  The window holds the font until it is closed.
+ * Returns its shell.
+ */
+Widget showGlyphWindow(Widget w, SharedFont *shared);
+
+/*
+ * Where the cell of `code` is in the glyph window's drawing area
+ * "glyph_grid" `grid`, scrolled to it first if it is out of view; false
+ * when `code` is not in the font.
+ */
+bool glyphCellArea(Widget grid, unsigned code, XRectangle *cell);
+
+/* The code selected in the window of `grid`. */
+unsigned selectedGlyph(Widget grid);
+
+#endif

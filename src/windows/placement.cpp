@@ -1,0 +1,279 @@
+/*
+ * placement.cpp - sample dialogs that do not hide each other (placement.h).
+ *
+ * The sample dialogs are all made under the list's clip window, so its
+ * pop-up shells are the dialogs to keep clear of.  Each records, while it
+ * is open, the spot it asked for: a window manager puts every frame at the
+ * spot asked for in the same way, so two dialogs that ask for the same spot
+ * land on the same spot, with or without one.  The dialog shell's popup
+ * callback runs once the widget set has chosen the dialog's position
+ * (after the message box's map callback) and before the shell is mapped; a
+ * dialog that would land on an open one is moved there.
+ *
+ * The step is the height of the open dialog's frame, which a press does not
+ * ask the server for: each dialog keeps what it knows of its own frame from
+ * the events it gets.  One that was never reparented has none; one that a
+ * window manager reparented looks its frame up once it is mapped (and
+ * again after another ReparentNotify, or when its _NET_FRAME_EXTENTS
+ * change), outside any press.  Only a press that comes between a dialog's
+ * reparenting and its map asks then.  The shells also take their geometry
+ * without waiting for the window manager's answer (useAsyncGeometry): the
+ * spot they ask for is the one they are given, with or without one.
+ */
+#include "windows/placement.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <Xm/DialogS.h>
+#include <Xm/XmP.h> /* XtX, XtY, XtWidth, XtHeight, XtBorderWidth */
+
+#include <cstdint>
+
+/* The step where no window manager decorates the dialogs. */
+enum { undecoratedStep = 24 };
+
+Spot spotApart(Spot wanted, int width, int height, FrameExtents frame, int screenWidth,
+               int screenHeight, int step, const std::vector<Spot> &taken)
+{
+    auto isTaken = [&taken](Spot s) {
+        for (const Spot &t : taken)
+            if (t == s)
+                return true;
+        return false;
+    };
+    if (!isTaken(wanted) || step <= 0)
+        return wanted;
+    int maxX = screenWidth - (frame.left + width + frame.right);
+    int maxY = screenHeight - (frame.top + height + frame.bottom);
+    if (maxX < 0)
+        maxX = 0;
+    if (maxY < 0)
+        maxY = 0;
+    Spot spot = wanted;
+    /* Each taken spot can turn one candidate away, and the steps may go round. */
+    size_t tries = 4 * (taken.size() + 1);
+    for (size_t k = 0; k < tries; k++) {
+        spot.x = spot.x + step > maxX ? 0 : spot.x + step;
+        spot.y = spot.y + step > maxY ? 0 : spot.y + step;
+        if (!isTaken(spot))
+            break;
+    }
+    return spot;
+}
+
+/* ---------------------------------------------------------------------------
+ * The open dialogs' spots.
+ */
+
+static XContext spotContext;
+
+static XPointer packSpot(Spot s)
+{
+    uintptr_t packed = static_cast<uint16_t>(s.x) | static_cast<uintptr_t>(static_cast<uint16_t>(s.y))
+                                                         << 16;
+    return reinterpret_cast<XPointer>(packed);
+}
+
+static Spot unpackSpot(XPointer data)
+{
+    auto packed = reinterpret_cast<uintptr_t>(data);
+    return {static_cast<int16_t>(packed & 0xffff), static_cast<int16_t>((packed >> 16) & 0xffff)};
+}
+
+static bool recordedSpot(Widget shell, Spot *spot)
+{
+    XPointer data = nullptr;
+    if (XFindContext(XtDisplay(shell), reinterpret_cast<XID>(shell), spotContext, &data) != 0)
+        return false;
+    *spot = unpackSpot(data);
+    return true;
+}
+
+static void forgetSpot(Widget shell)
+{
+    XDeleteContext(XtDisplay(shell), reinterpret_cast<XID>(shell), spotContext);
+}
+
+/*
+ * The frame around the open dialog `window`: the window manager's
+ * _NET_FRAME_EXTENTS where it sets them, else the place of the window in
+ * the top-level window that holds it (the frame it was reparented into);
+ * all 0 when the window is a top-level window itself.
+ */
+static FrameExtents frameOf(Display *display, Window window)
+{
+    FrameExtents frame{0, 0, 0, 0};
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0,
+                           4, False, XA_CARDINAL, &type, &format, &count, &after,
+                           &data) == Success &&
+        data) {
+        if (type == XA_CARDINAL && format == 32 && count == 4) {
+            auto *extents = reinterpret_cast<long *>(data);
+            frame = {static_cast<int>(extents[0]), static_cast<int>(extents[1]),
+                     static_cast<int>(extents[2]), static_cast<int>(extents[3])};
+        }
+        XFree(data);
+        if (frame.top > 0)
+            return frame;
+    }
+    Window top = window, root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    for (;;) {
+        if (!XQueryTree(display, top, &root, &parent, &children, &n))
+            return frame;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            break;
+        top = parent;
+    }
+    if (top == window)
+        return frame;
+    int x = 0, y = 0;
+    Window child = None;
+    XWindowAttributes client, outer;
+    if (!XTranslateCoordinates(display, window, top, 0, 0, &x, &y, &child) ||
+        !XGetWindowAttributes(display, window, &client) ||
+        !XGetWindowAttributes(display, top, &outer))
+        return frame;
+    frame.left = x;
+    frame.top = y;
+    frame.right = outer.width - x - client.width - 2 * client.border_width;
+    frame.bottom = outer.height - y - client.height - 2 * client.border_width;
+    if (frame.right < 0)
+        frame.right = 0;
+    if (frame.bottom < 0)
+        frame.bottom = 0;
+    return frame;
+}
+
+/* ---------------------------------------------------------------------------
+ * What each dialog knows of its frame, kept up from its own events.
+ */
+
+struct FrameRecord {
+    bool mapped = false;
+    bool known = true; /* false: reparented, and not looked up since */
+    FrameExtents frame{0, 0, 0, 0};
+};
+
+static XContext frameContext;
+
+static FrameRecord *frameRecordOf(Widget shell)
+{
+    XPointer data = nullptr;
+    if (XFindContext(XtDisplay(shell), reinterpret_cast<XID>(shell), frameContext, &data) != 0)
+        return nullptr;
+    return reinterpret_cast<FrameRecord *>(data);
+}
+
+static void lookUpFrame(Widget shell, FrameRecord *record)
+{
+    record->frame = frameOf(XtDisplay(shell), XtWindow(shell));
+    record->known = true;
+}
+
+static void followFrameHandler(Widget shell, XtPointer, XEvent *event, Boolean *)
+{
+    FrameRecord *record = frameRecordOf(shell);
+    if (!record || !XtIsRealized(shell) || event->xany.window != XtWindow(shell))
+        return;
+    switch (event->type) {
+    case ReparentNotify:
+        if (event->xreparent.parent == RootWindowOfScreen(XtScreen(shell))) {
+            record->frame = {0, 0, 0, 0};
+            record->known = true;
+        } else {
+            record->known = false;
+        }
+        break;
+    case PropertyNotify:
+        if (event->xproperty.atom == XInternAtom(XtDisplay(shell), "_NET_FRAME_EXTENTS", False))
+            record->known = false;
+        break;
+    case MapNotify:
+        record->mapped = true;
+        break;
+    case UnmapNotify:
+        record->mapped = false;
+        break;
+    default:
+        return;
+    }
+    if (record->mapped && !record->known)
+        lookUpFrame(shell, record);
+}
+
+/* The frame of the open dialog `shell`, from what it knows; asked only if it could not know yet. */
+static FrameExtents knownFrame(Widget shell)
+{
+    FrameRecord *record = frameRecordOf(shell);
+    if (!record)
+        return frameOf(XtDisplay(shell), XtWindow(shell));
+    if (!record->known)
+        lookUpFrame(shell, record);
+    return record->frame;
+}
+
+static void placeApartCallback(Widget shell, XtPointer, XtPointer)
+{
+    Widget parent = XtParent(shell);
+    Spot wanted{XtX(shell), XtY(shell)};
+    std::vector<Spot> taken;
+    Widget under = nullptr;
+    for (Cardinal i = 0; i < parent->core.num_popups; i++) {
+        Widget other = parent->core.popup_list[i];
+        Spot spot;
+        if (other == shell || !XmIsDialogShell(other) || !recordedSpot(other, &spot))
+            continue;
+        taken.push_back(spot);
+        if (spot == wanted && XtIsRealized(other))
+            under = other;
+    }
+    Spot spot = wanted;
+    if (under) {
+        FrameExtents frame = knownFrame(under);
+        int step = frame.top > 0 ? frame.top : undecoratedStep;
+        int border = XtBorderWidth(shell);
+        Screen *screen = XtScreen(shell);
+        spot = spotApart(wanted, XtWidth(shell) + 2 * border, XtHeight(shell) + 2 * border, frame,
+                         WidthOfScreen(screen), HeightOfScreen(screen), step, taken);
+        if (!(spot == wanted))
+            XtVaSetValues(shell, XmNx, static_cast<Position>(spot.x), XmNy,
+                          static_cast<Position>(spot.y), nullptr);
+    }
+    XSaveContext(XtDisplay(shell), reinterpret_cast<XID>(shell), spotContext, packSpot(spot));
+}
+
+static void unmapCallback(Widget box, XtPointer, XtPointer)
+{
+    forgetSpot(XtParent(box));
+}
+
+static void destroyCallback(Widget shell, XtPointer, XtPointer)
+{
+    forgetSpot(shell);
+    delete frameRecordOf(shell);
+    XDeleteContext(XtDisplay(shell), reinterpret_cast<XID>(shell), frameContext);
+}
+
+void keepApartFromOpenDialogs(Widget box)
+{
+    if (!spotContext)
+        spotContext = XUniqueContext();
+    if (!frameContext)
+        frameContext = XUniqueContext();
+    Widget shell = XtParent(box);
+    XSaveContext(XtDisplay(shell), reinterpret_cast<XID>(shell), frameContext,
+                 reinterpret_cast<XPointer>(new FrameRecord));
+    XtAddEventHandler(shell, StructureNotifyMask | PropertyChangeMask, False, followFrameHandler,
+                      nullptr);
+    XtVaSetValues(shell, XmNuseAsyncGeometry, True, nullptr);
+    XtAddCallback(shell, XtNpopupCallback, placeApartCallback, nullptr);
+    XtAddCallback(box, XmNunmapCallback, unmapCallback, nullptr);
+    XtAddCallback(XtParent(box), XtNdestroyCallback, destroyCallback, nullptr);
+}

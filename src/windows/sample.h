@@ -1,0 +1,49 @@
+/*
+ * sample.h - the message of a font's sample dialog: what kind of font was
+ * loaded, the characters of it that the sample shows, and the compound
+ * string and render table that draw them (sample.cpp).
+ */
+#ifndef KESTRIN_SAMPLE_H
+#define KESTRIN_SAMPLE_H
+
+#include "fonts/fontatoms.h"
+
+#include <X11/Intrinsic.h>
+#include <X11/Xlib.h>
+#include <Xm/Xm.h>
+
+#include <cstddef>
+
+/* The tag of the rendition that draws in the loaded font (but for 8-bit Latin fonts). */
+extern const char sampleRenditionTag[];
+
+/* The most characters that a sampleText, sampleText16 or sampleTextUCS value may hold. */
+enum { sampleTextLimit = 256 };
+
+/*
+ * Checks the sample text resources in appData once they are read: a value
+ * that cannot be used gets a toolkit warning naming the resource and is
+ * dropped, so that the built-in sample line is shown instead.
+ */
+void checkSampleTexts(XtAppContext app);
+
+/* The message label's text and the render table it is drawn with; both the caller's to free. */
+struct SampleMessage {
+    XmString text = nullptr;
+    XmRenderTable renderTable = nullptr;
+};
+
+/*
+ * The message for the loaded `font`, listed as `name`, to be shown in the
+ * dialog's message label `label`, whose render table as it is gives the
+ * dialog's default font; `atoms` are the names of its properties' atoms
+ * (fontatoms.h).  An 8-bit Latin message is formatted into `buffer` (of
+ * `size` bytes) and made from it.
+ */
+SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
+                            const char *name, char *buffer, size_t size);
+
+/* The core font a rendition draws with, loaded; null for a font set, Xft, or none yet. */
+XFontStruct *renditionCoreFont(XmRendition rendition);
+
+#endif

@@ -1,0 +1,204 @@
+// The fields of XLFD names and their counts (src/fontfields.h), on plain
+// text: no X server, no toolkit.
+#include <gtest/gtest.h>
+
+#include "fonts/fontfields.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> fieldsOf(const char *name)
+{
+    FieldSpan spans[fontFieldCount];
+    std::vector<std::string> fields;
+    if (splitFontName(name, strlen(name), spans))
+        for (const FieldSpan &s : spans)
+            fields.emplace_back(name + s.at, s.length);
+    return fields;
+}
+
+FontFieldIndex indexOf(const std::vector<const char *> &names)
+{
+    FontFieldIndex index(names.size());
+    for (size_t i = 0; i < names.size(); i++)
+        index.set(i, names[i]);
+    return index;
+}
+
+// The labels of a field's values in the order its box lists them.
+std::vector<std::string> labels(const FontFieldIndex &index, int field)
+{
+    std::vector<std::string> result;
+    for (int v : index.sortedValues(field))
+        result.push_back(index.label(field, v));
+    return result;
+}
+
+// The value of `field` labelled `label`.
+int valueOf(const FontFieldIndex &index, int field, const std::string &label)
+{
+    for (size_t v = 0; v < index.valueCount(field); v++)
+        if (index.label(field, static_cast<int>(v)) == label)
+            return static_cast<int>(v);
+    ADD_FAILURE() << "no value " << label << " in " << fontFieldNames[field];
+    return anyValue;
+}
+
+}  // namespace
+
+TEST(FontFieldSplit, TakesTheEightFieldsOfA14FieldNameAndNothingOfOtherNames)
+{
+    using Fields = std::vector<std::string>;
+    struct Case {
+        const char *name;
+        Fields fields;  // empty: not an XLFD name
+    } cases[] = {
+        {"-Adobe-Helvetica-Bold-R-Normal--14-140-75-75-P-82-ISO8859-1",
+         {"Adobe", "Helvetica", "Bold", "R", "Normal", "14", "P", "ISO8859-1"}},
+        {"-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso10646-1",
+         {"misc", "fixed", "medium", "r", "semicondensed", "13", "c", "iso10646-1"}},
+        {"-urw-nimbus sans l-regular-r-normal--0-0-0-0-p-0-iso8859-1",
+         {"urw", "nimbus sans l", "regular", "r", "normal", "0", "p", "iso8859-1"}},
+        {"--fixed-----13-120-75-75-c-70-iso8859-1", {"", "fixed", "", "", "", "13", "c", "iso8859-1"}},
+        {"--------------", {"", "", "", "", "", "", "", "-"}},
+        {"fixed", {}},
+        {"6x13", {}},
+        {"", {}},
+        {"-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859", {}},         // 13 fields
+        {"-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1-x", {}},     // 15 fields
+        {"misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1-", {}},       // no leading dash
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fieldsOf(c.name), c.fields) << c.name;
+}
+
+TEST(FontFieldIndex, ValuesCompareWithoutCaseAndKeepTheFirstSpelling)
+{
+    FontFieldIndex index = indexOf({
+        "-Adobe-Helvetica-Bold-R-Normal--14-140-75-75-P-82-ISO8859-1",
+        "-adobe-helvetica-bold-r-normal--12-120-75-75-p-70-iso8859-1",
+        "-ADOBE-Times-medium-r-normal--12-120-75-75-p-64-iso8859-1",
+    });
+    EXPECT_EQ(index.valueCount(fieldFoundry), 1u);
+    EXPECT_EQ(index.label(fieldFoundry, 0), "Adobe");
+    EXPECT_EQ(index.value(1, fieldFamily), index.value(0, fieldFamily));
+    EXPECT_EQ(labels(index, fieldCharset), (std::vector<std::string>{"ISO8859-1"}));
+    EXPECT_EQ(labels(index, fieldFamily), (std::vector<std::string>{"Helvetica", "Times"}));
+}
+
+TEST(FontFieldIndex, SortsWordsWithoutCaseAndSizesByNumberWithTheEmptyFirst)
+{
+    FontFieldIndex index = indexOf({
+        "-b-Zapf-medium-r-normal--12-0-0-0-p-0-iso8859-1",
+        "-a-apple-medium-r-normal--100-0-0-0-p-0-iso8859-1",
+        "--Mango-medium-r-normal--9-0-0-0-p-0-iso8859-1",
+        "-c-banana-medium-r-normal--0-0-0-0-p-0-iso8859-1",
+        "-c-banana-medium-r-normal--[12 0 0 12]-0-0-0-p-0-iso8859-1",
+        "-c-banana-medium-r-normal---0-0-0-p-0-iso8859-1",
+        "-c-banana-medium-r-normal--20-0-0-0-p-0-iso8859-1",
+    });
+    EXPECT_EQ(labels(index, fieldFamily), (std::vector<std::string>{"apple", "banana", "Mango", "Zapf"}));
+    EXPECT_EQ(labels(index, fieldFoundry), (std::vector<std::string>{"(none)", "a", "b", "c"}));
+    EXPECT_EQ(labels(index, fieldPixels),
+              (std::vector<std::string>{"(none)", "scalable", "9", "12", "20", "100", "[12 0 0 12]"}));
+}
+
+// Counts checked against the plain definition: the names that pass the
+// filter and every box, with the value chosen in place of the box's own.
+TEST(FontFieldCounts, EachValueCountsTheNamesLeftWereItChosenInstead)
+{
+    std::vector<const char *> names = {
+        "-adobe-helvetica-bold-r-normal--14-140-75-75-p-82-iso8859-1",
+        "-adobe-helvetica-medium-r-normal--14-140-75-75-p-77-iso8859-1",
+        "-adobe-helvetica-bold-r-normal--12-120-75-75-p-70-iso10646-1",
+        "-adobe-courier-bold-r-normal--14-140-75-75-m-90-iso8859-1",
+        "-misc-fixed-bold-r-normal--14-130-75-75-c-70-iso10646-1",
+        "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso10646-1",
+        "--fixed-----13-120-75-75-c-70-iso8859-1",
+        "fixed",
+        "6x13",
+    };
+    FontFieldIndex index = indexOf(names);
+    std::vector<char> all(names.size(), 1);
+    std::vector<char> filtered = all;
+    filtered[1] = 0;  // a filter text that drops one name
+
+    struct Choice {
+        int field;
+        const char *label;
+    };
+    std::vector<std::vector<Choice>> cases = {
+        {},
+        {{fieldWeight, "bold"}},
+        {{fieldWeight, "bold"}, {fieldPixels, "14"}},
+        {{fieldFamily, "helvetica"}, {fieldCharset, "iso10646-1"}},
+        {{fieldFoundry, "(none)"}},
+        {{fieldFamily, "courier"}, {fieldSpacing, "c"}},  // none left
+    };
+    for (const std::vector<char> &pass : {all, filtered}) {
+        for (const auto &chosen : cases) {
+            FieldChoices choices = noFieldChoices();
+            for (const Choice &c : chosen)
+                choices[c.field] = valueOf(index, c.field, c.label);
+            FieldCounts counts = index.count(pass, choices);
+            for (int f = 0; f < fontFieldCount; f++) {
+                ASSERT_EQ(counts[f].size(), index.valueCount(f));
+                for (size_t v = 0; v < index.valueCount(f); v++) {
+                    FieldChoices instead = choices;
+                    instead[f] = static_cast<int>(v);
+                    int expected = 0;
+                    for (size_t i = 0; i < names.size(); i++)
+                        expected += pass[i] && index.passes(i, instead);
+                    EXPECT_EQ(counts[f][v], expected)
+                        << fontFieldNames[f] << " = " << index.label(f, static_cast<int>(v))
+                        << " after " << chosen.size() << " choices";
+                }
+            }
+        }
+    }
+}
+
+TEST(FontFieldCounts, WithEveryBoxAtAnyArePlainCountsAndOtherNamesPassOnlyThen)
+{
+    FontFieldIndex index = indexOf({
+        "-misc-fixed-bold-r-normal--14-130-75-75-c-70-iso10646-1",
+        "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso10646-1",
+        "-adobe-times-medium-r-normal--13-120-75-75-p-70-iso8859-1",
+        "fixed",
+    });
+    FieldCounts counts = index.count(std::vector<char>(4, 1), noFieldChoices());
+    int misc = valueOf(index, fieldFoundry, "misc"), medium = valueOf(index, fieldWeight, "medium");
+    EXPECT_EQ(counts[fieldFoundry][misc], 2);
+    EXPECT_EQ(counts[fieldWeight][medium], 2);
+    EXPECT_EQ(counts[fieldPixels][valueOf(index, fieldPixels, "13")], 2);
+    EXPECT_TRUE(index.passes(3, noFieldChoices()));
+    FieldChoices choices = noFieldChoices();
+    choices[fieldWeight] = medium;
+    EXPECT_FALSE(index.passes(3, choices));
+    EXPECT_FALSE(index.passes(0, choices));
+    EXPECT_TRUE(index.passes(1, choices));
+    EXPECT_TRUE(index.passesOthers(0, choices, fieldWeight));
+}
+
+TEST(FontFieldIndex, NamesSetOutOfTurnAndNotYetSetCountAsNone)
+{
+    FontFieldIndex index(3);
+    index.set(2, "-misc-fixed-bold-r-normal--14-130-75-75-c-70-iso10646-1");
+    EXPECT_FALSE(index.isFontName(0));
+    EXPECT_TRUE(index.isFontName(2));
+    FieldCounts counts = index.count(std::vector<char>(3, 1), noFieldChoices());
+    EXPECT_EQ(counts[fieldFamily], std::vector<int>{1});
+    index.set(0, "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso10646-1");
+    counts = index.count(std::vector<char>(3, 1), noFieldChoices());
+    EXPECT_EQ(counts[fieldFamily], std::vector<int>{2});
+}
+
+TEST(FontFieldItems, CountTheNamesWithThousandsSeparated)
+{
+    EXPECT_EQ(fieldItemText("helvetica", 412), "helvetica (412)");
+    EXPECT_EQ(fieldItemText("(none)", 0), "(none) (0)");
+    EXPECT_EQ(fieldItemText("iso10646-1", 13246), "iso10646-1 (13,246)");
+}
