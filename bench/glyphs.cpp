@@ -35,6 +35,7 @@
 #include "windows/glyphwindow.h"
 #include "harness.h"
 #include "windows/application.h"
+#include "windows/sample/dialog.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/Xlib.h>

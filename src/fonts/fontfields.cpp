@@ -15,33 +15,34 @@ const char *const fontFieldNames[fontFieldCount] = {
     "foundry", "family", "weight", "slant", "setwidth", "pixels", "spacing", "charset",
 };
 
-/* Which of the fourteen XLFD fields (from 1) each chosen field is; the charset is 13 and 14. */
-static const int xlfdField[fontFieldCount] = {1, 2, 3, 4, 5, 7, 11, 13};
-
-enum { xlfdFieldCount = 14 };
+/* Which XLFD field each chosen field is; the charset spans the registry, its "-" and the encoding. */
+static const int xlfdField[fontFieldCount] = {
+    xlfdFoundry, xlfdFamily, xlfdWeight, xlfdSlant, xlfdSetwidth, xlfdPixelSize, xlfdSpacing,
+    xlfdRegistry,
+};
 
 bool splitFontName(const char *name, size_t length, FieldSpan fields[fontFieldCount])
 {
-    if (length == 0 || name[0] != '-')
+    FieldSpan xlfd[xlfdFieldCount];
+    if (!splitXlfd(name, length, xlfd))
         return false;
-    size_t starts[xlfdFieldCount + 1]; /* where each field starts, just past its "-" */
-    int dashes = 0;
-    for (size_t i = 0; i < length; i++) {
-        if (name[i] != '-')
-            continue;
-        if (dashes == xlfdFieldCount)
-            return false;
-        starts[dashes++] = i + 1;
-    }
-    if (dashes != xlfdFieldCount)
+    for (int f = 0; f < fontFieldCount; f++)
+        fields[f] = xlfd[xlfdField[f]];
+    fields[fieldCharset].length = xlfd[xlfdEncoding].at + xlfd[xlfdEncoding].length -
+                                  xlfd[xlfdRegistry].at;
+    return true;
+}
+
+bool xlfdFieldValues(const char *name, FontFieldValues *values)
+{
+    FieldSpan spans[fontFieldCount];
+    if (!splitFontName(name, strlen(name), spans))
         return false;
-    starts[xlfdFieldCount] = length + 1;
-    for (int f = 0; f < fontFieldCount; f++) {
-        int x = xlfdField[f] - 1;
-        int last = f == fieldCharset ? x + 1 : x;
-        fields[f].at = starts[x];
-        fields[f].length = starts[last + 1] - 1 - starts[x];
-    }
+    for (int f = 0; f < fontFieldCount; f++)
+        (*values)[f] = std::string_view(name + spans[f].at, spans[f].length);
+    /* Registry and encoding both empty: the charset is empty too, not "-". */
+    if ((*values)[fieldCharset] == "-")
+        (*values)[fieldCharset] = std::string_view();
     return true;
 }
 
@@ -58,19 +59,20 @@ FontFieldIndex::FontFieldIndex(size_t names) : known(names, 0), values(names * f
 
 void FontFieldIndex::set(size_t index, const char *name)
 {
-    size_t length = strlen(name);
-    FieldSpan spans[fontFieldCount];
-    if (!splitFontName(name, length, spans)) {
+    FontFieldValues values;
+    set(index, xlfdFieldValues(name, &values) ? &values : nullptr);
+}
+
+void FontFieldIndex::set(size_t index, const FontFieldValues *fields)
+{
+    if (!fields) {
         known[index] = 1;
         return;
     }
     known[index] = 2;
     std::string key;
     for (int f = 0; f < fontFieldCount; f++) {
-        key.assign(name + spans[f].at, spans[f].length);
-        /* Registry and encoding both empty: the charset is empty too, not "-". */
-        if (f == fieldCharset && key == "-")
-            key.clear();
+        key.assign((*fields)[f]);
         std::string spelling = key;
         for (char &c : key)
             c = static_cast<char>(lowerLatin1(static_cast<unsigned char>(c)));

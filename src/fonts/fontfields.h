@@ -15,9 +15,12 @@
 #ifndef KESTRIN_FONTFIELDS_H
 #define KESTRIN_FONTFIELDS_H
 
+#include "fonts/xlfd.h"
+
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,17 +32,24 @@ enum FontField {
 /* The boxes' names, by field: "foundry", "family", ..., "charset". */
 extern const char *const fontFieldNames[fontFieldCount];
 
-/* A field of a name, as the part [at, at + length) of it. */
-struct FieldSpan {
-    size_t at = 0, length = 0;
-};
-
 /*
  * Whether `name` is a 14-field XLFD name (it starts with "-" and holds
  * fourteen of them); if so, `fields` gets its eight chosen fields, the
  * charset spanning the registry, its "-" and the encoding.
  */
 bool splitFontName(const char *name, size_t length, FieldSpan fields[fontFieldCount]);
+
+/*
+ * The values of a font's eight fields, as its entry gives them (views into
+ * text that the entry keeps).
+ */
+typedef std::array<std::string_view, fontFieldCount> FontFieldValues;
+
+/*
+ * The eight fields of `name` as views into it, if it is a 14-field XLFD
+ * name; the charset is "" where registry and encoding are both empty.
+ */
+bool xlfdFieldValues(const char *name, FontFieldValues *values);
 
 /* A value chosen in each field's box, or anyValue. */
 enum { anyValue = -1 };
@@ -58,7 +68,13 @@ class FontFieldIndex {
 public:
     explicit FontFieldIndex(size_t names = 0);
 
-    /* Name `index` (below the count given at construction) is `name`. */
+    /*
+     * Font `index` (below the count given at construction) has the field
+     * values `fields`; null: a font without fields (such as an alias), which
+     * passes the boxes only while all are at any.
+     */
+    void set(size_t index, const FontFieldValues *fields);
+    /* Font `index` is the server's `name`, with the fields of an XLFD name. */
     void set(size_t index, const char *name);
 
     size_t nameCount() const { return known.size(); }

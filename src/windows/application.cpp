@@ -1,26 +1,24 @@
 /*
  * application.cpp - the application: start-up (the display fallback, the
  * toolkit, the Int converter, the application resources), the main window
- * that createApplication builds with its menus and their callbacks, and the
- * two dialogs with the callbacks that open them, including the font load
- * for the sample and its error catch, its reload at a new size, and the
- * end of the program with the name -print writes.  The font buttons are
- * fontlist.cpp's, the sample's message sample.cpp's, the ways of finding a
- * button finder.cpp's, the sample dialog's font name fontname.cpp's, its
- * pixel size fontsize.cpp's and where it lands placement.cpp's.
+ * that createApplication builds with its menus, the help dialog, the
+ * callbacks that open the dialogs, and the end of the program with the
+ * name -print writes.  The font buttons are fontlist.cpp's, made for the
+ * fonts a listing gives (the server's, fonts/serverfont.h), the ways of
+ * finding a button finder.cpp's, and the sample dialog, from its font's
+ * opening to its close, sample/dialog.cpp's.
  */
 #include "windows/application.h"
 
-#include "windows/finder.h"
-#include "fonts/fontatoms.h"
-#include "windows/fontlist.h"
-#include "windows/fontname.h"
-#include "windows/fontsize.h"
-#include "windows/glyphwindow.h"
-#include "windows/icon.h"
-#include "windows/placement.h"
-#include "windows/sample.h"
+#include "fonts/serverfont.h"
 #include "toolkit/workarounds.h"
+#include "windows/appdata.h"
+#include "windows/finder.h"
+#include "windows/fontlist.h"
+#include "windows/icon.h"
+#include "windows/messagedialog.h"
+#include "windows/sample/dialog.h"
+#include "windows/sample/message.h"
 
 #include <X11/Xlib.h>
 #include <X11/StringDefs.h>
@@ -92,13 +90,8 @@ static XrmOptionDescRec options[] = {
 char *const defaultCharset = literal(XmSTRING_DEFAULT_CHARSET);
 
 enum { textBufferSize = 4096 };
-static char sampleTextBuffer[textBufferSize];
 static char helpTextBuffer[textBufferSize];
 
-/* What the sample dialog shows for a button whose label yields no text. */
-static const char *const unnamedFont = "(unnamed font)";
-
-static const char unloadableFormat[] = "Unable to load font: %s";
 static const char helpText[] =
     "These are buttons for the fonts in your X11 server whose  \n"
     "name lengths are below the given maxLen application resource.\n"
@@ -109,318 +102,19 @@ static const char helpText[] =
     "Select 'quit' from the 'exit' menu to exit this application.";
 
 /* ---------------------------------------------------------------------------
- * Font sample and help dialogs.
+ * The dialogs and the end.
  */
 
-/*
- * Work-around: XLoadQueryFont absorbs only BadName.  A font the server lists
- * but cannot open for another reason (a corrupt PCF file answers OpenFont
- * with BadAlloc) reaches Xlib's default error handler, which ends the whole
- * program.  For this one load, X errors of the load's own requests are
- * counted instead and the load counts as failed; they are told apart by
- * their serial, from the request number the load starts at.  An error of an
- * earlier request that arrives meanwhile goes to the handler that was
- * installed before (Xlib's default one ends the program as it always did).
- * The load ends in a round trip (QueryFont), so every error of its requests
- * and of those before has arrived when it returns: no XSync is needed.
- */
-static unsigned long fontLoadFirstRequest;
-static int fontLoadErrors;
-static XErrorHandler handlerBeforeFontLoad;
-
-static int countFontLoadError(Display *display, XErrorEvent *error)
+/* Ends the program, with the name -print writes (sample/dialog.h). */
+void endKestrin()
 {
-    if (error->serial >= fontLoadFirstRequest) {
-        ++fontLoadErrors;
-        return 0;
-    }
-    return handlerBeforeFontLoad(display, error);
-}
-
-static XFontStruct *loadFontCatchingErrors(Display *display, const char *name)
-{
-    fontLoadErrors = 0;
-    fontLoadFirstRequest = NextRequest(display);
-    handlerBeforeFontLoad = XSetErrorHandler(countFontLoadError);
-    XFontStruct *font = XLoadQueryFont(display, name);
-    XSetErrorHandler(handlerBeforeFontLoad);
-    if (font && fontLoadErrors) {
-        XFreeFont(display, font);
-        font = nullptr;
-    }
-    return font;
-}
-
-static void hideCancelAndHelp(Widget dialog)
-{
-    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_CANCEL_BUTTON));
-    XtUnmanageChild(XmMessageBoxGetChild(dialog, XmDIALOG_HELP_BUTTON));
-}
-
-/*
- * Releasing a closed dialog.  A dialog is closed in two ways: its "Close"
- * button (the message box unmanages itself, and the dialog shell pops down)
- * or the window manager's WM_DELETE_WINDOW on the shell, which with
- * XmNdeleteResponse XmUNMAP unmanages the box the same way (XmDESTROY would
- * destroy the shell on that path only, and "Close" would need a second one).
- * Both end in the shell's popdown callback, the one place that releases a
- * dialog.  It runs inside the shell's own handling of its child, so the
- * destroy is left to a zero timeout, which the main loop runs after the
- * current event.  What the dialog holds is freed in the shell's destroy
- * callbacks: the toolkit calls them once the whole dialog is being
- * destroyed, when nothing draws any more; the message label's destroy method
- * runs after them and drops its font list without using the font.
- */
-static void destroyDialogShell(XtPointer shell, XtIntervalId *)
-{
-    XtDestroyWidget(static_cast<Widget>(shell));
-}
-
-static void destroyPoppedDownDialog(Widget shell, XtPointer, XtPointer)
-{
-    XtRemoveCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
-    XtAppAddTimeOut(XtWidgetToApplicationContext(shell), 0, destroyDialogShell, shell);
-}
-
-static void releaseWhenClosed(Widget dialog)
-{
-    Widget shell = XtParent(dialog);
-    Arg args[1];
-    XtSetArg(args[0], XmNdeleteResponse, XmUNMAP);
-    XtSetValues(shell, args, 1);
-    XtAddCallback(shell, XtNpopdownCallback, destroyPoppedDownDialog, nullptr);
-    releaseWithBox(dialog);
-}
-
-/*
- * What a sample dialog holds of its font: the font its sample is drawn in
- * (a new size replaces it), shared with the font's glyph window, and the
- * dialog's place among those opened, for -print.  Found from the message
- * box through a context.
- */
-struct DialogFont {
-    SharedFont *font = nullptr;
-    unsigned long opened = 0;
-};
-
-static XContext dialogFontContext;
-
-static DialogFont *dialogFontOf(Widget box)
-{
-    XPointer data = nullptr;
-    if (dialogFontContext &&
-        XFindContext(XtDisplay(box), reinterpret_cast<XID>(box), dialogFontContext, &data) == 0)
-        return reinterpret_cast<DialogFont *>(data);
-    return nullptr;
-}
-
-static void freeFontCallback(Widget shell, XtPointer box, XtPointer)
-{
-    Widget dialog = static_cast<Widget>(box);
-    DialogFont *held = dialogFontOf(dialog);
-    if (!held)
-        return;
-    releaseFont(held->font);
-    XDeleteContext(XtDisplay(shell), reinterpret_cast<XID>(dialog), dialogFontContext);
-    delete held;
-}
-
-static void freeTextCallback(Widget, XtPointer text, XtPointer)
-{
-    XtFree(static_cast<char *>(text));
-}
-
-/*
- * The font and the name text live as long as the dialog that shows them;
- * `opened` counts the dialog among those opened.
- */
-static void freeWithDialog(Widget dialog, SharedFont *font, char *fontName, unsigned long opened)
-{
-    Widget shell = XtParent(dialog);
-    if (!dialogFontContext)
-        dialogFontContext = XUniqueContext();
-    auto *held = new DialogFont;
-    held->font = font;
-    held->opened = opened;
-    XSaveContext(XtDisplay(dialog), reinterpret_cast<XID>(dialog), dialogFontContext,
-                 reinterpret_cast<XPointer>(held));
-    XtAddCallback(shell, XtNdestroyCallback, freeFontCallback, dialog);
-    if (fontName)
-        XtAddCallback(shell, XtNdestroyCallback, freeTextCallback, fontName);
-}
-
-/* ---------------------------------------------------------------------------
- * The name -print writes at exit: the one Copy took last, else the full
- * name of the font whose sample dialog was opened last, as its name field
- * shows it (after a new size, the new font's).
- */
-static std::string copiedName, lastOpenedName;
-static unsigned long dialogsOpened;
-
-void noteCopiedName(const char *name)
-{
-    copiedName = name;
-}
-
-static void printNameTaken()
-{
-    const std::string &name = copiedName.empty() ? lastOpenedName : copiedName;
+    std::string name = sampleNameTaken();
     if (appData.printOnExit && !name.empty()) {
         fputs(name.c_str(), stdout);
         fputc('\n', stdout);
         fflush(stdout);
     }
-}
-
-void endKestrin()
-{
-    printNameTaken();
     exit(0);
-}
-
-/*
- * The sample of the dialog's message label in `font`, listed or loaded as
- * `name`: its text and the render table it is drawn with.
- */
-static void showSample(Widget dialog, XFontStruct *font, const FontAtomNames &atoms,
-                       const char *name)
-{
-    Arg args[1];
-    Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
-    SampleMessage sample = sampleMessage(messageLabel, font, atoms, name, sampleTextBuffer,
-                                         sizeof sampleTextBuffer);
-    XtSetArg(args[0], XmNfontList, sample.renderTable);
-    XtSetValues(messageLabel, args, 1);
-    XtSetArg(args[0], XmNmessageString, sample.text);
-    XtSetValues(dialog, args, 1);
-    if (sample.renderTable)
-        XmFontListFree(sample.renderTable);
-    if (sample.text)
-        XmStringFree(sample.text);
-}
-
-/*
- * What the two dialogs share: a message dialog `name` under `parent`, titled
- * `title`, whose message is `message` and whose one button is "Close"
- * (Cancel and Help hidden), released when it is closed.  The caller adds
- * what is its own (a null `message`: the caller sets it) and manages it.
- */
-static Widget createCloseDialog(Widget parent, const char *name, XmString title, char *message)
-{
-    Arg args[3];
-    Cardinal n;
-
-    XmString text = message ? XmStringCreateLtoR(message, defaultCharset) : nullptr;
-    XmString close = XmStringCreateLtoR(literal("Close"), defaultCharset);
-
-    n = 0;
-    XtSetArg(args[n], XmNdialogTitle, title); n++;
-    XtSetArg(args[n], XmNokLabelString, close); n++;
-    XtSetArg(args[n], XmNmessageString, text); n++;
-    Widget dialog = XmCreateMessageDialog(parent, literal(name), args, n);
-    hideCancelAndHelp(dialog);
-    releaseWhenClosed(dialog);
-
-    if (text)
-        XmStringFree(text);
-    if (close)
-        XmStringFree(close);
-    return dialog;
-}
-
-/* Characters: the glyph window of the dialog's font (glyphwindow.cpp); the dialog stays up. */
-static void charactersActivateCallback(Widget w, XtPointer box, XtPointer)
-{
-    if (DialogFont *held = dialogFontOf(static_cast<Widget>(box)))
-        showGlyphWindow(w, held->font);
-}
-
-static void addCharactersButton(Widget dialog)
-{
-    Widget characters = createButtonThatLeavesBoxUp(dialog, "characters");
-    XmString label = XmStringCreateLtoR(literal("Characters"), defaultCharset);
-    XtVaSetValues(characters, XmNlabelString, label, nullptr);
-    XmStringFree(label);
-    XtManageChild(characters);
-    XtAddCallback(characters, XmNactivateCallback, charactersActivateCallback, dialog);
-}
-
-Widget createFontDialog(Widget button)
-{
-    XmString label = nullptr;
-    char *fontName = nullptr;
-    XFontStruct *font = nullptr;
-    Arg args[1];
-    Cardinal n;
-
-    n = 0;
-    XtSetArg(args[n], XmNlabelString, &label); n++;
-    XtGetValues(button, args, n);
-
-    if (label)
-        XmStringGetLtoR(label, defaultCharset, &fontName);
-    /* An empty label is no name either: nothing to load, nothing to show. */
-    bool named = fontName && *fontName;
-    if (named)
-        font = loadFontCatchingErrors(XtDisplay(XtParent(button)), fontName);
-
-    const char *shownName = named ? fontName : unnamedFont;
-    if (!font)
-        snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
-
-    Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
-                                      font ? nullptr : sampleTextBuffer);
-    /* What the sample and the font name need of the font's properties, in one request. */
-    FontAtomNames atoms = font ? fontAtomNames(XtDisplay(dialog), font) : FontAtomNames();
-
-    /* The sample's own text and renditions (sample.cpp). */
-    if (font)
-        showSample(dialog, font, atoms, shownName);
-    const char *fullName = atoms.font.empty() ? (named ? fontName : "") : atoms.font.c_str();
-    if (appData.showFontName) {
-        /* A name the server scales gets a size (fontsize.cpp) under its full name. */
-        Widget area = font && isScalableName(fontName) ? createNameArea(dialog) : nullptr;
-        addFontName(dialog, fullName, area);
-        if (area)
-            addFontSize(area, dialog, fontName, loadedPixelSize(XtDisplay(dialog), font, atoms.font));
-    }
-    SharedFont *shared = font ? shareFont(XtDisplay(dialog), font, atoms, shownName) : nullptr;
-    if (appData.showCharacters && font)
-        addCharactersButton(dialog);
-    lastOpenedName = fullName;
-    keepApartFromOpenDialogs(dialog);
-    freeWithDialog(dialog, shared, fontName, ++dialogsOpened);
-
-    if (label)
-        XmStringFree(label);
-    return dialog;
-}
-
-bool reloadFontSample(Widget box, const char *name, int pixels)
-{
-    DialogFont *held = dialogFontOf(box);
-    if (!held)
-        return false;
-    XFontStruct *font = loadFontCatchingErrors(XtDisplay(box), name);
-    if (!font)
-        return false;
-    FontAtomNames atoms = fontAtomNames(XtDisplay(box), font);
-    if (loadedPixelSize(XtDisplay(box), font, atoms.font) != pixels) {
-        XFreeFont(XtDisplay(box), font);
-        return false;
-    }
-    const char *fullName = atoms.font.empty() ? name : atoms.font.c_str();
-    showSample(box, font, atoms, fullName);
-    /*
-     * The message label has dropped its render table of the font before:
-     * nothing draws with it but a glyph window of it, which holds it.
-     */
-    releaseFont(held->font);
-    held->font = shareFont(XtDisplay(box), font, atoms, fullName);
-    setFontName(box, fullName);
-    if (held->opened == dialogsOpened)
-        lastOpenedName = fullName;
-    return true;
 }
 
 Widget createHelpDialog(Widget parent)
@@ -474,6 +168,19 @@ static void traverseObscuredCallback(Widget w, XtPointer, XtPointer callData)
     XmScrollVisible(w, cbs->traversal_destination, scrollVisibleMargin, scrollVisibleMargin);
 }
 
+/* The server's names for fontPattern (at most `asked`), unless a test lists another kind. */
+static std::unique_ptr<FontListing> listServerFontsOfPattern(Display *display, int asked)
+{
+    return listServerFonts(display, appData.fontPattern, asked);
+}
+
+static FontListingProc listFonts = listServerFontsOfPattern;
+
+void setFontListingProc(FontListingProc proc)
+{
+    listFonts = proc ? proc : listServerFontsOfPattern;
+}
+
 static Widget createApplication(Widget toplevel)
 {
     Arg args[1];
@@ -514,14 +221,13 @@ static Widget createApplication(Widget toplevel)
 
     XmMainWindowSetAreas(mainWindow, menuBar, nullptr, nullptr, nullptr, frame);
 
-    int count = 0;
     int asked = listFontsCount(appData.maxFont);
-    char **names = XListFonts(XtDisplay(mainWindow), appData.fontPattern, asked, &count);
-    if (!names) {
+    std::unique_ptr<FontListing> listing = listFonts(XtDisplay(mainWindow), asked);
+    if (!listing) {
         fprintf(stderr, "No font on your server, exit\n");
         exit(0);
     }
-    startFontList(mainWindow, rowColumn, names, count, asked);
+    startFontList(mainWindow, rowColumn, std::move(listing), asked, fontButtonArmCallback);
     Widget filterBar = createFinder(mainWindow, swindow, rowColumn);
     traverseButtonsInChildOrder(rowColumn, filterBar);
     return mainWindow;

@@ -24,7 +24,7 @@
 #include "windows/fieldrow.h"
 
 #include "fonts/fontfields.h"
-#include "windows/application.h"
+#include "toolkit/renditions.h"
 
 #include <Xm/ComboBox.h>
 #include <Xm/RowColumn.h>
@@ -92,17 +92,13 @@ static void addEmptyRendition(Widget box)
     XtFree(reinterpret_cast<char *>(tags));
     if (!base)
         return;
-    XtPointer font = nullptr;
-    XmFontType type = XmFONT_IS_FONT;
-    Arg args[3];
-    XtSetArg(args[0], XmNfont, &font);
-    XtSetArg(args[1], XmNfontType, &type);
-    XmRenditionRetrieve(base, args, 2);
+    RenditionFont font = renditionFont(base);
     XmRenditionFree(base);
+    Arg args[3];
     Cardinal n = 0;
-    if (font) {
-        XtSetArg(args[n], XmNfontType, type); n++;
-        XtSetArg(args[n], XmNfont, font); n++;
+    if (font.font) {
+        XtSetArg(args[n], XmNfontType, font.type); n++;
+        XtSetArg(args[n], XmNfont, font.font); n++;
     }
     XtSetArg(args[n], XmNrenditionForeground, grey); n++;
     XmRendition empty = XmRenditionCreate(box, literal(emptyTag), args, n);
@@ -234,9 +230,9 @@ Widget fieldRowWidget(const FieldRow *row)
     return row->row;
 }
 
-void setFieldRowName(FieldRow *row, size_t index, const char *name)
+void setFieldRowFields(FieldRow *row, size_t index, const FontFieldValues *values)
 {
-    row->index.set(index, name);
+    row->index.set(index, values);
 }
 
 bool fieldRowPasses(const FieldRow *row, size_t index)

@@ -12,6 +12,8 @@
 
 #include <X11/Intrinsic.h>
 
+#include "fonts/fontfields.h"
+
 #include <cstddef>
 #include <vector>
 
@@ -25,8 +27,11 @@ FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed,
 void freeFieldRow(FieldRow *row);
 Widget fieldRowWidget(const FieldRow *row);
 
-/* Name `index` of the list is `name` (when its button is made). */
-void setFieldRowName(FieldRow *row, size_t index, const char *name);
+/*
+ * Font `index` of the list has the field values `values` (its entry's,
+ * when its button is made); null for a font without fields.
+ */
+void setFieldRowFields(FieldRow *row, size_t index, const FontFieldValues *values);
 
 /* Whether name `index` passes every box; whether any box is at a value. */
 bool fieldRowPasses(const FieldRow *row, size_t index);

@@ -40,7 +40,7 @@
 #include "fonts/counts.h"
 #include "windows/fieldrow.h"
 #include "windows/fontlist.h"
-#include "windows/application.h"
+#include "windows/appdata.h"
 #include "fonts/namematch.h"
 #include "toolkit/workarounds.h"
 
@@ -282,11 +282,14 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
 {
     auto *f = static_cast<Finder *>(data);
     for (int i = from; i < to; i++) {
-        const char *name = XtName(f->button(i));
-        f->names[i] = lowerCase(name);
+        FontListEntry entry = fontListEntry(rowColumn, i);
+        f->names[i] = lowerCase(entry.listing->label(entry.index));
         f->passesFilter[i] = filterMatches(f->filter, f->name(i), f->length(i));
-        if (f->fields)
-            setFieldRowName(f->fields, i, name);
+        if (f->fields) {
+            FontFieldValues values;
+            bool fielded = entry.listing->fields(entry.index, &values);
+            setFieldRowFields(f->fields, i, fielded ? &values : nullptr);
+        }
         f->made++;
     }
     if (from == 0) {

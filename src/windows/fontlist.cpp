@@ -1,8 +1,8 @@
 /*
- * fontlist.cpp - the font list: which of the names the server lists get a
- * button (the length filter, the count asked for), the buttons themselves,
- * each labelled and named with its font's name and armed by
- * fontButtonArmCallback, and the message line under them.  A list that fits
+ * fontlist.cpp - the font list: which of the fonts listed get a button (the
+ * length filter, the count asked for), the buttons themselves, each
+ * labelled and named with its entry's label (fontentry.h) and armed by the
+ * callback the list is handed, and the message line under them.  A list that fits
  * one column is left to the row-column's own layout and whatever the
  * resource database gives it; a longer one is placed in a grid (layout.h).
  * What the buttons need around the library's limits is behind the calls of
@@ -22,10 +22,11 @@
 #include "windows/fontlist.h"
 
 #include "fonts/counts.h"
-#include "windows/application.h"
 #include "fonts/layout.h"
-#include "windows/sample.h"
+#include "fonts/serverfont.h" /* maxListFontsCount: what the message says of the request */
+#include "toolkit/renditions.h"
 #include "toolkit/workarounds.h"
+#include "windows/appdata.h"
 
 #include <Xm/Label.h>
 #include <Xm/MainW.h>
@@ -60,16 +61,6 @@ void stepFontListFill(int buttons, bool inputEnds)
 {
     buttonsPerStep = buttons > 0 ? buttons : 0;
     inputEndsStep = inputEnds;
-}
-
-/*
- * ListFonts carries its count in 16 bits and Xlib truncates larger values
- * (65536 would ask for no names at all), so larger counts ask for the most
- * one request can bring.
- */
-int listFontsCount(int maxFont)
-{
-    return maxFont > maxListFontsCount ? maxListFontsCount : maxFont;
 }
 
 /* Unsigned on purpose: a negative maxLen lets every name through. */
@@ -115,8 +106,10 @@ struct FontList {
     bool overridden = false;
     std::string overrideText;
 
-    char **listed = nullptr; /* the names as XListFonts returned them */
-    std::vector<char *> names; /* those that get a button, in the server's order */
+    std::shared_ptr<const FontListing> listing; /* the fonts as listed */
+    XtCallbackProc arm = nullptr; /* every button's arm callback */
+    std::vector<const char *> names; /* the labels of those that get a button, in order */
+    std::vector<size_t> entries; /* their indices in the listing */
     std::vector<Widget> buttons; /* by index; null until made */
     int made = 0;
     int next = 0; /* every button before it is made */
@@ -194,6 +187,26 @@ Widget fontButtonAt(Widget rowColumn, int index)
     if (!list || index < 0 || index >= list->count())
         return nullptr;
     return list->buttons[index];
+}
+
+FontListEntry fontListEntry(Widget rowColumn, int index)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (!list || index < 0 || index >= list->count())
+        return {};
+    return {list->listing.get(), list->entries[index]};
+}
+
+FontListEntry fontEntryOfButton(Widget button)
+{
+    Widget rowColumn = button ? XtParent(button) : nullptr;
+    FontList *list = fontListOf(rowColumn);
+    if (!list)
+        return {};
+    auto found = std::find(list->buttons.begin(), list->buttons.end(), button);
+    if (found == list->buttons.end())
+        return {};
+    return {list->listing.get(), list->entries[found - list->buttons.begin()]};
 }
 
 const std::vector<Widget> &fontListButtons(Widget rowColumn)
@@ -368,7 +381,7 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
 {
     Arg args[8];
     Cardinal n = 0;
-    char *name = list->names[index];
+    char *name = const_cast<char *>(list->names[index]);
     XmString label = XmStringCreateLtoR(name, defaultCharset);
     XtSetArg(args[n], XmNlabelString, label); n++;
     XtSetArg(args[n], XmNpositionIndex, position); n++;
@@ -400,7 +413,7 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
     Widget button = appData.useGadget
                         ? XmCreatePushButtonGadget(list->rowColumn, name, args, n)
                         : XmCreatePushButton(list->rowColumn, name, args, n);
-    XtAddCallback(button, XmNarmCallback, fontButtonArmCallback, nullptr);
+    XtAddCallback(button, XmNarmCallback, list->arm, nullptr);
     XmStringFree(label);
     if (grid && grid->active)
         gridAdvance(grid, outerWidth(button), outerHeight(button));
@@ -822,8 +835,6 @@ static void finishFill(FontList *list)
     if (list->grid.active)
         fitButtonsInPlace(list->rowColumn);
     freeRenderTableSplit(&list->renderTables);
-    XFreeFontNames(list->listed);
-    list->listed = nullptr;
     list->names.clear();
     list->names.shrink_to_fit();
     list->complete = true;
@@ -946,8 +957,6 @@ static void destroyFontList(Widget rowColumn, XtPointer data, XtPointer)
         XtRemoveWorkProc(list->work);
     if (list->preparing)
         XtRemoveWorkProc(list->preparing);
-    if (list->listed)
-        XFreeFontNames(list->listed);
     freeRenderTableSplit(&list->renderTables);
     XDeleteContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), fontListContext);
     XDeleteContext(XtDisplay(rowColumn), reinterpret_cast<XID>(XtParent(rowColumn)),
@@ -956,15 +965,20 @@ static void destroyFontList(Widget rowColumn, XtPointer data, XtPointer)
 }
 
 /* A negative maxFont wraps in the request's 16-bit count, so that is the count compared. */
-int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, int asked)
+int startFontList(Widget mainWindow, Widget rowColumn, std::shared_ptr<const FontListing> listing,
+                  int asked, XtCallbackProc arm)
 {
     auto *list = new FontList;
     list->mainWindow = mainWindow;
     list->rowColumn = rowColumn;
-    list->listed = names;
+    list->arm = arm;
+    int count = static_cast<int>(listing->size());
     for (int i = 0; i < count; i++)
-        if (passesLengthTest(names[i]))
-            list->names.push_back(names[i]);
+        if (passesLengthTest(listing->label(i))) {
+            list->names.push_back(listing->label(i));
+            list->entries.push_back(i);
+        }
+    list->listing = std::move(listing);
     list->total = static_cast<int>(list->names.size());
     int kept = list->count();
     list->finalMessage = listMessage(list->finalText, sizeof list->finalText, count,
@@ -973,7 +987,6 @@ int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, 
     if (list->finalMessage)
         list->message = showMessage(mainWindow, nullptr, list->finalText);
     if (kept == 0) {
-        XFreeFontNames(names);
         delete list;
         return 0;
     }

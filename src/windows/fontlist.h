@@ -6,21 +6,18 @@
 
 #include <X11/Intrinsic.h>
 
+#include "fonts/fontentry.h"
 #include "fonts/layout.h"
 
+#include <cstddef>
+#include <memory>
 #include <vector>
-
-/* The largest name count one ListFonts request can carry (a CARD16). */
-enum { maxListFontsCount = 65535 };
-
-/* How many names to ask one ListFonts request for, given maxFont. */
-int listFontsCount(int maxFont);
 
 /*
  * Starts the list of the row-column `rowColumn` (in the main window
- * `mainWindow`): one button per name of `names` (`count` of them, as
- * XListFonts returned them for a request of `asked` names; the list frees
- * them) that passes the length test, in the server's order.  The buttons
+ * `mainWindow`): one button per font of `listing` (which the list keeps;
+ * its names came from a request of `asked`) whose label passes the length
+ * test, in the listing's order, each armed by `arm`.  The buttons
  * are made once the shell is realized, from a work procedure (or in the
  * steps of fontListStep, see stepFontListFill): the first
  * screenful before the shell is mapped, the rest in short chunks while the
@@ -28,7 +25,19 @@ int listFontsCount(int maxFont);
  * When the list is complete that line says what the list does not show by
  * itself, or goes.  Returns how many buttons the list will have.
  */
-int startFontList(Widget mainWindow, Widget rowColumn, char **names, int count, int asked);
+int startFontList(Widget mainWindow, Widget rowColumn, std::shared_ptr<const FontListing> listing,
+                  int asked, XtCallbackProc arm);
+
+/* A font of a list: its listing and its index there; a null listing for none. */
+struct FontListEntry {
+    const FontListing *listing = nullptr;
+    size_t index = 0;
+};
+
+/* The entry of button `index` of the list of `rowColumn`, made or not. */
+FontListEntry fontListEntry(Widget rowColumn, int index);
+/* The entry of `button`, one of a list's buttons; none for another widget. */
+FontListEntry fontEntryOfButton(Widget button);
 
 /*
  * For tests and benchmarks that need the fill to go at their own pace, not

@@ -36,7 +36,7 @@
 #include "windows/glyphwindow.h"
 
 #include "fonts/glyphmap.h"
-#include "windows/application.h"
+#include "windows/appdata.h"
 #include "toolkit/selection.h"
 #include "toolkit/workarounds.h"
 
@@ -62,14 +62,15 @@ static String literal(const char *text) { return const_cast<String>(text); }
  * The shared font.
  */
 
-SharedFont *shareFont(Display *display, XFontStruct *font, const FontAtomNames &atoms,
-                      const char *name)
+SharedFont *shareFont(Display *display, std::unique_ptr<OpenFont> opened, const char *name)
 {
     auto *shared = new SharedFont;
     shared->display = display;
-    shared->font = font;
-    shared->atoms = atoms;
+    shared->font = opened->coreFont();
+    if (const FontAtomNames *atoms = opened->coreProperties())
+        shared->atoms = *atoms;
     shared->name = name ? name : "";
+    shared->opened = std::move(opened);
     return shared;
 }
 
@@ -77,8 +78,6 @@ void releaseFont(SharedFont *shared)
 {
     if (!shared || --shared->holders > 0)
         return;
-    if (shared->font)
-        XFreeFont(shared->display, shared->font);
     delete shared;
 }
 

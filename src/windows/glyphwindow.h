@@ -7,29 +7,32 @@
 #define KESTRIN_GLYPHWINDOW_H
 
 #include "fonts/fontatoms.h"
+#include "fonts/fontentry.h"
 
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <memory>
 #include <string>
 
 /*
- * A loaded font, held by the sample dialog that loaded it and by its glyph
- * window while that is open: freed when the last of them lets it go, in
- * either order.
+ * A font opened from its entry (fontentry.h), held by the sample dialog
+ * that opened it and by its glyph window while that is open: freed when the
+ * last of them lets it go, in either order.  The window draws and reckons
+ * with the metrics and property names the opened font gives.
  */
 struct SharedFont {
     Display *display = nullptr;
-    XFontStruct *font = nullptr;
+    XFontStruct *font = nullptr; /* the opened font's core font: its metrics and glyphs */
     FontAtomNames atoms;       /* its registry, encoding and FONT names */
     std::string name;          /* the name the dialog is titled with */
     int holders = 1;
     Widget glyphWindow = nullptr; /* its open glyph window's shell, or null */
+    std::unique_ptr<OpenFont> opened; /* the font, freed with this */
 };
 
-/* A font just loaded, held once (by its dialog). */
-SharedFont *shareFont(Display *display, XFontStruct *font, const FontAtomNames &atoms,
-                      const char *name);
+/* A font just opened, titled `name`, held once (by its dialog). */
+SharedFont *shareFont(Display *display, std::unique_ptr<OpenFont> opened, const char *name);
 void releaseFont(SharedFont *shared);
 
 /*

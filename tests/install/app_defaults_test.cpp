@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "windows/appdata.h"
+#include "windows/sample/dialog.h"
 
 #include <Xm/MessageB.h>
 

@@ -4,6 +4,7 @@
 
 #include "windows/fontlist.h"
 #include "listfill.h"
+#include "fonts/serverfont.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/XKBlib.h>

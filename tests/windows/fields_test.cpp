@@ -8,6 +8,7 @@
 
 #include "windows/fontlist.h"
 #include "inprocess.h"
+#include "fonts/serverfont.h"
 
 #include <X11/Xlib.h>
 #include <Xm/ComboBox.h>

@@ -7,6 +7,7 @@
 
 #include "inprocess.h"
 #include "windows/fontlist.h"
+#include "fonts/serverfont.h"
 
 #include <X11/Xlib.h>
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "windows/appdata.h"
 
 #include <Xm/XmP.h>
 #include <Xm/Label.h>

@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "drive.h"
-#include "windows/fontsize.h"
+#include "windows/sample/size.h"
 #include "inprocess.h"
+#include "windows/appdata.h"
+#include "windows/sample/dialog.h"
 
 #include <X11/Xatom.h>
 #include <Xm/ArrowB.h>

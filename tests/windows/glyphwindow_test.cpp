@@ -11,6 +11,7 @@
 #include "inprocess.h"
 #include "selection.h"
 #include "xres.h"
+#include "windows/sample/dialog.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>

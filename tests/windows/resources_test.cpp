@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "windows/appdata.h"
+#include "windows/sample/dialog.h"
 
 #include <Xm/PushB.h>
 #include <Xm/PushBG.h>

@@ -6,6 +6,7 @@
 
 #include "inprocess.h"
 #include "xmtext.h"
+#include "windows/appdata.h"
 
 #include <X11/Xatom.h>
 #include <Xm/MessageB.h>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "windows/sample/dialog.h"
 
 #include <Xm/CascadeB.h>
 #include <Xm/DragDrop.h>

@@ -1,10 +1,10 @@
 /*
- * sample.h - the message of a font's sample dialog: what kind of font was
+ * message.h - the message of a font's sample dialog: what kind of font was
  * loaded, the characters of it that the sample shows, and the compound
- * string and render table that draw them (sample.cpp).
+ * string and render table that draw them (message.cpp).
  */
-#ifndef KESTRIN_SAMPLE_H
-#define KESTRIN_SAMPLE_H
+#ifndef KESTRIN_SAMPLE_MESSAGE_H
+#define KESTRIN_SAMPLE_MESSAGE_H
 
 #include "fonts/fontatoms.h"
 
@@ -42,8 +42,5 @@ struct SampleMessage {
  */
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
                             const char *name, char *buffer, size_t size);
-
-/* The core font a rendition draws with, loaded; null for a font set, Xft, or none yet. */
-XFontStruct *renditionCoreFont(XmRendition rendition);
 
 #endif

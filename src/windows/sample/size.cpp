@@ -1,5 +1,5 @@
 /*
- * fontsize.cpp - the pixel size of a scalable font's sample.
+ * size.cpp - the pixel size of a scalable font's sample.
  *
  * An XLFD name whose pixel size and point size are 0 stands for a font the
  * server makes at any size (a Type1 font, or bitmaps it scales); opened as
@@ -9,7 +9,7 @@
  * share one:
  *
  *   name_area      XmRowColumn, the dialog's work area
- *     fontname     XmTextField, the font's full name (fontname.cpp)
+ *     fontname     XmTextField, the font's full name (name.cpp)
  *     size_bar     XmRowColumn, horizontal
  *       size_label XmLabelGadget "Pixels"
  *       size       XmTextField, the pixel size of the sample, 6 to 256
@@ -24,18 +24,16 @@
  * typed size beyond 6..256 is taken as the nearest of the two; text that
  * is not a number puts the size back and says what the field takes.
  *
- * A new size opens the listed name with that pixel size and the point size
- * 0, which the server works out from the pixel size and the resolution
- * (the name's own, or the server's for 0), through reloadFontSample
- * (application.cpp): the sample and the font name show the new font, and
- * the one before is freed.  A size the server cannot make (no font, or
- * one of another size: an alias of a name of one size may look scalable)
- * leaves the sample as it was and says "No font of N pixels"; the field
- * keeps N, so that the next step goes on from it.
+ * A new size is handed to the dialog's reload (dialog.cpp), which opens the
+ * font at that size (for a server font, the listed name with that pixel
+ * size and the point size 0, which the server works out from the pixel
+ * size and the resolution): the sample and the font name show the new
+ * font, and the one before is freed.  A size that cannot be made (no
+ * font, or one of another size: an alias of a name of one size may look
+ * scalable) leaves the sample as it was and says "No font of N pixels";
+ * the field keeps N, so that the next step goes on from it.
  */
-#include "windows/fontsize.h"
-
-#include "windows/application.h"
+#include "windows/sample/size.h"
 
 #include <Xm/ArrowB.h>
 #include <Xm/LabelG.h>
@@ -50,57 +48,8 @@
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
-/* ---------------------------------------------------------------------------
- * XLFD names.
- */
-
-/* The fields of an XLFD name: "" before its leading '-', then the 14 fields. */
-enum { xlfdParts = 15, pixelSizeField = 7, pointSizeField = 8 };
-
-static bool xlfdFields(const char *name, std::vector<std::string> *fields)
-{
-    fields->clear();
-    if (!name || name[0] != '-')
-        return false;
-    const char *start = name;
-    for (const char *p = name;; p++) {
-        if (*p == '-' || *p == '\0') {
-            fields->emplace_back(start, p);
-            start = p + 1;
-        }
-        if (*p == '\0')
-            break;
-    }
-    return fields->size() == xlfdParts;
-}
-
-static std::string joinedFields(const std::vector<std::string> &fields)
-{
-    std::string name;
-    for (size_t i = 0; i < fields.size(); i++)
-        name += (i ? "-" : "") + fields[i];
-    return name;
-}
-
-bool isScalableName(const char *name)
-{
-    std::vector<std::string> fields;
-    return xlfdFields(name, &fields) && fields[pixelSizeField] == "0" &&
-           fields[pointSizeField] == "0";
-}
-
-std::string nameWithPixelSize(const char *name, int pixels)
-{
-    std::vector<std::string> fields;
-    if (!xlfdFields(name, &fields))
-        return name ? name : "";
-    fields[pixelSizeField] = std::to_string(pixels);
-    fields[pointSizeField] = "0";
-    return joinedFields(fields);
-}
-
 /*
- * A size as the field or a name has it: digits, with blanks around them
+ * A size as the field has it: digits, with blanks around them
  * allowed; -1 for anything else.  A number too long to count is as large as any.
  */
 static long typedSize(const char *text)
@@ -116,28 +65,12 @@ static long typedSize(const char *text)
     return digits > 9 ? 1000000000L : strtol(text, nullptr, 10);
 }
 
-int loadedPixelSize(Display *display, XFontStruct *font, const std::string &fullName)
-{
-    std::vector<std::string> fields;
-    if (xlfdFields(fullName.c_str(), &fields)) {
-        long pixels = typedSize(fields[pixelSizeField].c_str());
-        if (pixels > 0 && pixels <= 32767)
-            return static_cast<int>(pixels);
-    }
-    unsigned long value = 0;
-    /* PIXEL_SIZE is among the atoms interned at start-up: no round trip. */
-    if (XGetFontProperty(font, XInternAtom(display, "PIXEL_SIZE", False), &value) && value > 0 &&
-        value <= 32767)
-        return static_cast<int>(value);
-    return std::max(font->ascent + font->descent, 1);
-}
-
 /* ---------------------------------------------------------------------------
  * The row.
  */
 
 struct SizeRow {
-    std::string listedName;
+    SizeReloadProc reload = nullptr;
     int asked = 0;  /* what the field shows */
     int shown = 0;  /* the pixel size of the sample's font */
     Widget box = nullptr, field = nullptr, note = nullptr;
@@ -174,8 +107,7 @@ static bool askSize(SizeRow *row, int pixels)
         setNote(row, "");
         return true;
     }
-    std::string name = nameWithPixelSize(row->listedName.c_str(), pixels);
-    if (reloadFontSample(row->box, name.c_str(), pixels)) {
+    if (row->reload(row->box, pixels)) {
         row->shown = pixels;
         setNote(row, "");
         return true;
@@ -282,11 +214,11 @@ Widget createNameArea(Widget box)
     return area;
 }
 
-void addFontSize(Widget area, Widget box, const char *listedName, int pixels)
+void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload)
 {
     addSizeActions(XtWidgetToApplicationContext(box));
     auto *row = new SizeRow;
-    row->listedName = listedName;
+    row->reload = reload;
     row->asked = row->shown = pixels;
     row->box = box;
 

@@ -1,5 +1,5 @@
 /*
- * sample.cpp - the message of a font's sample dialog, in characters the
+ * message.cpp - the message of a font's sample dialog, in characters the
  * font has.  The kind of font is read off the loaded font itself, never off
  * the name it was listed under (an alias can name anything): its
  * CHARSET_REGISTRY and CHARSET_ENCODING properties and its byte ranges.
@@ -54,10 +54,11 @@
  * so that the label, and the dialog, of an iso10646-1 font came out about
  * half as wide as the text it drew (bench/README.md).
  */
-#include "windows/sample.h"
+#include "windows/sample/message.h"
 
 #include "fonts/counts.h"
-#include "windows/application.h"
+#include "toolkit/renditions.h"
+#include "windows/appdata.h"
 
 #include <X11/Xlib.h>
 
@@ -304,14 +305,27 @@ static Line nameLine(const XFontStruct *font, const Charset &charset, const char
     return {codes, drawsLatinLetters(charset) && canShow(font, codes)};
 }
 
+/*
+ * The lines of an 8-bit font's message that a sampleText value gives: the
+ * name line, then the value's lines.  False, and nothing, when it is unset.
+ */
+static bool sampleTextLines(const XFontStruct *font, const Charset &charset, const char *name,
+                            Lines *lines)
+{
+    if (!appData.sampleText || !*appData.sampleText)
+        return false;
+    *lines = {nameLine(font, charset, name)};
+    addTextLines(lines, byteCodes(appData.sampleText));
+    return true;
+}
+
 /* A font whose codes of Latin letters draw something else. */
 static Lines symbolLines(const XFontStruct *font, const Charset &charset, const char *name)
 {
-    Lines lines{nameLine(font, charset, name)};
-    if (appData.sampleText && *appData.sampleText) {
-        addTextLines(&lines, byteCodes(appData.sampleText));
+    Lines lines;
+    if (sampleTextLines(font, charset, name, &lines))
         return lines;
-    }
+    lines = {nameLine(font, charset, name)};
     Codes fox = byteCodes(sentence);
     lines.push_back({canShow(font, fox) ? fox : ownGlyphs(font), true});
     return lines;
@@ -320,11 +334,10 @@ static Lines symbolLines(const XFontStruct *font, const Charset &charset, const 
 /* An 8-bit font of a known registry, or one without ASCII glyphs. */
 static Lines eightBitLines(const XFontStruct *font, const Charset &charset, const char *name)
 {
-    Lines lines{nameLine(font, charset, name)};
-    if (appData.sampleText && *appData.sampleText) {
-        addTextLines(&lines, byteCodes(appData.sampleText));
+    Lines lines;
+    if (sampleTextLines(font, charset, name, &lines))
         return lines;
-    }
+    lines = {nameLine(font, charset, name)};
     Codes fox = byteCodes(sentence);
     if (canShow(font, fox))
         lines.push_back({fox, true});
@@ -585,19 +598,6 @@ struct Face {
     XmRendition rendition; /* a copy, to be freed */
     bool pairs;            /* its text is given as byte pairs */
 };
-
-XFontStruct *renditionCoreFont(XmRendition rendition)
-{
-    XmFontType type = XmFONT_IS_FONT;
-    XtPointer font = nullptr;
-    Arg args[2];
-    XtSetArg(args[0], XmNfontType, &type);
-    XtSetArg(args[1], XmNfont, &font);
-    XmRenditionRetrieve(rendition, args, 2);
-    if (type != XmFONT_IS_FONT || !font || font == reinterpret_cast<XtPointer>(XmAS_IS))
-        return nullptr;
-    return static_cast<XFontStruct *>(font);
-}
 
 static bool drawsPairs(XmRendition rendition)
 {

@@ -1,5 +1,5 @@
 /*
- * fontname.cpp - the font's full name, to take away.
+ * name.cpp - the font's full name, to take away.
  *
  * The sample dialog's message box takes a read-only text field "fontname"
  * as its work area, under the message, sized for the whole name, and a
@@ -10,8 +10,8 @@
  * without one (or none loaded) shows the name it was listed under.
  *
  * For a scalable name the field sits in the size's name_area
- * (fontsize.cpp), and a new size puts the new font's name in it
- * (setFontName).  Copy also notes the name for -print (noteCopiedName).
+ * (size.cpp), and a new size puts the new font's name in it
+ * (setFontName).  Copy also hands the name to the dialog, for -print.
  *
  * The text field's own selection (PRIMARY, by the mouse) is the field's
  * and ends with its dialog.  "Copy" has the main shell offer the name as
@@ -19,9 +19,8 @@
  * the dialog is closed and destroyed: STRING gives its ISO Latin-1 bytes,
  * as font names are, UTF8_STRING the same in UTF-8.
  */
-#include "windows/fontname.h"
+#include "windows/sample/name.h"
 
-#include "windows/application.h"
 #include "toolkit/selection.h"
 #include "toolkit/workarounds.h"
 
@@ -36,17 +35,30 @@ static String literal(const char *text) { return const_cast<String>(text); }
  * The field and the button.
  */
 
-static void copyActivateCallback(Widget w, XtPointer field, XtPointer callData)
+/* What Copy needs: the field it copies, and whom it tells. */
+struct NameCopy {
+    Widget field;
+    NameCopiedProc copied;
+};
+
+static void copyActivateCallback(Widget w, XtPointer data, XtPointer callData)
 {
+    auto *copy = static_cast<NameCopy *>(data);
     Time time = callbackTime(w, static_cast<XmAnyCallbackStruct *>(callData)->event);
-    char *name = XmTextFieldGetString(static_cast<Widget>(field));
+    char *name = XmTextFieldGetString(copy->field);
     /* Font names are ISO Latin-1: STRING gives back the same bytes. */
     offerSelection(w, utf8FromLatin1(name), time);
-    noteCopiedName(name);
+    if (copy->copied)
+        copy->copied(name);
     XtFree(name);
 }
 
-void addFontName(Widget box, const char *name, Widget area)
+static void freeCopyCallback(Widget, XtPointer data, XtPointer)
+{
+    delete static_cast<NameCopy *>(data);
+}
+
+void addFontName(Widget box, const char *name, Widget area, NameCopiedProc copied)
 {
     Arg args[4];
     Cardinal n = 0;
@@ -60,7 +72,9 @@ void addFontName(Widget box, const char *name, Widget area)
 
     Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
     XtManageChild(copy);
-    XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, field);
+    auto *data = new NameCopy{field, copied};
+    XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, data);
+    XtAddCallback(copy, XmNdestroyCallback, freeCopyCallback, data);
 }
 
 void setFontName(Widget box, const char *name)

@@ -1,0 +1,81 @@
+/*
+ * fontentry.h - one model of a font the program lists, whatever its kind.
+ *
+ * The font list, the field row, the sample dialog and the glyph window
+ * never call a kind's own functions (the server's XListFonts and
+ * XLoadQueryFont, say): they ask a font's entry.  A kind lists its fonts
+ * once, as a FontListing, and each font of it is an entry by its index:
+ *
+ *   label    the text of its button, which is also the button's name and
+ *            what the sample dialog is titled with and opens by;
+ *   fields   the values of the field lists' eight boxes (fontfields.h);
+ *   open     the font itself, as an OpenFont: its full name and pixel
+ *            size, the same font at another size, and what its sample and
+ *            its glyphs are drawn from.
+ *
+ * Today's only kind is the server's font names (serverfont.h).
+ *
+ * To add a kind: a file in src/fonts/ whose FontListing lists the fonts and
+ * gives their labels and fields, and whose OpenFont opens one; where an
+ * OpenFont of it has no core font to draw with (coreFont null), a file in
+ * src/windows/ (or a branch of the sample's drawing) that draws it.  The
+ * font list, the finder and the field row take any listing unchanged.
+ */
+#ifndef KESTRIN_FONTENTRY_H
+#define KESTRIN_FONTENTRY_H
+
+#include "fonts/fontatoms.h"
+#include "fonts/fontfields.h"
+
+#include <X11/Xlib.h>
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+/*
+ * A font opened from its entry, held by the sample dialog that opened it
+ * (and by its glyph window); what it holds of the display's is freed with it.
+ */
+class OpenFont {
+public:
+    virtual ~OpenFont() = default;
+
+    /* Its full name, as the name field, Copy and -print give it. */
+    virtual const std::string &fullName() const = 0;
+    /* Its size in pixels, as it came. */
+    virtual int pixelSize() const = 0;
+    /* Whether it opens at any pixel size asked (atPixelSize). */
+    virtual bool scalable() const = 0;
+    /* The same font at `pixels`; null when it cannot be opened at that size. */
+    virtual std::unique_ptr<OpenFont> atPixelSize(int pixels) const = 0;
+
+    /*
+     * A core font's metrics, as the server's QueryFont reply gave them, and
+     * the names of its property atoms: what the sample and the glyph window
+     * draw and reckon with.  Null for a kind that draws otherwise.
+     */
+    virtual XFontStruct *coreFont() const { return nullptr; }
+    virtual const FontAtomNames *coreProperties() const { return nullptr; }
+};
+
+/* The fonts of one kind, as listed, each an entry by its index. */
+class FontListing {
+public:
+    virtual ~FontListing() = default;
+
+    /* How many fonts were listed. */
+    virtual size_t size() const = 0;
+    /* Entry `index`'s label: its button's text and name. */
+    virtual const char *label(size_t index) const = 0;
+    /* Entry `index`'s field values; false for a font without fields (an alias). */
+    virtual bool fields(size_t index, FontFieldValues *values) const = 0;
+    /*
+     * Opens entry `index`, whose button's label reads `name`, on `display`;
+     * null when it cannot be opened.
+     */
+    virtual std::unique_ptr<OpenFont> open(Display *display, size_t index,
+                                           const char *name) const = 0;
+};
+
+#endif

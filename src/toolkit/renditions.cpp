@@ -1,0 +1,23 @@
+/*
+ * renditions.cpp - a rendition's font, declared in renditions.h.
+ */
+#include "toolkit/renditions.h"
+
+RenditionFont renditionFont(XmRendition rendition)
+{
+    RenditionFont found;
+    Arg args[2];
+    XtSetArg(args[0], XmNfontType, &found.type);
+    XtSetArg(args[1], XmNfont, &found.font);
+    XmRenditionRetrieve(rendition, args, 2);
+    /* XmAS_IS: a rendition whose font is not given (loaded by name, or not at all). */
+    if (found.font == reinterpret_cast<XtPointer>(XmAS_IS))
+        found.font = nullptr;
+    return found;
+}
+
+XFontStruct *renditionCoreFont(XmRendition rendition)
+{
+    RenditionFont found = renditionFont(rendition);
+    return found.type == XmFONT_IS_FONT ? static_cast<XFontStruct *>(found.font) : nullptr;
+}
