@@ -306,39 +306,26 @@ static Line nameLine(const XFontStruct *font, const Charset &charset, const char
 }
 
 /*
- * The lines of an 8-bit font's message that a sampleText value gives: the
- * name line, then the value's lines.  False, and nothing, when it is unset.
+ * An 8-bit font's lines: the name line, then sampleText's lines where it is
+ * set, else the sentence.  A font whose codes of Latin letters draw
+ * something else (`symbols`) shows what it makes of the sentence, or its
+ * own glyphs where it lacks some; another 8-bit font (a known registry, or
+ * one without ASCII glyphs) shows the sentence where it has it all, then a
+ * line of its registry's own letters.
  */
-static bool sampleTextLines(const XFontStruct *font, const Charset &charset, const char *name,
-                            Lines *lines)
+static Lines eightBitLines(const XFontStruct *font, const Charset &charset, const char *name,
+                           bool symbols)
 {
-    if (!appData.sampleText || !*appData.sampleText)
-        return false;
-    *lines = {nameLine(font, charset, name)};
-    addTextLines(lines, byteCodes(appData.sampleText));
-    return true;
-}
-
-/* A font whose codes of Latin letters draw something else. */
-static Lines symbolLines(const XFontStruct *font, const Charset &charset, const char *name)
-{
-    Lines lines;
-    if (sampleTextLines(font, charset, name, &lines))
+    Lines lines{nameLine(font, charset, name)};
+    if (appData.sampleText && *appData.sampleText) {
+        addTextLines(&lines, byteCodes(appData.sampleText));
         return lines;
-    lines = {nameLine(font, charset, name)};
+    }
     Codes fox = byteCodes(sentence);
-    lines.push_back({canShow(font, fox) ? fox : ownGlyphs(font), true});
-    return lines;
-}
-
-/* An 8-bit font of a known registry, or one without ASCII glyphs. */
-static Lines eightBitLines(const XFontStruct *font, const Charset &charset, const char *name)
-{
-    Lines lines;
-    if (sampleTextLines(font, charset, name, &lines))
+    if (symbols) {
+        lines.push_back({canShow(font, fox) ? fox : ownGlyphs(font), true});
         return lines;
-    lines = {nameLine(font, charset, name)};
-    Codes fox = byteCodes(sentence);
+    }
     if (canShow(font, fox))
         lines.push_back({fox, true});
     const EightBitRegistry *known = eightBitRegistry(charset);
@@ -696,9 +683,9 @@ SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames
     case Kind::latin:
         break;
     case Kind::symbols:
-        return composedMessage(label, font, symbolLines(font, charset, name));
+        return composedMessage(label, font, eightBitLines(font, charset, name, true));
     case Kind::eightBit:
-        return composedMessage(label, font, eightBitLines(font, charset, name));
+        return composedMessage(label, font, eightBitLines(font, charset, name, false));
     case Kind::unicode:
         return composedMessage(label, font, unicodeLines(font, charset, name));
     case Kind::matrix:
