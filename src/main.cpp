@@ -11,6 +11,11 @@
  * whose message is a sample drawn in the font, in characters it has.  Help, at the far end
  * of the menu bar, explains the program; Exit > Quit ends it.
  *
+ * The windows see each font as an entry of a listing (fonts/fontentry.h):
+ * its label (the button's text), its fields (the field lists' values) and
+ * how it opens.  The server's names are today's only kind
+ * (fonts/serverfont.h); the list, the finder and the field row take any.
+ *
  * The widget tree, with the procedures that build it or run in it:
  *
  *   toplevel            ApplicationShell of class Quillane   (startUp, main)
@@ -48,40 +53,64 @@
  * widget of their own (createFinder); nor does keeping a new sample dialog
  * off an open one (keepApartFromOpenDialogs).
  *
- * Where each part lives:
+ * Where each part lives, by layer; a layer includes nothing of one above it
+ * (scripts/check-layers, run by the build, says where one does):
  *
- *   main.cpp         this overview and main
- *   application.cpp  start-up and resources, the main window and its menus,
- *                    the dialogs and the callbacks (kestrin.h: what the
- *                    other files and the tests share)
- *   fontlist.cpp     which names get a button, the buttons and how they are
- *                    made while the program runs, the message line
- *   layout.cpp       the grid arithmetic for lists too long for one column
- *   sample.cpp       the sample dialog's message: the kind of font, the
- *                    characters it can show, their compound string and
- *                    renditions, the sample text resources
- *   finder.cpp       finding a font: the filter bar, type-ahead, the wheel
- *   namematch.cpp    how the filter and type-ahead compare names (no toolkit)
- *   fieldrow.cpp     the field lists in the filter bar: their boxes and items
- *   fontfields.cpp   the fields of XLFD names and their counts (no toolkit)
- *   fontname.cpp     the font's full name in its dialog and its Copy
- *   selection.cpp    the main shell's CLIPBOARD and PRIMARY, what Copy offers
- *   fontsize.cpp     the pixel size of a scalable font's sample
- *   fontatoms.cpp    the names of a font's property atoms, in one request
- *   placement.cpp    sample dialogs that do not hide each other
- *   glyphwindow.cpp  every glyph of a font: the window, its grid drawn row
- *                    by row, goto, Copy, and the font it shares with its dialog
- *   glyphmap.cpp     a font's codes for the glyph window: the grid, which
- *                    have a glyph, their characters and names (ICU), the
- *                    goto forms, the coverage by Unicode block (no toolkit)
- *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
- *                    (measured in bench/README.md)
- *   interposed.cpp   library functions of its own: XGetKeyboardMapping and
- *                    XGetModifierMapping, which answer the libraries from one
- *                    fetch during start-up; XInternAtom(s), XAllocColor and
- *                    XQueryColor, answered without the server where it can;
- *                    a text field's drop site and input method, made once it
- *                    is shown and once it takes the focus
+ *   main.cpp             this overview and main
+ *
+ *   fonts/               plain code, no toolkit (Xlib's types at most)
+ *     fontentry.h        a font as the windows see it, whatever its kind: a
+ *                        listing's entries, each with its label, its fields
+ *                        and how it opens, and the font once opened
+ *     serverfont.cpp     the X server's fonts as a kind: the one ListFonts,
+ *                        the load (its X errors caught), the pixel size
+ *     xlfd.cpp           XLFD names split into their fields
+ *     fontfields.cpp     the field lists' values and their counts
+ *     namematch.cpp      how the filter and type-ahead compare names
+ *     counts.cpp         counts with thousands separated
+ *     layout.cpp         the grid arithmetic for lists too long for a column
+ *     fontatoms.cpp      the names of a font's property atoms, in one request
+ *     glyphmap.cpp       a font's codes for the glyph window: the grid, which
+ *                        have a glyph, their characters and names (ICU), the
+ *                        goto forms, the coverage by Unicode block
+ *
+ *   toolkit/             the fences around the libraries
+ *     workarounds.cpp    what the program does around the limits of libXm
+ *                        2.3.8 (measured in bench/README.md)
+ *     interposed.cpp     library functions of its own: XGetKeyboardMapping
+ *                        and XGetModifierMapping, which answer the libraries
+ *                        from one fetch during start-up; XInternAtom(s),
+ *                        XAllocColor and XQueryColor, answered without the
+ *                        server where it can; a text field's drop site and
+ *                        input method, made once it is shown and once it
+ *                        takes the focus
+ *     selection.cpp      the main shell's CLIPBOARD and PRIMARY, what Copy offers
+ *     renditions.cpp     the font a rendition draws with
+ *
+ *   windows/             the windows and their widgets
+ *     application.cpp    start-up and resources, the main window and its
+ *                        menus, help, the callbacks, the end (application.h:
+ *                        for main and the tests; appdata.h: the resources'
+ *                        values and the charset, for the other windows)
+ *     fontlist.cpp       which fonts get a button, the buttons and how they
+ *                        are made while the program runs, the message line
+ *     finder.cpp         finding a font: the filter bar, type-ahead, the wheel
+ *     fieldrow.cpp       the field lists in the filter bar: boxes and items
+ *     messagedialog.cpp  the Close dialogs, released when closed
+ *     placement.cpp      sample dialogs that do not hide each other
+ *     sample/            the sample dialog, a room of its own:
+ *       dialog.cpp       its font opened through the button's entry, the
+ *                        sample drawn and redrawn at a new size, the name
+ *                        -print writes, Characters
+ *       message.cpp      the message: the kind of font, the characters it
+ *                        can show, their compound string and renditions, the
+ *                        sample text resources
+ *       name.cpp         the font's full name in its dialog and its Copy
+ *       size.cpp         the pixel size of a scalable font's sample
+ *     glyphwindow.cpp    every glyph of a font: the window, its grid drawn
+ *                        row by row, goto, Copy, and the font it shares with
+ *                        its dialog
+ *     icon.cpp           the program's icon
  *
  * Everything is configured through X resources of the class Quillane; the
  * program's one option, -print (printOnExit), writes the font name taken
