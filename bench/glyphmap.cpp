@@ -2,8 +2,9 @@
 // memory, no X server: coverageOf (and coverageText) on a 65,536-code
 // iso10646-1 font and on a k14-shaped jisx0208.1983-0 font, the first call
 // of the process (which reckons ICU's block table once) apart, and making a
-// CharsetMap (every code through ICU's converter) for iso8859-1,
-// jisx0208.1983-0 and big5-0.  The floor, measured in the same run, is a
+// CharsetMap (every code through its source: ICU's converter for
+// iso8859-1, the X server's encoding table through libfontenc for
+// iso8859-16, jisx0208.1983-0 and big5-0), the first of the process apart.  The floor, measured in the same run, is a
 // bare loop over the same per_char table counting the entries that are not
 // all zero: what any coverage must at least do.  Medians in milliseconds.
 #include "benchutil.h"
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -89,7 +91,10 @@ int main(int argc, char **argv)
 
     MemoryFont unicode = makeFont(0, 0xff, 0, 0xff), k14 = makeFont(0x21, 0x74, 33, 126);
     GlyphGrid unicodeGrid(unicode.font), k14Grid(k14.font);
-    CharsetMap identity("iso10646", "1"), jis("jisx0208.1983", "0");
+    CharsetMap identity("iso10646", "1");
+    std::unique_ptr<CharsetMap> jisMap;
+    double jisFirst = timeOnce([&] { jisMap = std::make_unique<CharsetMap>("jisx0208.1983", "0"); });
+    const CharsetMap &jis = *jisMap;
 
     double first = timeOnce([&] { sink = coverageOf(unicode.font, unicodeGrid, identity).glyphs; });
     std::printf("%-52s %8s %8s\n", "what (median of runs)", "ms", "floor ms");
@@ -113,14 +118,18 @@ int main(int argc, char **argv)
         std::printf("  %ld glyphs of %ld codes, %zu blocks\n", result.glyphs, result.codes,
                     result.blocks.size());
     }
-    for (const char *charset : {"iso8859-1", "jisx0208.1983-0", "big5-0"}) {
+    for (const char *charset : {"iso8859-1", "iso8859-16", "jisx0208.1983-0", "big5-0"}) {
         std::string name = charset;
         size_t dash = name.rfind('-');
         std::string registry = name.substr(0, dash), encoding = name.substr(dash + 1);
-        double made = medianOf(runs, [&] {
+        auto make = [&] {
             CharsetMap map(registry, encoding);
             sink = map.toUnicode(0x2422);
-        });
+        };
+        /* libfontenc reads an encoding's file once per process: the first map apart. */
+        double first = name == "jisx0208.1983-0" ? jisFirst : timeOnce(make);
+        double made = medianOf(runs, make);
+        std::printf("%-52s %8.3f %8s\n", ("CharsetMap " + name + ", first made").c_str(), first, "");
         std::printf("%-52s %8.3f %8s\n", ("CharsetMap " + name + ", made").c_str(), made, "");
     }
     return 0;

@@ -1,6 +1,6 @@
 # Debian package: cpack -G DEB in the build directory makes
 # kestrin_<version>_<arch>.deb whose dependencies dpkg-shlibdeps works out
-# from the libraries the binary links.
+# from the libraries the binary links, and the data it reads.
 set(CPACK_PACKAGE_NAME kestrin)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${KESTRIN_MAINTAINER})
@@ -20,6 +20,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KESTRIN_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Beside the libraries dpkg-shlibdeps finds: the X server's encoding files,
+# which libfontenc reads at run time for the glyph window's charsets.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xfonts-encodings")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # Files under /etc are the administrator's to edit: dpkg keeps their edits
 # on upgrade when they are listed as conffiles.

@@ -15,9 +15,12 @@ kestrin_build=$kestrin_run_build
 # What building, running, installing and packaging kestrin needs (file:
 # cpack's Debian generator finds the binaries to hand to dpkg-shlibdeps
 # with it; build-essential brings dpkg-dev; libicu-dev: the glyph window's
-# charsets, character names and blocks).
+# 8-bit charsets, character names and blocks; libfontenc-dev and
+# xfonts-encodings: the X server's own tables of the other charsets, the
+# library that reads them and the files it reads at run time).
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
-    libicu-dev x11-utils xfonts-base xvfb xdotool imagemagick file)
+    libicu-dev libfontenc-dev xfonts-encodings x11-utils xfonts-base xvfb xdotool
+    imagemagick file)
 # What the test suite needs beyond that (mwm: a window manager whose frames
 # the dialogs' placement is tested under).
 kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils

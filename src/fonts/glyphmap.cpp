@@ -1,12 +1,13 @@
 /*
  * glyphmap.cpp - a font's codes for the glyph window (glyphmap.h): the grid
  * arithmetic, the glyph rules of Xlib's XFontStruct, the charsets through
- * ICU's converters, the goto field's forms, the one-line description of a
- * code, Copy's text and the coverage by Unicode block.
+ * ICU's converters and the X server's encoding tables (libfontenc), the goto
+ * field's forms, the one-line description of a code, Copy's text and the
+ * coverage by Unicode block.
  *
  * A charset is converted once per CharsetMap: every code that can stand for
  * a character in it (at most 65,536 for a 2-byte charset, 256 for a 1-byte
- * one) goes through the converter when the map is made, into a table, and
+ * one) goes through its source when the map is made, into a table, and
  * the reverse direction is that table sorted by code point.  The coverage
  * then takes a table look-up and two of ICU's property look-ups per code;
  * the blocks' ranges and assigned counts are reckoned once per process.
@@ -15,6 +16,10 @@
 
 #include "fonts/counts.h"
 
+/* libfontenc's header declares its functions without C++ linkage. */
+extern "C" {
+#include <X11/fonts/fontenc.h>
+}
 #include <unicode/ucnv.h>
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -191,14 +196,40 @@ const XCharStruct *glyphMetrics(const XFontStruct &font, unsigned code)
 
 /* ---------------------------------------------------------------------------
  * Charsets.
+ *
+ * Each charset takes its code points from one source, chosen by its name
+ * (registry-encoding, compared without case):
+ *
+ *   iso10646-1                          as it is: a code is its code point
+ *   iso8859-1 to -15                    ICU (ISO-8859-N)
+ *   iso8859-16                          libfontenc (Debian's ICU 72 has no data)
+ *   koi8-r, koi8-u                      ICU (KOI8-R, KOI8-U: 0x95 is U+2219, as
+ *                                       RFC 1489 has it; the X server's U+2022)
+ *   koi8-ru, koi8-e, koi8-uni           libfontenc
+ *   microsoft-cp1250 to -cp1258         ICU (windows-125N)
+ *   ibm-cpNNN                           ICU (ibm-NNN: the DOS code pages)
+ *   any other: the 2-byte sets          libfontenc: the X server's own encoding
+ *   (jisx0208.1983-0, jisx0208.1990-0,  files (/usr/share/fonts/X11/encodings,
+ *   jisx0212.1990-0, ksc5601.1987-0,    xfonts-encodings), their "unicode"
+ *   ksx1001.*, gb2312.1980-0, gbk-0,    mapping; a name they do not know has no
+ *   gb18030.*, big5-0, big5.eten-0,     code points
+ *   big5hkscs-0, cns11643-1 to -3, ...)
+ *   and the 8-bit ones ICU lacks
+ *   (tis620-*, armscii-8, viscii1.1-1,
+ *   tcvn-0, mulelao-1, jisx0201.1976-0,
+ *   dec-special, mulearabic-*, ...)
+ *
+ * A charset that ICU is chosen for but cannot open goes to libfontenc.
+ * ICU keeps the 8-bit charsets it knows because the X server's tables of
+ * those are older: its iso8859-7 lacks the euro (0xA4 gives U+00A4), its
+ * iso8859-8 gives 0xAA and 0xBA as themselves (U+00D7 and U+00F7), its
+ * Windows files fill the codes they do not list with the code itself
+ * (cp1250 0x80 is U+0080, not the euro).  The X server's tables take over
+ * the Asian sets because ICU's are the Microsoft code pages' (JIS X 0208
+ * 0x2141 is U+FF5E FULLWIDTH TILDE in ICU, U+301C WAVE DASH in the X
+ * server's; GB 2312 0x2124 U+30FB against U+00B7) and add vendors' rows to
+ * them (NEC's row 13 of JIS X 0208, IBM's row 0x7E of GB 2312).
  */
-
-/* How a charset's codes become the bytes its ICU converter reads. */
-enum class CodeBytes {
-    single,    /* a 1-byte charset: the code, 0 to 255 */
-    ninetyFour, /* a 94x94 set (JIS X 0208, KS C 5601, GB 2312): both bytes | 0x80, the EUC form */
-    asTheyAre, /* Big5: byte1, byte2 */
-};
 
 struct CharsetMap::Converter {
     std::vector<int32_t> codePoints;                   /* by code, -1: none */
@@ -218,20 +249,12 @@ static bool allDigits(const std::string &text)
            std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-/*
- * The ICU converter name of a charset and how its codes are read, or ""
- * for a charset that is not converted.  Whether ICU has a table for the
- * name shows when it is opened: Debian's ICU 72 knows ISO-8859-16 but has
- * no data for it, nor for KOI8-RU and KOI8-E.
- */
-static std::string converterName(const std::string &registry, const std::string &encoding,
-                                 CodeBytes *bytes)
+/* ICU's converter name for a charset that takes ICU (see the table above), else "". */
+static std::string icuConverterName(const std::string &registry, const std::string &encoding)
 {
-    *bytes = CodeBytes::single;
-    if (registry == "iso8859" && allDigits(encoding))
+    if (registry == "iso8859" && allDigits(encoding) && encoding != "16")
         return "ISO-8859-" + encoding;
-    if (registry == "koi8" && (encoding == "r" || encoding == "u" || encoding == "ru" ||
-                               encoding == "e"))
+    if (registry == "koi8" && (encoding == "r" || encoding == "u"))
         return "KOI8-" + encoding;
     if (registry == "microsoft" && encoding.size() == 6 && encoding.compare(0, 5, "cp125") == 0 &&
         encoding[5] >= '0' && encoding[5] <= '8')
@@ -239,19 +262,13 @@ static std::string converterName(const std::string &registry, const std::string 
     if (registry == "ibm" && encoding.size() == 5 && encoding.compare(0, 2, "cp") == 0 &&
         allDigits(encoding.substr(2)))
         return "ibm-" + encoding.substr(2);
-    if (encoding != "0")
-        return "";
-    *bytes = CodeBytes::ninetyFour;
-    if (registry == "jisx0208.1983" || registry == "jisx0208.1990")
-        return "EUC-JP";
-    if (registry == "ksc5601.1987")
-        return "EUC-KR";
-    if (registry == "gb2312.1980")
-        return "EUC-CN";
-    *bytes = CodeBytes::asTheyAre;
-    if (registry == "big5")
-        return "Big5";
     return "";
+}
+
+/* A code point that a character can be: not a surrogate, at most U+10FFFF. */
+static bool isCharacter(long codePoint)
+{
+    return codePoint >= 0 && codePoint <= 0x10ffff && !U_IS_SURROGATE(codePoint);
 }
 
 /* The one code point that `bytes` convert to, -1 when they convert to none or more. */
@@ -276,48 +293,90 @@ static int32_t convertOne(UConverter *converter, const char *bytes, int length)
 }
 
 /*
- * No character of the charset: what a table gives for a byte it has no
- * character for, and the Private Use Area, where ICU's tables put the
- * user-defined rows of the Asian charsets (GB 2312's rows 10 to 15, KS C
- * 5601's rows 41 and 94, Big5's user-defined ranges).
+ * No character of the charset: what a table gives for a code it has no
+ * character for (ICU's substitutes U+FFFD and U+001A), and the Private Use
+ * Area, where the tables put the user-defined rows and the vendors' own
+ * characters of the Asian sets (GB 2312's rows 10 to 15, KS C 5601's rows
+ * 41 and 94, Big5's user-defined ranges and ETEN's rows 0xC6 to 0xC8).
  */
 static bool noCharacter(int32_t codePoint)
 {
-    return codePoint < 0 || codePoint == 0xfffd || codePoint == 0x1a ||
+    return !isCharacter(codePoint) || codePoint == 0xfffd || codePoint == 0x1a ||
            u_charType(codePoint) == U_PRIVATE_USE_CHAR;
 }
 
 /*
- * Each code of the charset through the converter.  ICU's IBM tables
- * (ibm-437 and the other DOS code pages) swap the controls 0x1A, 0x1C and
- * 0x7F about (0x7F -> U+001A): a control code of a 1-byte charset that
- * converts to a control is taken as that same control.
+ * Each code of a 1-byte charset through ICU's converter, or an empty table
+ * when ICU cannot open it.  ICU's IBM tables (ibm-437 and the other DOS code
+ * pages) swap the controls 0x1A, 0x1C and 0x7F about (0x7F -> U+001A): a
+ * control code that converts to a control is taken as that same control.
  */
-static std::vector<int32_t> codePointTable(UConverter *converter, CodeBytes bytes)
+static std::vector<int32_t> icuTable(const std::string &name)
 {
-    std::vector<int32_t> table(bytes == CodeBytes::single ? 0x100 : 0x10000, -1);
-    if (bytes == CodeBytes::single) {
-        for (unsigned code = 0; code < 0x100; code++) {
-            char byte = char(code);
-            int32_t codePoint = convertOne(converter, &byte, 1);
-            bool control = code < 0x20 || code == 0x7f;
-            if (control && codePoint >= 0 && (codePoint < 0x20 || codePoint == 0x7f))
-                table[code] = int32_t(code);
-            else if (!noCharacter(codePoint))
-                table[code] = codePoint;
-        }
-        return table;
+    UErrorCode error = U_ZERO_ERROR;
+    UConverter *converter = ucnv_open(name.c_str(), &error);
+    if (U_FAILURE(error) || !converter) {
+        if (converter)
+            ucnv_close(converter);
+        return {};
     }
-    unsigned first = bytes == CodeBytes::ninetyFour ? 0x21 : 0x81;
-    unsigned last = bytes == CodeBytes::ninetyFour ? 0x7e : 0xfe;
-    unsigned firstByte2 = bytes == CodeBytes::ninetyFour ? 0x21 : 0x40;
-    unsigned high = bytes == CodeBytes::ninetyFour ? 0x80 : 0;
-    for (unsigned byte1 = first; byte1 <= last; byte1++)
-        for (unsigned byte2 = firstByte2; byte2 <= last; byte2++) {
-            char pair[2] = {char(byte1 | high), char(byte2 | high)};
-            int32_t codePoint = convertOne(converter, pair, 2);
-            if (!noCharacter(codePoint))
-                table[byte1 << 8 | byte2] = codePoint;
+    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
+    if (U_FAILURE(error)) {
+        ucnv_close(converter);
+        return {};
+    }
+    std::vector<int32_t> table(0x100, -1);
+    for (unsigned code = 0; code < 0x100; code++) {
+        char byte = char(code);
+        int32_t codePoint = convertOne(converter, &byte, 1);
+        bool control = code < 0x20 || code == 0x7f;
+        if (control && codePoint >= 0 && (codePoint < 0x20 || codePoint == 0x7f))
+            table[code] = int32_t(code);
+        else if (!noCharacter(codePoint))
+            table[code] = codePoint;
+    }
+    ucnv_close(converter);
+    return table;
+}
+
+/*
+ * Each code of the charset through the "unicode" mapping of the X server's
+ * encoding file (libfontenc's FontEncMapFind, which reads it once per
+ * process, and FontEncRecode), or an empty table when libfontenc does not
+ * know the name.  The codes are those of the encoding's range: a 1-byte
+ * encoding's bytes from its first to its size, a 2-byte one's rows and
+ * columns (byte1 << 8 | byte2) from its FIRSTINDEX to its SIZE.
+ * FontEncRecode gives 0 for a code without a character, so 0 is U+0000
+ * only at code 0, where the range holds it (the 8-bit sets).
+ */
+static std::vector<int32_t> fontencTable(const std::string &name)
+{
+    FontMapPtr mapping = FontEncMapFind(name.c_str(), FONT_ENCODING_UNICODE, -1, -1, nullptr);
+    if (!mapping || !mapping->encoding)
+        return {};
+    const FontEncRec &encoding = *mapping->encoding;
+    bool twoByte = encoding.row_size > 0;
+    unsigned firstRow = 0, endRow = 1, firstColumn, endColumn;
+    if (twoByte) {
+        firstRow = unsigned(std::clamp(encoding.first, 0, 0x100));
+        endRow = unsigned(std::clamp(encoding.size, 0, 0x100));
+        firstColumn = unsigned(std::clamp(encoding.first_col, 0, 0x100));
+        endColumn = unsigned(std::clamp(encoding.row_size, 0, 0x100));
+    } else {
+        firstColumn = unsigned(std::clamp(encoding.first, 0, 0x100));
+        endColumn = unsigned(std::clamp(encoding.size, 0, 0x100));
+    }
+    std::vector<int32_t> table(twoByte ? 0x10000 : 0x100, -1);
+    for (unsigned row = firstRow; row < endRow; row++)
+        for (unsigned column = firstColumn; column < endColumn; column++) {
+            unsigned code = row << 8 | column;
+            unsigned codePoint = FontEncRecode(code, mapping);
+            /* U+001A is the control here, not a substitute: these tables leave a code undefined. */
+            bool character = codePoint == 0 ? code == 0
+                                            : codePoint <= 0x10ffff &&
+                                                  (codePoint == 0x1a || !noCharacter(int32_t(codePoint)));
+            if (character)
+                table[code] = int32_t(codePoint);
         }
     return table;
 }
@@ -329,31 +388,25 @@ CharsetMap::CharsetMap(const std::string &registryName, const std::string &encod
         identity_ = true;
         return;
     }
-    CodeBytes bytes;
-    std::string name = converterName(registry, encoding, &bytes);
-    if (name.empty())
+    if (registry.empty() || encoding.empty())
         return;
-    UErrorCode error = U_ZERO_ERROR;
-    UConverter *converter = ucnv_open(name.c_str(), &error);
-    if (U_FAILURE(error) || !converter) {
-        if (converter)
-            ucnv_close(converter);
-        return;
-    }
-    ucnv_setToUCallBack(converter, UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &error);
-    if (U_FAILURE(error)) {
-        ucnv_close(converter);
-        return;
-    }
-    converter_ = std::make_unique<Converter>();
-    converter_->codePoints = codePointTable(converter, bytes);
-    ucnv_close(converter);
-    const std::vector<int32_t> &table = converter_->codePoints;
+    std::string icuName = icuConverterName(registry, encoding);
+    std::vector<int32_t> table;
+    if (!icuName.empty())
+        table = icuTable(icuName);
+    if (table.empty())
+        table = fontencTable(registry + "-" + encoding);
+    std::vector<std::pair<int32_t, unsigned>> byCodePoint;
     for (unsigned code = 0; code < table.size(); code++)
         if (table[code] >= 0)
-            converter_->byCodePoint.emplace_back(table[code], code);
+            byCodePoint.emplace_back(table[code], code);
+    if (byCodePoint.empty())
+        return;
     /* The first code of a character that several codes stand for goes back. */
-    std::sort(converter_->byCodePoint.begin(), converter_->byCodePoint.end());
+    std::sort(byCodePoint.begin(), byCodePoint.end());
+    converter_ = std::make_unique<Converter>();
+    converter_->codePoints = std::move(table);
+    converter_->byCodePoint = std::move(byCodePoint);
 }
 
 CharsetMap::~CharsetMap() = default;
@@ -361,12 +414,6 @@ CharsetMap::~CharsetMap() = default;
 bool CharsetMap::unicode() const
 {
     return identity_ || converter_;
-}
-
-/* A code point that a character can be: not a surrogate, at most U+10FFFF. */
-static bool isCharacter(long codePoint)
-{
-    return codePoint >= 0 && codePoint <= 0x10ffff && !U_IS_SURROGATE(codePoint);
 }
 
 int32_t CharsetMap::toUnicode(unsigned code) const

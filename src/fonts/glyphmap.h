@@ -2,9 +2,10 @@
  * glyphmap.h - a font's codes as the glyph window (glyphwindow.cpp) shows
  * them, in plain code without a display: the code range in rows of 16,
  * which codes have a glyph (from the metrics the font load returned, per
- * Xlib's rules), the codes' Unicode characters and their names (ICU), what
- * the "goto" field asks for, the one-line description of a code, the text
- * Copy takes, and the font's coverage by Unicode block.  glyphmap.cpp.
+ * Xlib's rules), the codes' Unicode characters (ICU, and the X server's
+ * tables through libfontenc) and their names (ICU), what the "goto" field
+ * asks for, the one-line description of a code, the text Copy takes, and
+ * the font's coverage by Unicode block.  glyphmap.cpp.
  */
 #ifndef KESTRIN_GLYPHMAP_H
 #define KESTRIN_GLYPHMAP_H
@@ -80,22 +81,26 @@ const XCharStruct *glyphMetrics(const XFontStruct &font, unsigned code);
 /*
  * The font's codes to Unicode and back, for its CHARSET_REGISTRY and
  * CHARSET_ENCODING (compared without case): iso10646-1 as it is (a
- * surrogate code has no code point), the charsets ICU converts through
- * ICU; any other has no code points.  Those converted: iso8859-N
- * (ISO-8859-N), koi8-r, koi8-u (and koi8-ru, koi8-e where ICU has them),
+ * surrogate code has no code point); the 8-bit charsets that ICU knows
+ * through ICU: iso8859-1 to -15 (ISO-8859-N), koi8-r, koi8-u,
  * microsoft-cp1250..cp1258 (windows-125x), ibm-cpNNN (ibm-NNN: the DOS code
- * pages), jisx0208.1983-0 and jisx0208.1990-0 (EUC-JP), ksc5601.1987-0
- * (EUC-KR) and gb2312.1980-0 (EUC-CN) with both bytes | 0x80, big5-0 (Big5)
- * as its two bytes.  A name that ICU has no table for (Debian's ICU 72
- * lacks ISO-8859-16, KOI8-RU and KOI8-E) has no code points.
+ * pages); every other through the "unicode" mapping of the X server's
+ * encoding files, read by libfontenc (FontEncMapFind, FontEncRecode): the
+ * 2-byte sets (jisx0208.1983-0 and .1990-0, jisx0212.1990-0,
+ * ksc5601.1987-0, gb2312.1980-0, big5-0, ...) with a code byte1 << 8 |
+ * byte2, and the 8-bit ones ICU lacks (iso8859-16, koi8-ru, koi8-e,
+ * tis620-0, ...).  One that ICU cannot open goes to libfontenc too; a name
+ * that neither knows has no code points, nor has a table without a
+ * character.  glyphmap.cpp's table lists the sources.
  *
- * A code that does not convert is -1: ICU's substitution characters
- * (U+FFFD, U+001A) never stand for a code, nor does the Private Use Area,
- * where ICU puts the user-defined rows of the Asian sets; a control code of
- * a 1-byte charset is that control (ICU's IBM tables swap 0x1A, 0x1C and
- * 0x7F).  Every code is converted once, when the map is made (a few
- * milliseconds for Big5's 24,000 byte pairs); fromUnicode gives the first
- * code of a character that several codes stand for.
+ * A code that does not convert is -1: the substitution characters (U+FFFD,
+ * ICU's U+001A) never stand for a code, nor does the Private Use Area,
+ * where the tables put the user-defined rows of the Asian sets; a control
+ * code of a 1-byte charset is that control (ICU's IBM tables swap 0x1A,
+ * 0x1C and 0x7F); libfontenc's 0 is no character but at code 0.  Every code
+ * is converted once, when the map is made (libfontenc reads an encoding's
+ * file once per process); fromUnicode gives the first code of a character
+ * that several codes stand for.
  */
 class CharsetMap {
 public:

@@ -12,10 +12,14 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -407,6 +411,9 @@ TEST(CharsetMap, WhichHaveCodePoints)
         {"big5", "0", true, false},      {"adobe", "fontspecific", false, false},
         {"", "", false, false},          {"iso10646", "2", false, false},
         {"misc", "fontspecific", false, false},
+        {"iso8859", "16", true, false},  {"koi8", "ru", true, false},
+        {"tis620", "0", true, false},    {"jisx0212.1990", "0", true, false},
+        {"dec", "dectech", false, false},
     };
     for (const auto &c : cases) {
         CharsetMap map(c.registry, c.encoding);
@@ -446,10 +453,10 @@ TEST(CharsetMap, NoSubstitutionCharactersAndCodesGoBack)
         EXPECT_GT(converted, 90) << charset[0];
     }
     /* Several codes of one character: the first goes back. */
-    CharsetMap jis("jisx0208.1983", "0");
-    EXPECT_EQ(jis.toUnicode(0x2262), 0x2252);
-    EXPECT_EQ(jis.toUnicode(0x2d70), 0x2252);
-    EXPECT_EQ(jis.fromUnicode(0x2252), 0x2262);
+    CharsetMap big5("big5", "0");
+    EXPECT_EQ(big5.toUnicode(0xa2a4), 0x2550);
+    EXPECT_EQ(big5.toUnicode(0xf9f9), 0x2550);
+    EXPECT_EQ(big5.fromUnicode(0x2550), 0xa2a4);
 }
 
 TEST(CharsetMap, FromUnicode)
@@ -470,6 +477,93 @@ TEST(CharsetMap, FromUnicode)
     for (const auto &c : cases)
         EXPECT_EQ(CharsetMap(c.registry, c.encoding).fromUnicode(c.codePoint), c.code)
             << c.registry << "-" << c.encoding << std::hex << " U+" << c.codePoint;
+}
+
+// Which source each charset takes (glyphmap.cpp's table), shown where the
+// two disagree: the X server's encoding files (libfontenc) for the 2-byte
+// sets and the 8-bit ones that ICU lacks, ICU for the 8-bit ones it knows.
+TEST(CharsetMap, EachCharsetTakesItsSource)
+{
+    struct Case {
+        const char *registry, *encoding;
+        unsigned code;
+        int32_t codePoint;
+        const char *other; /* what the source not taken says */
+    } cases[] = {
+        {"jisx0208.1990", "0", 0x2141, 0x301c, "ICU: U+FF5E FULLWIDTH TILDE"},
+        {"jisx0208.1990", "0", 0x2142, 0x2016, "ICU: U+2225"},
+        {"jisx0208.1990", "0", 0x215d, 0x2212, "ICU: U+FF0D"},
+        {"jisx0208.1990", "0", 0x2171, 0x00a2, "ICU: U+FFE0"},
+        {"jisx0208.1983", "0", 0x2141, 0x301c, "the same file, by its alias"},
+        {"jisx0208.1983", "0", 0x2d21, -1, "ICU: U+2460, NEC's row 13"},
+        {"jisx0208.1983", "0", 0x222f, -1, "a code of no character: neither has it"},
+        {"jisx0208.1983", "0", 0x0000, -1, "outside the set's rows"},
+        {"gb2312.1980", "0", 0x2124, 0x00b7, "ICU: U+30FB"},
+        {"gb2312.1980", "0", 0x7e60, -1, "ICU: U+2170, IBM's row 0x7E"},
+        {"ksc5601.1987", "0", 0x2266, 0x20ac, "ICU: none"},
+        {"jisx0212.1990", "0", 0x3021, 0x4e02, "ICU: not asked"},
+        {"big5", "0", 0xc6a1, -1, "libfontenc: U+F6B1, ETEN's rows in the Private Use Area"},
+        {"koi8", "r", 0x95, 0x2219, "libfontenc: U+2022"},
+        {"koi8", "u", 0x95, 0x2219, "libfontenc: U+2022"},
+        {"koi8", "ru", 0xae, 0x045e, "ICU: no data"},
+        {"koi8", "ru", 0x95, 0x2022, "ICU: no data"},
+        {"iso8859", "16", 0xa5, 0x201e, "ICU: no data"},
+        {"iso8859", "16", 0x00, 0x0000, "libfontenc's 0 at code 0"},
+        {"iso8859", "7", 0xa4, 0x20ac, "libfontenc: U+00A4"},
+        {"iso8859", "8", 0xaa, 0x00d7, "libfontenc: U+00AA"},
+        {"microsoft", "cp1250", 0x80, 0x20ac, "libfontenc: U+0080"},
+        {"ibm", "cp437", 0xe6, 0x03bc, "libfontenc: U+00B5"},
+        {"tis620", "0", 0xa1, 0x0e01, "ICU: not asked"},
+        {"armscii", "8", 0xb2, 0x0531, "ICU: not asked"},
+    };
+    for (const auto &c : cases) {
+        CharsetMap map(c.registry, c.encoding);
+        EXPECT_EQ(map.toUnicode(c.code), c.codePoint)
+            << c.registry << "-" << c.encoding << std::hex << " 0x" << c.code << " (" << c.other << ")";
+        if (c.codePoint >= 0) {
+            EXPECT_EQ(map.fromUnicode(c.codePoint), long(c.code))
+                << c.registry << "-" << c.encoding << std::hex << " U+" << c.codePoint;
+        }
+    }
+}
+
+// Without the X server's encoding files (FONT_ENCODINGS_DIRECTORY names
+// libfontenc's list of them) the charsets read from them have no code
+// points, and those of ICU and of libfontenc's own built-in tables still do.
+// Run in a process of its own: libfontenc keeps what it has read.
+int wrongWithoutTheEncodingFiles()
+{
+    /* An empty directory: no encodings.dir in it. */
+    std::string directory = testing::TempDir() + "/kestrin-encodings-XXXXXX";
+    if (!mkdtemp(&directory[0]))
+        return 100;
+    setenv("FONT_ENCODINGS_DIRECTORY", (directory + "/encodings.dir").c_str(), 1);
+    struct Case {
+        const char *registry, *encoding;
+        unsigned code;
+        int32_t codePoint;
+    } cases[] = {
+        {"jisx0208.1983", "0", 0x2422, -1}, {"big5", "0", 0xa440, -1},
+        {"iso8859", "16", 0xa5, -1},        {"koi8", "ru", 0xae, 0x045e},
+        {"iso8859", "1", 0xe9, 0xe9},       {"koi8", "r", 0x95, 0x2219},
+    };
+    int wrong = 0;
+    for (const auto &c : cases) {
+        CharsetMap map(c.registry, c.encoding);
+        if (map.toUnicode(c.code) != c.codePoint || map.unicode() != (c.codePoint >= 0)) {
+            std::fprintf(stderr, "%s-%s 0x%x: %d\n", c.registry, c.encoding, c.code,
+                         int(map.toUnicode(c.code)));
+            wrong++;
+        }
+    }
+    rmdir(directory.c_str());
+    return wrong;
+}
+
+TEST(CharsetMap, WithoutTheEncodingFiles)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::exit(wrongWithoutTheEncodingFiles()), testing::ExitedWithCode(0), "^$");
 }
 
 TEST(CharacterName, ExtendedNames)
@@ -630,8 +724,8 @@ TEST(GlyphInfo, Lines)
          "U+3042 HIRAGANA LETTER A  0x2422 (9250)  byte1 0x24  byte2 0x22  width 14  left 1  right 13  ascent 12  descent 2"},
         {*k14, k14Grid, jis, 0x2421,
          "U+3041 HIRAGANA LETTER SMALL A  0x2421 (9249)  byte1 0x24  byte2 0x21  no glyph"},
-        {*k14, k14Grid, jis, 0x2d70,
-         "U+2252 APPROXIMATELY EQUAL TO OR THE IMAGE OF  0x2D70 (11632)  byte1 0x2D  byte2 0x70  width 14  left 1  right 13  ascent 12  descent 2"},
+        {*k14, k14Grid, jis, 0x2262,
+         "U+2252 APPROXIMATELY EQUAL TO OR THE IMAGE OF  0x2262 (8802)  byte1 0x22  byte2 0x62  width 14  left 1  right 13  ascent 12  descent 2"},
         {*k14, k14Grid, jis, 0x2930, "0x2930 (10544)  byte1 0x29  byte2 0x30  width 14  left 1  right 13  ascent 12  descent 2"},
         {*latin, latinGrid, latin1, 0xe9,
          "U+00E9 LATIN SMALL LETTER E WITH ACUTE  0xE9 (233)  width 6  left -1  right 5  ascent 9  descent 3"},
@@ -796,7 +890,7 @@ TEST(Coverage, K14CountsACharacterOfTwoCodesOnce)
     long have = 0;
     for (const BlockCoverage &block : coverage.blocks)
         have += block.have;
-    /* 0x2262 and 0x2D70 are both U+2252, and so on: fewer characters than codes converted. */
+    /* The distinct characters of the codes converted. */
     std::set<int32_t> characters;
     for (unsigned code : cellsOf(grid))
         if (map.toUnicode(code) >= 0)
@@ -808,6 +902,25 @@ TEST(Coverage, K14CountsACharacterOfTwoCodesOnce)
     for (const BlockCoverage &block : coverage.blocks)
         hiragana |= block.name == "Hiragana";
     EXPECT_TRUE(hiragana);
+}
+
+TEST(Coverage, ACharacterOfTwoCodesCountsOnce)
+{
+    /* Big5's 0xA2A4 and 0xF9F9 are both U+2550, 0xA2A5 U+255E: three glyphs, two characters. */
+    auto f = memoryFont(0xa1, 0xf9, 0x40, 0xfe);
+    for (unsigned byte1 = 0xa1; byte1 <= 0xf9; byte1++)
+        for (unsigned byte2 = 0x40; byte2 <= 0xfe; byte2++)
+            f->hole(byte1 << 8 | byte2);
+    for (unsigned code : {0xa2a4u, 0xf9f9u, 0xa2a5u})
+        f->entry(code) = euroMetrics;
+    GlyphGrid grid(f->font);
+    CharsetMap map("big5", "0");
+    Coverage coverage = coverageOf(f->font, grid, map);
+    EXPECT_EQ(coverage.glyphs, 3);
+    ASSERT_EQ(coverage.blocks.size(), 1u);
+    EXPECT_EQ(coverage.blocks[0].name, "Box Drawing");
+    EXPECT_EQ(coverage.blocks[0].have, 2);
+    EXPECT_EQ(coverage.blocks[0].assigned, 128);
 }
 
 TEST(Coverage, UnknownHolesAndNoCodePoints)

@@ -3,7 +3,8 @@
 #
 # Builds the Debian package with cpack -G DEB into OUTPUT_DIR and checks it:
 # its fields, dependencies worked out from the linked libraries (libXm,
-# libXt, libX11, ICU's libicuuc, libc), the application-defaults file as a
+# libXt, libX11, ICU's libicuuc, libfontenc, libc) and the X server's
+# encoding files (xfonts-encodings), the application-defaults file as a
 # conffile, the files it holds, the desktop entry and its 48x48 icon; with
 # LINTIAN given, that lintian reports no error and, at any level
 # (--display-info), no tag but those listed under "accepted" below (its
@@ -40,6 +41,8 @@ echo "Depends: $depends"
 for lib in libxm4 libxt6 libx11-6 libc6; do
     grep -Eq "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
+# The X server's encoding files, which libfontenc reads for the glyph window.
+grep -Eq "(^|, )xfonts-encodings( |,|$)" <<<"$depends" || fail "Depends lacks xfonts-encodings: $depends"
 
 conffiles=$(dpkg-deb --ctrl-tarfile "$deb" | tar -xOf - ./conffiles 2>/dev/null)
 [ "$conffiles" = "$appdefaults/Quillane" ] || fail "conffiles is '$conffiles'"

@@ -396,6 +396,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GotoCase{unicode20, "\xe9", 0x00E9, "U+00E9 LATIN SMALL LETTER E WITH ACUTE  "},
                       GotoCase{unicode20, "0x1B", 0x001B, "U+001B <control-001B>  0x001B (27)  "},
                       GotoCase{k14, "0x24 0x22", 0x2422, "U+3042 HIRAGANA LETTER A  0x2422 (9250)  "},
+                      GotoCase{k14, "U+301C", 0x2141, "U+301C WAVE DASH  0x2141 (8513)  "},
                       GotoCase{"kglyph-holes", "0x41", 0x41, "U+0041 LATIN CAPITAL LETTER A  0x41 (65)  "},
                       GotoCase{"kglyph-holes", "A", 0x41, "U+0041 LATIN CAPITAL LETTER A  0x41 (65)  "},
                       GotoCase{"kglyph-unicode", "U+03A3", 0x03A3, "U+03A3 GREEK CAPITAL LETTER SIGMA  "}));
@@ -507,6 +508,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CopyCase{unicode20, "U+20AC", "\xe2\x82\xac", false},
                       CopyCase{unicode20, "U+00E9", "\xc3\xa9", true},
                       CopyCase{k14, "0x24 0x22", "\xe3\x81\x82", false},
+                      CopyCase{k14, "0x21 0x41", "\xe3\x80\x9c", false}, /* U+301C WAVE DASH */
                       CopyCase{"cursor", "0x44", "0x44", true}));
 
 // A character beyond Latin-1 reaches the field by paste, as UTF8_STRING:
