@@ -17,15 +17,19 @@ kestrin_build=$kestrin_run_build
 # with it; build-essential brings dpkg-dev; libicu-dev: the glyph window's
 # 8-bit charsets, character names and blocks; libfontenc-dev and
 # xfonts-encodings: the X server's own tables of the other charsets, the
-# library that reads them and the files it reads at run time).
+# library that reads them and the files it reads at run time; libfontconfig-dev:
+# the client-side fonts).
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
-    libicu-dev libfontenc-dev xfonts-encodings x11-utils xfonts-base xvfb xdotool
-    imagemagick file)
+    libicu-dev libfontenc-dev xfonts-encodings libfontconfig-dev x11-utils
+    xfonts-base xvfb xdotool imagemagick file)
 # What the test suite needs beyond that (mwm: a window manager whose frames
 # the dialogs' placement is tested under).
 kestrin_test_packages=(libgtest-dev xfonts-utils x11-xserver-utils
     mandoc man-db desktop-file-utils lintian dpkg-dev
     libxres-dev libxtst-dev valgrind mwm)
+# The client-side fixture faces are built with fontTools (Debian's python3);
+# a real set of client-side faces from Debian's font packages.
+kestrin_test_packages+=(python3-fonttools fonts-dejavu-core fonts-liberation2 fonts-unifont)
 # Debian's X font packages that the tests serve as real font sets
 # (tests/fixtures/make-debian-font-sets.sh): the standard set, and a large
 # one whose first 1,000 names hold no name of 10 bytes or less.

@@ -1,0 +1,256 @@
+/*
+ * clientfont.cpp - the client-side fonts, declared in clientfont.h.
+ */
+#include "fonts/clientfont.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <utility>
+
+/* ---------------------------------------------------------------------------
+ * Names and words.
+ */
+
+std::string escapedFontconfigText(const std::string &text)
+{
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\' || c == '-' || c == ':' || c == ',' || c == '=')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
+namespace {
+
+struct Named {
+    double value;
+    const char *name;
+};
+
+const Named weights[] = {
+    {FC_WEIGHT_THIN, "thin"},       {FC_WEIGHT_EXTRALIGHT, "extralight"},
+    {FC_WEIGHT_LIGHT, "light"},     {FC_WEIGHT_DEMILIGHT, "demilight"},
+    {FC_WEIGHT_BOOK, "book"},       {FC_WEIGHT_REGULAR, "regular"},
+    {FC_WEIGHT_MEDIUM, "medium"},   {FC_WEIGHT_DEMIBOLD, "demibold"},
+    {FC_WEIGHT_BOLD, "bold"},       {FC_WEIGHT_EXTRABOLD, "extrabold"},
+    {FC_WEIGHT_BLACK, "black"},     {FC_WEIGHT_EXTRABLACK, "extrablack"},
+};
+
+const Named widths[] = {
+    {FC_WIDTH_ULTRACONDENSED, "ultracondensed"}, {FC_WIDTH_EXTRACONDENSED, "extracondensed"},
+    {FC_WIDTH_CONDENSED, "condensed"},           {FC_WIDTH_SEMICONDENSED, "semicondensed"},
+    {FC_WIDTH_NORMAL, "normal"},                 {FC_WIDTH_SEMIEXPANDED, "semiexpanded"},
+    {FC_WIDTH_EXPANDED, "expanded"},             {FC_WIDTH_EXTRAEXPANDED, "extraexpanded"},
+    {FC_WIDTH_ULTRAEXPANDED, "ultraexpanded"},
+};
+
+template <size_t N>
+const char *nearest(const Named (&names)[N], double value)
+{
+    const Named *best = &names[0];
+    for (const Named &n : names)
+        if (std::fabs(n.value - value) < std::fabs(best->value - value))
+            best = &n;
+    return best->name;
+}
+
+} // namespace
+
+const char *clientWeightName(double weight)
+{
+    return nearest(weights, weight);
+}
+
+const char *clientWidthName(int width)
+{
+    return nearest(widths, width);
+}
+
+const char *clientSpacingLetter(int spacing)
+{
+    switch (spacing) {
+    case FC_MONO:
+        return "m";
+    case FC_CHARCELL:
+        return "c";
+    case FC_DUAL:
+        return "d";
+    default:
+        return "p";
+    }
+}
+
+const char *clientSlantLetter(int slant)
+{
+    if (slant >= FC_SLANT_OBLIQUE)
+        return "o";
+    return slant >= FC_SLANT_ITALIC ? "i" : "r";
+}
+
+/* ---------------------------------------------------------------------------
+ * The listing.
+ */
+
+ClientFontListing::ClientFontListing(std::vector<ClientFace> listed) : faces(std::move(listed)) {}
+
+ClientFontListing::~ClientFontListing()
+{
+    for (ClientFace &face : faces)
+        if (face.charset)
+            FcCharSetDestroy(face.charset);
+}
+
+bool ClientFontListing::fields(size_t index, FontFieldValues *values) const
+{
+    for (int f = 0; f < fontFieldCount; f++)
+        (*values)[f] = faces[index].fields[f];
+    return true;
+}
+
+std::unique_ptr<OpenFont> ClientFontListing::open(Display *, size_t, const char *) const
+{
+    return nullptr;
+}
+
+static std::string stringOf(FcPattern *pattern, const char *object, int n = 0)
+{
+    FcChar8 *value = nullptr;
+    if (FcPatternGetString(pattern, object, n, &value) != FcResultMatch || !value)
+        return "";
+    return reinterpret_cast<const char *>(value);
+}
+
+static std::string trimmed(const std::string &text)
+{
+    size_t from = text.find_first_not_of(" \t");
+    if (from == std::string::npos)
+        return "";
+    size_t to = text.find_last_not_of(" \t");
+    return text.substr(from, to - from + 1);
+}
+
+static ClientFace faceOf(FcPattern *pattern)
+{
+    ClientFace face;
+    face.family = stringOf(pattern, FC_FAMILY);
+    face.style = stringOf(pattern, FC_STYLE);
+    face.file = stringOf(pattern, FC_FILE);
+    FcPatternGetInteger(pattern, FC_INDEX, 0, &face.index);
+    face.label = escapedFontconfigText(face.family) + ":style=" + escapedFontconfigText(face.style);
+
+    double weight = FC_WEIGHT_REGULAR;
+    FcPatternGetDouble(pattern, FC_WEIGHT, 0, &weight); /* an integer too, as a double */
+    int slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL, spacing = FC_PROPORTIONAL;
+    FcPatternGetInteger(pattern, FC_SLANT, 0, &slant);
+    FcPatternGetInteger(pattern, FC_WIDTH, 0, &width);
+    FcPatternGetInteger(pattern, FC_SPACING, 0, &spacing);
+    FcBool scalable = FcTrue;
+    FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable);
+    face.scalable = scalable;
+    FcPatternGetDouble(pattern, FC_PIXEL_SIZE, 0, &face.pixelSize);
+
+    face.fields[fieldFoundry] = trimmed(stringOf(pattern, FC_FOUNDRY));
+    face.fields[fieldFamily] = face.family;
+    face.fields[fieldWeight] = clientWeightName(weight);
+    face.fields[fieldSlant] = clientSlantLetter(slant);
+    face.fields[fieldSetwidth] = clientWidthName(width);
+    face.fields[fieldPixels] =
+        face.scalable || face.pixelSize <= 0 ? "0" : std::to_string(std::lround(face.pixelSize));
+    face.fields[fieldSpacing] = clientSpacingLetter(spacing);
+    face.fields[fieldCharset] = "iso10646-1";
+
+    FcCharSet *charset = nullptr;
+    if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
+        face.charset = FcCharSetCopy(charset);
+    FcLangSet *langs = nullptr;
+    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch && langs) {
+        FcStrSet *set = FcLangSetGetLangs(langs);
+        FcStrList *list = FcStrListCreate(set);
+        while (FcChar8 *lang = FcStrListNext(list))
+            face.languages.emplace_back(reinterpret_cast<const char *>(lang));
+        FcStrListDone(list);
+        FcStrSetDestroy(set);
+        std::sort(face.languages.begin(), face.languages.end());
+    }
+    return face;
+}
+
+/* The file and index fontconfig matches `name` to. */
+static std::pair<std::string, int> matchedFile(const std::string &name)
+{
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(name.c_str()));
+    if (!pattern)
+        return {"", 0};
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    std::pair<std::string, int> found{"", 0};
+    if (match) {
+        found.first = stringOf(match, FC_FILE);
+        FcPatternGetInteger(match, FC_INDEX, 0, &found.second);
+        FcPatternDestroy(match);
+    }
+    return found;
+}
+
+/*
+ * Faces that share their first family and style: where fontconfig matches
+ * a face's name to another file, the name gets the file (and the index
+ * where that is not enough).  Only these groups are matched.
+ */
+static void settleSharedNames(std::vector<ClientFace> *faces)
+{
+    std::map<std::string, std::vector<size_t>> groups;
+    for (size_t i = 0; i < faces->size(); i++)
+        groups[(*faces)[i].label].push_back(i);
+    for (auto &group : groups) {
+        if (group.second.size() < 2)
+            continue;
+        for (size_t i : group.second) {
+            ClientFace &face = (*faces)[i];
+            std::pair<std::string, int> found = matchedFile(face.label);
+            if (found.first == face.file && found.second == face.index)
+                continue;
+            face.label += ":file=" + escapedFontconfigText(face.file);
+            found = matchedFile(face.label);
+            if (found.first != face.file || found.second != face.index)
+                face.label += ":index=" + std::to_string(face.index);
+        }
+    }
+}
+
+std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::string *problem)
+{
+    if (!FcInit()) {
+        *problem = "fontconfig cannot start";
+        return nullptr;
+    }
+    FcPattern *asked = FcNameParse(reinterpret_cast<const FcChar8 *>(pattern ? pattern : ":"));
+    if (!asked) {
+        *problem = std::string("clientFontPattern \"") + (pattern ? pattern : "") +
+                   "\" is not a fontconfig pattern";
+        return nullptr;
+    }
+    FcObjectSet *objects =
+        FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FOUNDRY, FC_WEIGHT, FC_SLANT, FC_WIDTH,
+                         FC_SPACING, FC_SCALABLE, FC_PIXEL_SIZE, FC_FILE, FC_INDEX, FC_CHARSET,
+                         FC_LANG, static_cast<char *>(nullptr));
+    FcFontSet *set = FcFontList(nullptr, asked, objects);
+    FcObjectSetDestroy(objects);
+    FcPatternDestroy(asked);
+    std::vector<ClientFace> faces;
+    if (set) {
+        faces.reserve(set->nfont);
+        for (int i = 0; i < set->nfont; i++)
+            faces.push_back(faceOf(set->fonts[i]));
+        FcFontSetDestroy(set);
+    }
+    settleSharedNames(&faces);
+    return std::make_unique<ClientFontListing>(std::move(faces));
+}
