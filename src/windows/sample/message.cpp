@@ -663,19 +663,20 @@ static Codes candidateCodes(const XFontStruct *font, const char *name)
  * code the font lacks as the default character, or not at all: a cell like
  * the default character's is a code the font lacks, unless it is the
  * default character; a blank cell is a space (U+0020, U+3000) of the font,
- * any other blank code one it lacks.  False where the cells would be too
- * large to draw.
+ * any other blank code one it lacks.  False where the pixmap would be too
+ * large (more than 4M pixels, half a megabyte of image).
  */
 static bool drawnGlyphs(Display *display, XFontStruct *font, const Codes &codes,
                         std::map<Code, bool> *drawn)
 {
     const XCharStruct &m = font->max_bounds;
     int width = m.rbearing - m.lbearing, height = m.ascent + m.descent;
-    if (width <= 0 || height <= 0 || width > 256 || height > 256)
-        return false;
-    enum { across = 32 };
+    enum { across = 32, mostPixels = 1 << 22 };
     int cells = static_cast<int>(codes.size()) + 1;
     int down = (cells + across - 1) / across;
+    if (width <= 0 || height <= 0 || width > 256 || height > 256 ||
+        long(across) * width * down * height > mostPixels)
+        return false;
     Pixmap pixmap = XCreatePixmap(display, DefaultRootWindow(display), across * width,
                                   down * height, 1);
     XGCValues values;
