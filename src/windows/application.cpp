@@ -101,6 +101,45 @@ static const char helpText[] =
     "Press the 'close' button to close a font window.  \n"
     "Select 'quit' from the 'exit' menu to exit this application.";
 
+/*
+ * What each addition that is on tells after that text, a blank line
+ * before each, in this order; the size's with the name's.
+ */
+static const char helpFilter[] =
+    "The field above the list filters it as you type: only the buttons\n"
+    "whose names contain the text are shown, case not counting, or, when\n"
+    "it holds * or ?, those whose whole name matches it as a pattern.\n"
+    "Return arms the first button shown; Escape empties the field.";
+static const char helpFields[] =
+    "The lists under the filter choose a font by the fields of its XLFD\n"
+    "name: foundry, family, weight, slant, set width, pixels, spacing and\n"
+    "charset.  Each value tells how many names the list would hold were\n"
+    "it chosen.  Escape in the empty filter sets every field to 'any'.";
+static const char helpFontName[] =
+    "A sample dialog shows the font's full name under the sample.  'Copy'\n"
+    "puts it on the clipboard and in the primary selection, where it stays\n"
+    "after the dialog is closed; the dialog stays open.";
+static const char helpSize[] =
+    "For a font the server scales the dialog also holds its pixel size:\n"
+    "Up and Down in the field or a click on an arrow step it by a pixel,\n"
+    "and a size typed with Return sets it (6 to 256 pixels).  The sample,\n"
+    "the name and 'Copy' then give the font at that size.";
+static const char helpCharacters[] =
+    "'Characters' in a sample dialog opens the font's glyph window: every\n"
+    "code of the font in a grid, the selected code's character, name and\n"
+    "metrics, 'Go to' for a code or a character, and 'Copy' for it.";
+static const char helpPrint[] =
+    "With -print the program writes, when it ends, the font name that\n"
+    "'Copy' took last, or else the full name of the font whose sample\n"
+    "dialog was opened last (a font that did not load counts for\n"
+    "neither) to standard output, as in xterm -fn \"$(kestrin -print)\".";
+
+/* The help text with every addition's fits the dialog's buffer. */
+static_assert(sizeof helpText + sizeof helpFilter + sizeof helpFields + sizeof helpFontName +
+                      sizeof helpSize + sizeof helpCharacters + sizeof helpPrint + 6 * 2 <=
+                  textBufferSize,
+              "the help text outgrows its buffer");
+
 /* ---------------------------------------------------------------------------
  * The dialogs and the end.
  */
@@ -119,7 +158,19 @@ void endKestrin()
 
 Widget createHelpDialog(Widget parent)
 {
-    snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
+    const struct {
+        Boolean on;
+        const char *text;
+    } additions[] = {
+        {appData.showFilter, helpFilter},         {appData.showFields, helpFields},
+        {appData.showFontName, helpFontName},     {appData.showFontName, helpSize},
+        {appData.showCharacters, helpCharacters}, {appData.printOnExit, helpPrint},
+    };
+    size_t used = snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
+    for (const auto &addition : additions)
+        if (addition.on && used < sizeof helpTextBuffer)
+            used += snprintf(helpTextBuffer + used, sizeof helpTextBuffer - used, "\n\n%s",
+                             addition.text);
     XmString title = XmStringCreateLtoR(literal("kestrin help"), defaultCharset);
     Widget dialog = createCloseDialog(parent, "helpbox", title, helpTextBuffer);
     if (title)

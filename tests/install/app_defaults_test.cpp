@@ -102,7 +102,16 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
     // The same widgets and buttons, in the same order; the file's list goes on past 1,000.
     ASSERT_GT(with.labels.size(), bare.labels.size());
     EXPECT_TRUE(std::equal(bare.labels.begin(), bare.labels.end(), with.labels.begin()));
-    EXPECT_EQ(with.dialogTexts, bare.dialogTexts);
+    // The help keeps its title, text and Close, and after the text tells
+    // of the additions the file turns on (dialog_test's HelpAdditions
+    // checks what); the sample dialog's texts are the same.
+    ASSERT_EQ(with.dialogTexts.size(), bare.dialogTexts.size());
+    const std::string &bareHelp = bare.dialogTexts.front(), &withHelp = with.dialogTexts.front();
+    size_t textEnd = bareHelp.rfind(" | ");
+    EXPECT_EQ(withHelp.substr(0, textEnd + 1), bareHelp.substr(0, textEnd) + "\n");
+    EXPECT_EQ(withHelp.substr(withHelp.rfind(" | ")), bareHelp.substr(textEnd));
+    EXPECT_TRUE(std::equal(bare.dialogTexts.begin() + 1, bare.dialogTexts.end(),
+                           with.dialogTexts.begin() + 1));
     ASSERT_GE(with.labels.size(), 5u) << "no font button to compare";
 
     EXPECT_GT(with.listWidth, bare.listWidth);

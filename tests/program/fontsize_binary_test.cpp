@@ -406,6 +406,67 @@ INSTANTIATE_TEST_SUITE_P(
                   }}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// -print after "Unable to load font": a dialog whose font did not load
+// names nothing, and the name opened before it stays, so that the line
+// written opens a font.  The fixture's own fonts (tests/fixtures/make-fonts.sh):
+// kbad-missing (listed, no file), kbad-corrupt (listed, a corrupt file),
+// and kl10-aaaaa and kl11-aaaaaa, aliases of the small fixture font.
+
+namespace {
+
+struct FailedLoadCase {
+    const char *label;
+    std::vector<std::string> armed;  // in this order
+    std::string expected;            // "" for no line
+};
+void PrintTo(const FailedLoadCase &c, std::ostream *os) { *os << c.label; }
+
+const std::string fixtureSmall = "-kestrin-fixture-medium-r-normal--13-120-75-75-c-80-iso8859-1";
+
+class PrintAfterAFailedLoad : public ScalableSample,
+                              public ::testing::WithParamInterface<FailedLoadCase> {
+protected:
+    std::string fontPath() const override { return fixtureFontPath({"main"}); }
+};
+
+}  // namespace
+
+TEST_P(PrintAfterAFailedLoad, WritesOnlyANameThatOpened)
+{
+    const FailedLoadCase &c = GetParam();
+    const std::string pattern = "k\?\?\?-*";  // k???-*, written without a trigraph
+    ASSERT_NO_FATAL_FAILURE(start({"-print", "-xrm", "*fontPattern: " + pattern}));
+    int listed = 0;
+    char **names = XListFonts(dpy, pattern.c_str(), 1000, &listed);
+    std::vector<std::string> order(names, names + listed);
+    if (names)
+        XFreeFontNames(names);
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(order.size(), true));
+    for (const std::string &name : c.armed) {
+        SCOPED_TRACE(name);
+        auto at = std::find(order.begin(), order.end(), name);
+        ASSERT_NE(at, order.end()) << "not listed";
+        size_t before = dialogs(dpy, "fontbox_popup").size();
+        click(fontButtonPoint(parts.rowColumn, static_cast<int>(at - order.begin()),
+                              static_cast<int>(order.size())));
+        ASSERT_TRUE(waitUntil([&] { return dialogs(dpy, "fontbox_popup").size() == before + 1; }))
+            << "no sample dialog opened";
+    }
+    ASSERT_NO_FATAL_FAILURE(quitThroughTheMenu());
+    EXPECT_EQ(kestrin->wait(20s), 0);
+    EXPECT_EQ(kestrin->stdoutText(), c.expected.empty() ? "" : c.expected + "\n");
+    EXPECT_EQ(kestrin->stderrText(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, PrintAfterAFailedLoad,
+    ::testing::Values(
+        FailedLoadCase{"MissingFileAfterOneThatOpened", {"kl10-aaaaa", "kbad-missing"}, fixtureSmall},
+        FailedLoadCase{"CorruptFileAfterOneThatOpened", {"kl11-aaaaaa", "kbad-corrupt"}, fixtureSmall},
+        FailedLoadCase{"OneThatOpenedAfterAFailure", {"kbad-corrupt", "kl10-aaaaa"}, fixtureSmall},
+        FailedLoadCase{"NoneOpenedNothing", {"kbad-missing", "kbad-corrupt"}, ""}),
+    [](const auto &info) { return std::string(info.param.label); });
+
 // The toolkit's options beside -print: the main window where -geometry puts
 // it, the buttons in the -fn font, the names of the -xrm pattern, on the
 // -display server (DISPLAY names none that exists).

@@ -426,6 +426,90 @@ TEST(HelpDialog, ExplainsTheProgramUnderTheHelpEntry)
     expectDefaultFont(box);
 }
 
+// Each addition that is on tells of itself after the text above, a blank
+// line before each paragraph: lines of at most 70 characters, plain ASCII.
+const char helpFilter[] =
+    "The field above the list filters it as you type: only the buttons\n"
+    "whose names contain the text are shown, case not counting, or, when\n"
+    "it holds * or ?, those whose whole name matches it as a pattern.\n"
+    "Return arms the first button shown; Escape empties the field.";
+const char helpFields[] =
+    "The lists under the filter choose a font by the fields of its XLFD\n"
+    "name: foundry, family, weight, slant, set width, pixels, spacing and\n"
+    "charset.  Each value tells how many names the list would hold were\n"
+    "it chosen.  Escape in the empty filter sets every field to 'any'.";
+const char helpFontNameAndSize[] =
+    "A sample dialog shows the font's full name under the sample.  'Copy'\n"
+    "puts it on the clipboard and in the primary selection, where it stays\n"
+    "after the dialog is closed; the dialog stays open.\n"
+    "\n"
+    "For a font the server scales the dialog also holds its pixel size:\n"
+    "Up and Down in the field or a click on an arrow step it by a pixel,\n"
+    "and a size typed with Return sets it (6 to 256 pixels).  The sample,\n"
+    "the name and 'Copy' then give the font at that size.";
+const char helpCharacters[] =
+    "'Characters' in a sample dialog opens the font's glyph window: every\n"
+    "code of the font in a grid, the selected code's character, name and\n"
+    "metrics, 'Go to' for a code or a character, and 'Copy' for it.";
+const char helpPrint[] =
+    "With -print the program writes, when it ends, the font name that\n"
+    "'Copy' took last, or else the full name of the font whose sample\n"
+    "dialog was opened last (a font that did not load counts for\n"
+    "neither) to standard output, as in xterm -fn \"$(kestrin -print)\".";
+
+struct HelpCase {
+    const char *label;
+    bool appDefaults;                     // the repository's app-defaults file
+    std::vector<std::string> args;        // besides the pattern
+    std::vector<const char *> paragraphs;  // after the text, in order
+};
+void PrintTo(const HelpCase &c, std::ostream *os) { *os << c.label; }
+
+class HelpAdditions : public ::testing::TestWithParam<HelpCase> {};
+
+TEST_P(HelpAdditions, EachOneOnAddsItsParagraphAfterTheText)
+{
+    const HelpCase &c = GetParam();
+    if (c.appDefaults)
+        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
+    std::vector<std::string> args = {"-xrm", "*fontPattern: kf-*"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    App app = startKestrin(args);
+    Widget help = XtNameToWidget(app.toplevel, "main_window.menu_bar.Help");
+    ASSERT_NE(help, nullptr);
+    Widget box = activateAndFindDialog(app, help);
+    ASSERT_NE(box, nullptr);
+    std::string expected = helpText;
+    for (const char *paragraph : c.paragraphs)
+        expected += std::string("\n\n") + paragraph;
+    std::string text = stringResource(box, XmNmessageString);
+    EXPECT_EQ(text, expected);
+    std::string added = text.substr(std::min(text.size(), sizeof helpText - 1));
+    size_t start = 0;
+    for (size_t end; start < added.size(); start = end + 1) {
+        end = std::min(added.find('\n', start), added.size());
+        EXPECT_LE(end - start, 70u) << added.substr(start, end - start);
+    }
+    EXPECT_TRUE(std::all_of(added.begin(), added.end(),
+                            [](unsigned char ch) { return ch == '\n' || (ch >= 0x20 && ch < 0x7f); }));
+    expectDefaultFont(box);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resources, HelpAdditions,
+    ::testing::Values(
+        HelpCase{"None", false, {}, {}},
+        HelpCase{"Filter", false, {"-xrm", "*showFilter: True"}, {helpFilter}},
+        HelpCase{"Fields", false, {"-xrm", "*showFields: True"}, {helpFields}},
+        HelpCase{"FontNameAndSize", false, {"-xrm", "*showFontName: True"}, {helpFontNameAndSize}},
+        HelpCase{"Characters", false, {"-xrm", "*showCharacters: True"}, {helpCharacters}},
+        HelpCase{"Print", false, {"-print"}, {helpPrint}},
+        HelpCase{"AppDefaults", true, {},
+                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters}},
+        HelpCase{"AppDefaultsAndPrint", true, {"-print"},
+                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters, helpPrint}}),
+    [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.label); });
+
 TEST(HelpDialog, EachActivationOpensAnotherDialog)
 {
     App app = startKestrin({"-xrm", "*fontPattern: kf-*"});

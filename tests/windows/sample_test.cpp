@@ -367,10 +367,24 @@ std::vector<KindCase> kindCases()
         // No known registry: the glyphs that have ink, in code order.
         {"UnknownRows", "ksample-rows", "ksample-rows", false, true,
          {{nameLine("ksample-rows"), false}, {range(0x3021, 0x3034), true}}},
+        // Ink only at control codes (1 to 31), which libXm draws as the
+        // font's glyphs: those.
         {"NoPrintableGlyph", "ksample-blank", "ksample-blank", false, false,
-         {{nameLine("ksample-blank"), false}, {note, false}}},
+         {{nameLine("ksample-blank"), false}, {range(0x01, 0x1f), true}}},
         {"ControlCodesOnly", "khostile-unprintable", "khostile-unprintable", false, false,
-         {{nameLine("khostile-unprintable"), false}, {note, false}}},
+         {{nameLine("khostile-unprintable"), false}, {range(0x01, 0x1f), true}}},
+        // No ink at all: the note.
+        {"NoGlyphWithInk", "ksample-inkless", "ksample-inkless", false, false,
+         {{nameLine("ksample-inkless"), false}, {note, false}}},
+        // No per-character table (every glyph has the same metrics), its
+        // range covering what it lacks: the glyphs drawn tell.  The name
+        // line in the dialog's font, the samples it has (no space between
+        // them: it has none).
+        {"UnicodeWithoutCharacterTable", "ksample-sparse", "ksample-sparse", false, true,
+         {{nameLine("ksample-sparse"), false},
+          {ucs(u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac\u05ea\u05d9\u05e8\u05d1\u05e2"), true}}},
+        {"EightBitWithoutCharacterTable", "ksample-sparse8", "ksample-sparse8", false, false,
+         {{nameLine("ksample-sparse8"), false}, {{0xb0, 0xb2, 0xb4, 0xef}, true}}},
         // Fonts whose codes of Latin letters draw something else: the name
         // line in the dialog's font, the sentence in the font itself.
         symbolCase("FontspecificEncoding", "ksample-symbol"),
@@ -421,8 +435,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The same on fonts of Debian's own packages (harness::debianFontPath):
-// Symbol and a DEC technical font of 75dpi, and misc's cursor, whose
-// naming lines are symbols; micro, without charset properties, and fixed
+// Symbol and a DEC technical font of 75dpi, and misc's cursor and
+// olcursor, whose naming lines are symbols; micro, without charset properties, and fixed
 // draw Latin.
 class SampleOnDebianFonts : public ::testing::TestWithParam<KindCase> {};
 
@@ -449,6 +463,13 @@ INSTANTIATE_TEST_SUITE_P(
         symbolCase("Symbol", symbol14, "-Adobe-Symbol-Medium-R-Normal--14-140-75-75-P-85-Adobe-FontSpecific"),
         symbolCase("DecTech", dectech14, "-DEC-Terminal-Medium-R-Normal--14-140-75-75-C-80-DEC-DECtech"),
         symbolCase("Cursor", "cursor"),
+        // OPEN LOOK's cursors, all at control codes: its own glyphs.
+        KindCase{"OpenLookCursor", "olcursor", "-Sun-OPEN LOOK cursor-----12-120-75-75-P-160-SunOLcursor-1",
+                 false, false, {{nameLine("olcursor"), false}, {[] {
+                     Codes codes = range(0x00, 0x0b), more = range(0x10, 0x1b);
+                     codes.insert(codes.end(), more.begin(), more.end());
+                     return codes;
+                 }(), true}}},
         KindCase{"Micro", "micro", "micro", true, false, {{nameLine("micro"), true}, {ascii(sentence), true}}},
         KindCase{"Fixed", "fixed", "-Misc-Fixed-Medium-R-SemiCondensed--13-120-75-75-C-60-ISO8859-1", true,
                  false, {{nameLine("fixed"), true}, {ascii(sentence), true}}}),

@@ -52,7 +52,8 @@ static const char unloadableFormat[] = "Unable to load font: %s";
 /*
  * What a sample dialog holds of its font: the font its sample is drawn in
  * (a new size replaces it), shared with the font's glyph window, and the
- * dialog's place among those opened, for -print.  Found from the message
+ * dialog's place among those whose font opened, for -print (0 for one
+ * whose font did not).  Found from the message
  * box through a context.
  */
 struct DialogFont {
@@ -245,9 +246,11 @@ Widget createFontDialog(Widget button)
     SharedFont *shared = font ? shareFont(XtDisplay(dialog), std::move(font), shownName) : nullptr;
     if (appData.showCharacters && shared)
         addCharactersButton(dialog);
-    lastOpenedName = fullName;
+    /* A font that did not load is no name to hand on: the one before stays. */
+    if (shared)
+        lastOpenedName = fullName;
     keepApartFromOpenDialogs(dialog);
-    freeWithDialog(dialog, shared, fontName, ++dialogsOpened);
+    freeWithDialog(dialog, shared, fontName, shared ? ++dialogsOpened : 0);
 
     if (label)
         XmStringFree(label);

@@ -20,7 +20,8 @@ Widget createFontDialog(Widget button);
 /*
  * The name that -print writes: the one Copy took last, else the full name
  * of the font whose sample dialog was opened last, as its name field shows
- * it (after a new size, the new font's); "" when neither was.
+ * it (after a new size, the new font's): a dialog whose font did not load
+ * ("Unable to load font") counts for neither; "" when neither was.
  */
 std::string sampleNameTaken();
 

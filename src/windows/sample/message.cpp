@@ -29,10 +29,15 @@
  *                 0): the name line, then a line of the font's own
  *                 characters, common ones for jisx0208, ksc5601, gb2312 and
  *                 big5, else glyphs picked from its per-character metrics.
- *   no glyph      no printable glyph with ink: the name line and a note
- *                 that says so.
+ *   no glyph      no glyph with ink: the name line and a note that says
+ *                 so.  A font whose only glyphs with ink are control codes
+ *                 (olcursor) shows those where a line shows its own glyphs.
  *
- * Every line leaves out what the font lacks.  The name line is drawn in the
+ * Every line leaves out what the font lacks.  A font without a
+ * per-character table (the server sends none when all glyphs have the same
+ * metrics) tells no holes in its range: the codes a message may use are
+ * drawn into a pixmap, and those that show a glyph of their own are the
+ * ones it has (drawnGlyphs).  The name line is drawn in the
  * font when the font has all its glyphs and they are Latin letters, and
  * otherwise in the dialog's default font (the message label's own
  * rendition), so that it can always be read; a line of the sample that the
@@ -62,8 +67,11 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -93,6 +101,14 @@ static bool hasRows(const XFontStruct *font)
     return font->min_byte1 || font->max_byte1;
 }
 
+/*
+ * For a font without a per-character table, which of the codes drawn into
+ * a pixmap showed a glyph (drawnGlyphs), and whether it had ink; null when
+ * its metrics tell (a table, or every character exists).  Set while the
+ * message of one font is made.
+ */
+static const std::map<Code, bool> *drawnTable;
+
 /* The metrics of a character the font has, or null. */
 static const XCharStruct *glyphOf(const XFontStruct *font, Code code)
 {
@@ -100,8 +116,17 @@ static const XCharStruct *glyphOf(const XFontStruct *font, Code code)
     if (row < font->min_byte1 || row > font->max_byte1 || column < font->min_char_or_byte2 ||
         column > font->max_char_or_byte2)
         return nullptr;
-    if (!font->per_char)
-        return &font->max_bounds;
+    if (!font->per_char) {
+        if (!drawnTable)
+            return &font->max_bounds;
+        /* Without a table every glyph has the font's metrics: a blank one has no ink. */
+        static XCharStruct blank;
+        auto drawn = drawnTable->find(code);
+        if (drawn == drawnTable->end())
+            return nullptr;
+        blank.width = font->max_bounds.width ? font->max_bounds.width : 1;
+        return drawn->second ? &font->max_bounds : &blank;
+    }
     unsigned columns = font->max_char_or_byte2 - font->min_char_or_byte2 + 1;
     const XCharStruct *c =
         &font->per_char[(row - font->min_byte1) * columns + column - font->min_char_or_byte2];
@@ -116,7 +141,11 @@ static bool hasInk(const XCharStruct *c)
     return c && c->rbearing > c->lbearing && c->ascent + c->descent > 0;
 }
 
-/* Control codes are never text. */
+/*
+ * Control codes are text only in a font whose glyphs are all control codes
+ * (a cursor font such as olcursor): libXm draws every byte of a text
+ * component, 0x00 to 0x1f and 0x7f too, as the font's glyph.
+ */
 static bool printable(Code code)
 {
     return code >= 0x20 && code != 0x7f;
@@ -133,15 +162,19 @@ static bool canShow(const XFontStruct *font, const Codes &codes)
     return true;
 }
 
-/* The printable characters from `first` to `last` whose glyphs have ink. */
-static Codes inkedCodes(const XFontStruct *font, Code first, Code last)
+/*
+ * The printable characters from `first` to `last` whose glyphs have ink, or
+ * with `controls` the control codes among them.
+ */
+static Codes inkedCodes(const XFontStruct *font, Code first, Code last, bool controls = false)
 {
     Codes codes;
     for (unsigned row = font->min_byte1; row <= font->max_byte1; row++)
         for (unsigned column = font->min_char_or_byte2; column <= font->max_char_or_byte2;
              column++) {
             Code code = row << 8 | column;
-            if (code >= first && code <= last && printable(code) && hasInk(glyphOf(font, code)))
+            if (code >= first && code <= last && printable(code) != controls &&
+                hasInk(glyphOf(font, code)))
                 codes.push_back(code);
         }
     return codes;
@@ -152,12 +185,19 @@ static Codes allInkedCodes(const XFontStruct *font)
     return inkedCodes(font, 0, 0xffff);
 }
 
+/* A font's glyphs with ink, or, where it has none of printable codes, those of control codes. */
+static Codes inkedGlyphs(const XFontStruct *font)
+{
+    Codes codes = allInkedCodes(font);
+    return codes.empty() ? inkedCodes(font, 0, 0xffff, true) : codes;
+}
+
 /* At most `most` of the font's glyphs with ink, spread evenly over all it has. */
 enum { ownGlyphsShown = 32 };
 
 static Codes ownGlyphs(const XFontStruct *font, size_t most = ownGlyphsShown)
 {
-    Codes all = allInkedCodes(font);
+    Codes all = inkedGlyphs(font);
     if (all.size() <= most)
         return all;
     Codes picked;
@@ -258,7 +298,7 @@ enum class Kind { symbols, latin, eightBit, unicode, matrix, noGlyph };
 
 static Kind kindOf(const XFontStruct *font, const Charset &charset)
 {
-    if (allInkedCodes(font).empty())
+    if (inkedGlyphs(font).empty())
         return Kind::noGlyph;
     if (ofFamily(charset.registry, "iso10646"))
         return Kind::unicode;
@@ -576,6 +616,116 @@ static Lines noGlyphLines(const XFontStruct *font, const Charset &charset, const
 }
 
 /* ---------------------------------------------------------------------------
+ * The glyphs of a font without a per-character table.
+ */
+
+/* Whether Xlib's metrics leave unknown which codes of the font's range have a glyph. */
+static bool holesUnknown(const XFontStruct *font)
+{
+    return !font->per_char && !font->all_chars_exist;
+}
+
+/*
+ * The codes a message of `font` may use: the name line's, those of the
+ * built-in lines, the blanks between samples, and for a font with rows 256
+ * codes spread over its range (its own glyphs, where it shows none of the
+ * built-in lines); an 8-bit font's whole range.
+ */
+static Codes candidateCodes(const XFontStruct *font, const char *name)
+{
+    Codes codes = byteCodes(std::string("This is font ") + name + "." + sentence);
+    codes.push_back(0x3000);
+    for (const char16_t *sample : scriptSamples)
+        for (const char16_t *c = sample; *c; c++)
+            codes.push_back(*c);
+    for (const MatrixRegistry &r : matrixRegistries)
+        codes.insert(codes.end(), r.line.begin(), r.line.end());
+    unsigned columns = font->max_char_or_byte2 >= font->min_char_or_byte2
+                           ? font->max_char_or_byte2 - font->min_char_or_byte2 + 1 : 0;
+    unsigned rows = font->max_byte1 >= font->min_byte1 ? font->max_byte1 - font->min_byte1 + 1 : 0;
+    unsigned total = rows * columns, spread = hasRows(font) ? 256 : total;
+    for (unsigned i = 0; i < total && i < spread; i++) {
+        unsigned at = total <= spread ? i : static_cast<unsigned>(uint64_t(i) * total / spread);
+        codes.push_back((font->min_byte1 + at / columns) << 8 | (font->min_char_or_byte2 + at % columns));
+    }
+    Codes inRange;
+    for (Code c : codes)
+        if (glyphOf(font, c) && std::find(inRange.begin(), inRange.end(), c) == inRange.end())
+            inRange.push_back(c);
+    return inRange;
+}
+
+/*
+ * Which of `codes` the font `font` (without a per-character table, so every
+ * glyph has its max_bounds) has, and whether each has ink: each is drawn in
+ * a cell of its own of one 1-bit pixmap, after the default character's
+ * cell, and the pixmap is read back with one XGetImage.  The server draws a
+ * code the font lacks as the default character, or not at all: a cell like
+ * the default character's is a code the font lacks, unless it is the
+ * default character; a blank cell is a space (U+0020, U+3000) of the font,
+ * any other blank code one it lacks.  False where the pixmap would be too
+ * large (more than 4M pixels, half a megabyte of image).
+ */
+static bool drawnGlyphs(Display *display, XFontStruct *font, const Codes &codes,
+                        std::map<Code, bool> *drawn)
+{
+    const XCharStruct &m = font->max_bounds;
+    int width = m.rbearing - m.lbearing, height = m.ascent + m.descent;
+    enum { across = 32, mostPixels = 1 << 22 };
+    int cells = static_cast<int>(codes.size()) + 1;
+    int down = (cells + across - 1) / across;
+    if (width <= 0 || height <= 0 || width > 256 || height > 256 ||
+        long(across) * width * down * height > mostPixels)
+        return false;
+    Pixmap pixmap = XCreatePixmap(display, DefaultRootWindow(display), across * width,
+                                  down * height, 1);
+    XGCValues values;
+    values.foreground = 0;
+    values.font = font->fid;
+    GC gc = XCreateGC(display, pixmap, GCForeground | GCFont, &values);
+    XFillRectangle(display, pixmap, gc, 0, 0, across * width, down * height);
+    XSetForeground(display, gc, 1);
+    auto draw = [&](int cell, Code code) {
+        int x = cell % across * width - m.lbearing, y = cell / across * height + m.ascent;
+        if (hasRows(font)) {
+            XChar2b c = {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code)};
+            XDrawString16(display, pixmap, gc, x, y, &c, 1);
+        } else {
+            char c = static_cast<char>(code);
+            XDrawString(display, pixmap, gc, x, y, &c, 1);
+        }
+    };
+    Code defaultChar = font->default_char;
+    draw(0, defaultChar);
+    for (size_t i = 0; i < codes.size(); i++)
+        draw(static_cast<int>(i) + 1, codes[i]);
+    XImage *image = XGetImage(display, pixmap, 0, 0, across * width, down * height, 1, XYPixmap);
+    XFreeGC(display, gc);
+    XFreePixmap(display, pixmap);
+    if (!image)
+        return false;
+    auto bits = [&](int cell) {
+        std::vector<bool> cellBits;
+        int x0 = cell % across * width, y0 = cell / across * height;
+        for (int y = 0; y < height; y++)
+            for (int x = 0; x < width; x++)
+                cellBits.push_back(XGetPixel(image, x0 + x, y0 + y) != 0);
+        return cellBits;
+    };
+    std::vector<bool> missing = bits(0);
+    for (size_t i = 0; i < codes.size(); i++) {
+        std::vector<bool> cell = bits(static_cast<int>(i) + 1);
+        bool ink = std::find(cell.begin(), cell.end(), true) != cell.end();
+        if (ink && (cell != missing || codes[i] == defaultChar))
+            (*drawn)[codes[i]] = true;
+        else if (!ink && (codes[i] == ' ' || codes[i] == 0x3000))
+            (*drawn)[codes[i]] = false;
+    }
+    XDestroyImage(image);
+    return true;
+}
+
+/* ---------------------------------------------------------------------------
  * The compound string and its render table.
  */
 
@@ -679,7 +829,16 @@ SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames
                             const char *name, char *buffer, size_t size)
 {
     Charset charset{atoms.registry, atoms.encoding, atoms.font};
-    switch (kindOf(font, charset)) {
+    Kind kind = kindOf(font, charset);
+    /* Without a per-character table the glyphs drawn tell (drawnGlyphs). */
+    std::map<Code, bool> drawn;
+    struct DrawnTable {
+        ~DrawnTable() { drawnTable = nullptr; }
+    } forThisFont;
+    if (kind != Kind::latin && kind != Kind::noGlyph && holesUnknown(font) &&
+        drawnGlyphs(XtDisplayOfObject(label), font, candidateCodes(font, name), &drawn))
+        drawnTable = &drawn;
+    switch (kind) {
     case Kind::latin:
         break;
     case Kind::symbols:
