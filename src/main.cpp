@@ -69,6 +69,7 @@
  *   fontsize.cpp     the pixel size of a scalable font's sample
  *   fontatoms.cpp    the names of a font's property atoms, in one request
  *   placement.cpp    sample dialogs that do not hide each other
+ *   quitkey.cpp      Quit's accelerator in the dialogs and glyph windows
  *   glyphwindow.cpp  every glyph of a font: the window, its grid drawn row
  *                    by row, goto, Copy, and the font it shares with its dialog
  *   glyphmap.cpp     a font's codes for the glyph window: the grid, which

@@ -19,6 +19,7 @@
 #include "windows/glyphwindow.h"
 #include "windows/icon.h"
 #include "windows/placement.h"
+#include "windows/quitkey.h"
 #include "windows/sample.h"
 #include "toolkit/workarounds.h"
 
@@ -320,6 +321,7 @@ static Widget createCloseDialog(Widget parent, const char *name, XmString title,
     Widget dialog = XmCreateMessageDialog(parent, literal(name), args, n);
     hideCancelAndHelp(dialog);
     releaseWhenClosed(dialog);
+    bindQuitKey(XtParent(dialog));
 
     if (text)
         XmStringFree(text);
@@ -601,6 +603,7 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
     XmAddWMProtocolCallback(toplevel, XInternAtom(XtDisplay(toplevel), "WM_DELETE_WINDOW", False),
                             deleteWindowCallback, nullptr);
     createApplication(toplevel);
+    takeQuitKey(toplevel);
     keyboardMappingCacheOff();
     return toplevel;
 }
