@@ -100,7 +100,7 @@ protected:
         return opened.back();
     }
 
-    // Moves the pointer to the window of `where`, the focus in the part named.
+    // Moves the pointer to the window of `where`, the keyboard focus on what it names.
     void goTo(Where where, const WindowInfo &dialog)
     {
         switch (where) {
