@@ -98,6 +98,7 @@
  *     fieldrow.cpp       the field lists in the filter bar: boxes and items
  *     messagedialog.cpp  the Close dialogs, released when closed
  *     placement.cpp      sample dialogs that do not hide each other
+ *     quitkey.cpp        Quit's accelerator in the dialogs and glyph windows
  *     sample/            the sample dialog, a room of its own:
  *       dialog.cpp       its font opened through the button's entry, the
  *                        sample drawn and redrawn at a new size, the name

@@ -17,6 +17,7 @@
 #include "windows/fontlist.h"
 #include "windows/icon.h"
 #include "windows/messagedialog.h"
+#include "windows/quitkey.h"
 #include "windows/sample/dialog.h"
 #include "windows/sample/message.h"
 
@@ -358,6 +359,7 @@ Widget startUp(XtAppContext *app, int *argc, char **argv)
     XmAddWMProtocolCallback(toplevel, XInternAtom(XtDisplay(toplevel), "WM_DELETE_WINDOW", False),
                             deleteWindowCallback, nullptr);
     createApplication(toplevel);
+    takeQuitKey(toplevel, endKestrin);
     keyboardMappingCacheOff();
     return toplevel;
 }

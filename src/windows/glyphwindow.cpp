@@ -37,6 +37,7 @@
 
 #include "fonts/glyphmap.h"
 #include "windows/appdata.h"
+#include "windows/quitkey.h"
 #include "toolkit/selection.h"
 #include "toolkit/workarounds.h"
 
@@ -679,6 +680,7 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     XtSetArg(args[n], XmNiconName, shared->name.c_str()); n++;
     XtSetArg(args[n], XmNdeleteResponse, XmDESTROY); n++;
     w->shell = XtCreatePopupShell("glyphs", topLevelShellWidgetClass, parent, args, n);
+    bindQuitKey(w->shell);
     shared->glyphWindow = w->shell;
 
     Widget form = XmCreateForm(w->shell, literal("glyph_form"), nullptr, 0);

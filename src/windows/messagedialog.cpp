@@ -5,6 +5,7 @@
 
 #include "toolkit/workarounds.h"
 #include "windows/appdata.h"
+#include "windows/quitkey.h"
 
 #include <Xm/MessageB.h>
 
@@ -66,6 +67,7 @@ Widget createCloseDialog(Widget parent, const char *name, XmString title, char *
     Widget dialog = XmCreateMessageDialog(parent, literal(name), args, n);
     hideCancelAndHelp(dialog);
     releaseWhenClosed(dialog);
+    bindQuitKey(XtParent(dialog));
 
     if (text)
         XmStringFree(text);

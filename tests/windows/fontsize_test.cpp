@@ -52,11 +52,15 @@ std::string aliasDirectory()
 struct OnScalableFonts {
     XServer server{debianFontPath("standard") + "," + aliasDirectory()};
     App app;
-    explicit OnScalableFonts(const std::string &pattern, bool showFontName = true)
+    explicit OnScalableFonts(const std::string &pattern, bool showFontName = true,
+                             const std::vector<std::string> &more = {})
     {
-        app = startKestrin({"-display", server.display(), "-geometry", "+0+0", "-xrm",
-                            "*fontPattern: " + pattern, "-xrm", "*maxLen: -1", "-xrm",
-                            std::string("*showFontName: ") + (showFontName ? "True" : "False")});
+        std::vector<std::string> args = {"-display", server.display(), "-geometry", "+0+0", "-xrm",
+                                         "*fontPattern: " + pattern, "-xrm", "*maxLen: -1", "-xrm",
+                                         std::string("*showFontName: ") +
+                                             (showFontName ? "True" : "False")};
+        args.insert(args.end(), more.begin(), more.end());
+        app = startKestrin(args);
     }
     // The sample dialog of the one button, armed and mapped.
     Widget open()
@@ -182,7 +186,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------
-// A size typed, then Return (real key presses).
+// A size typed or pasted into the emptied field, then Return (real key
+// presses and clicks).  The field takes digits alone: another character
+// typed is refused, a paste keeps its digits.
 
 struct TypedCase {
     const char *label;
@@ -190,6 +196,8 @@ struct TypedCase {
     std::string field;  // what the field shows after Return
     long pixels;        // the sample's font then
     std::string note;
+    std::string held = "\n";  // what the field holds before Return ("\n": `typed`)
+    bool pasted = false;      // `typed` is pasted (PRIMARY, from the filter), not typed
 };
 void PrintTo(const TypedCase &c, std::ostream *os) { *os << c.label; }
 
@@ -198,17 +206,42 @@ class TypedSize : public ::testing::TestWithParam<TypedCase> {};
 TEST_P(TypedSize, ReturnTakesItWithinSixTo256OrPutsTheSizeBack)
 {
     const TypedCase &c = GetParam();
-    OnScalableFonts on(charter);
+    OnScalableFonts on(charter, true, {"-xrm", "*showFilter: True"});
+    if (c.pasted) {
+        // The text typed into the main window's filter and selected there
+        // with a triple click, before the dialog opens over it: the filter
+        // owns PRIMARY.
+        Widget filter = named(on.app.toplevel, "*filter");
+        ASSERT_NE(filter, nullptr);
+        on.clickIn(filter);
+        on.xdo({"type", "--delay", "20", "--", c.typed});
+        Position x = 0, y = 0;
+        XtTranslateCoords(filter, 4, static_cast<Position>(XtHeight(filter) / 2), &x, &y);
+        on.xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "--repeat",
+                "3", "--delay", "100", "1"});
+        ASSERT_EQ(XGetSelectionOwner(XtDisplay(filter), XA_PRIMARY), XtWindow(filter));
+    }
     Widget box = on.open();
     ASSERT_NE(box, nullptr);
     Widget field = named(box, "*size"), note = named(box, "*size_note");
     ASSERT_TRUE(field && note);
     ASSERT_EQ(pixelSize(box, sampleFont(box)), 17);
-
     on.clickIn(field);
     on.xdo({"key", "End", "BackSpace", "BackSpace", "BackSpace"});
-    if (!c.typed.empty())
+    ASSERT_EQ(textFieldValue(field), "");
+    if (c.pasted) {
+        // The middle button pastes PRIMARY where it is clicked.
+        Position x = 0, y = 0;
+        XtTranslateCoords(field, 4, static_cast<Position>(XtHeight(field) / 2), &x, &y);
+        on.xdo({"mousemove", "--sync", std::to_string(x), std::to_string(y), "click", "2"});
+        waitUntil([&] {
+            processEvents(on.app);
+            return !textFieldValue(field).empty();
+        });
+    } else if (!c.typed.empty()) {
         on.xdo({"type", "--delay", "20", "--", c.typed});
+    }
+    EXPECT_EQ(textFieldValue(field), c.held == "\n" ? c.typed : c.held);
     on.xdo({"key", "Return"});
 
     EXPECT_EQ(textFieldValue(field), c.field);
@@ -228,10 +261,15 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"BelowTheSmallest", "0", "6", 6, "Sizes go from 6 to 256 pixels"},
                       TypedCase{"TooManyDigits", "99999999999999999999", "256", 256,
                                 "Sizes go from 6 to 256 pixels"},
-                      TypedCase{"NotANumber", "abc", "17", 17, "Type a size of 6 to 256 pixels"},
-                      TypedCase{"ANumberAndMore", "20px", "17", 17, "Type a size of 6 to 256 pixels"},
-                      TypedCase{"Negative", "-20", "17", 17, "Type a size of 6 to 256 pixels"},
-                      TypedCase{"Empty", "", "17", 17, "Type a size of 6 to 256 pixels"}),
+                      TypedCase{"ManyDigits", "99999", "256", 256, "Sizes go from 6 to 256 pixels"},
+                      TypedCase{"LeadingZeros", "000000000000000000012", "12", 12, ""},
+                      TypedCase{"NotANumber", "abc", "17", 17, "", ""},
+                      TypedCase{"ANumberAndMore", "20px", "20", 20, "", "20"},
+                      TypedCase{"ADigitAndALetter", "12a", "12", 12, "", "12"},
+                      TypedCase{"Negative", "-20", "20", 20, "", "20"},
+                      TypedCase{"MinusOne", "-1", "6", 6, "Sizes go from 6 to 256 pixels", "1"},
+                      TypedCase{"Empty", "", "17", 17, ""},
+                      TypedCase{"PastedLettersAndDigits", "a1b2", "12", 12, "", "12", true}),
     [](const auto &info) { return std::string(info.param.label); });
 
 // ---------------------------------------------------------------------------

@@ -20,9 +20,12 @@
  * Up and Down in the field step by one pixel, and so does a click on an
  * arrow; Return takes the number typed.  The field's own translations are
  * overridden for these keys: a text field passes Return on to the dialog,
- * which would take it for "Close", and moves the focus on Up and Down.  A
- * typed size beyond 6..256 is taken as the nearest of the two; text that
- * is not a number puts the size back and says what the field takes.
+ * which would take it for "Close", and moves the focus on Up and Down.  The
+ * field takes digits alone: any other character typed is refused, and the
+ * field beeps (its verifyBell); a paste or a drop keeps its digits.  A
+ * typed size beyond 6..256, however many digits it has, is taken as the
+ * nearest of the two and the note says so; Return in the empty field puts
+ * the size back.
  *
  * A new size is handed to the dialog's reload (dialog.cpp), which opens the
  * font at that size (for a server font, the listed name with that pixel
@@ -50,7 +53,8 @@ static String literal(const char *text) { return const_cast<String>(text); }
 
 /*
  * A size as the field has it: digits, with blanks around them
- * allowed; -1 for anything else.  A number too long to count is as large as any.
+ * allowed; -1 for anything else.  Leading zeros do not count; a number too
+ * long to count is as large as any.
  */
 static long typedSize(const char *text)
 {
@@ -62,7 +66,8 @@ static long typedSize(const char *text)
         rest++;
     if (!digits || *rest)
         return -1;
-    return digits > 9 ? 1000000000L : strtol(text, nullptr, 10);
+    size_t zeros = std::min(strspn(text, "0"), digits - 1);
+    return digits - zeros > 9 ? 1000000000L : strtol(text + zeros, nullptr, 10);
 }
 
 /* ---------------------------------------------------------------------------
@@ -128,15 +133,17 @@ static void stepSize(SizeRow *row, int by)
     askSize(row, clampedSize(row->asked + by));
 }
 
-/* Return in the field: the number typed, taken as the nearest size of 6..256. */
+/*
+ * Return in the field: the number typed, taken as the nearest size of
+ * 6..256; with none (the field takes digits alone), the size before.
+ */
 static void takeTypedSize(SizeRow *row)
 {
     char *text = XmTextFieldGetString(row->field);
     long pixels = typedSize(text);
     XtFree(text);
     if (pixels < 0) {
-        setField(row, row->asked);
-        setNote(row, "Type a size of 6 to 256 pixels");
+        askSize(row, row->asked);
         return;
     }
     int clamped = clampedSize(pixels);
@@ -175,6 +182,26 @@ static void addSizeActions(XtAppContext app)
         return;
     XtAppAddActions(app, sizeActions, XtNumber(sizeActions));
     added.push_back(app);
+}
+
+/*
+ * What reaches the field, typed, pasted or dropped, keeps its digits alone;
+ * with none left (a letter, a sign, a blank typed) it is refused, which
+ * makes the field beep.  Deletions pass.
+ */
+static void digitsOnlyCallback(Widget, XtPointer, XtPointer callData)
+{
+    auto *verify = static_cast<XmTextVerifyCallbackStruct *>(callData);
+    XmTextBlock text = verify->text;
+    if (!text || !text->ptr || text->length <= 0)
+        return;
+    int kept = 0;
+    for (int i = 0; i < text->length; i++)
+        if (text->ptr[i] >= '0' && text->ptr[i] <= '9')
+            text->ptr[kept++] = text->ptr[i];
+    if (kept == 0)
+        verify->doit = False;
+    text->length = kept;
 }
 
 static void arrowActivateCallback(Widget arrow, XtPointer field, XtPointer)
@@ -243,6 +270,7 @@ void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload)
     XtManageChild(row->field);
     XtOverrideTranslations(row->field, XtParseTranslationTable(sizeTranslations));
     setField(row, pixels);
+    XtAddCallback(row->field, XmNmodifyVerifyCallback, digitsOnlyCallback, nullptr);
 
     createArrow(bar, "size_up", XmARROW_UP, row->field);
     createArrow(bar, "size_down", XmARROW_DOWN, row->field);
