@@ -904,7 +904,8 @@ void quietUnmapOfUnmanagedButtons(Display *display, bool (*isButton)(Widget))
  * The shell's popup callback, which XtPopup runs after the box has sized
  * the shell and before the shell maps, gives it the width of the widest item
  * instead, the list's margins, shadows and scroll bar added; never narrower
- * than the box, never wider than the screen, and moved left to stay on it.
+ * than the box, never wider than the screen (the grab shell, as it maps,
+ * moves a list that would pass the screen's right edge to the left).
  */
 static Widget shellAbove(Widget w)
 {
@@ -935,11 +936,9 @@ static void widenListShell(Widget shell, XtPointer data, XtPointer)
     int border = XtBorderWidth(shell);
     int room = WidthOfScreen(screen) - 2 * border;
     int width = std::min(wanted, room);
-    int x = std::max(0, std::min(static_cast<int>(XtX(shell)), room - width));
-    if (width != XtWidth(shell) || x != XtX(shell))
-        XtConfigureWidget(shell, static_cast<Position>(x), XtY(shell),
-                          static_cast<Dimension>(width), XtHeight(shell),
-                          XtBorderWidth(shell));
+    if (width != XtWidth(shell))
+        XtConfigureWidget(shell, XtX(shell), XtY(shell), static_cast<Dimension>(width),
+                          XtHeight(shell), XtBorderWidth(shell));
 }
 
 void widenComboListToItems(Widget comboBox)
