@@ -29,6 +29,7 @@
  *         filter        XmTextField, with showFilter         (createFinder)
  *         filter_count  XmLabel, with showFilter
  *         fields        XmRowColumn, with showFields         (createFieldRow)
+ *           foundry_label ... charset_label  an XmLabelGadget before each box
  *           foundry ... charset  one XmComboBox per field of the XLFD names
  *       frame           XmFrame, the main window's work region
  *         swindow       XmScrolledWindow, automatic scrolling

@@ -894,3 +894,58 @@ void quietUnmapOfUnmanagedButtons(Display *display, bool (*isButton)(Widget))
     if (previous != dispatchUnmap)
         unmapDispatcher = previous;
 }
+
+/*
+ * Combo box lists as wide as their items.  XmComboBox has no resource for
+ * the width of its drop-down list: each time the list drops (CBDropDownList),
+ * the box sets its list shell to the box's own width and pops it up, so a
+ * width given to the list or to the shell beforehand is lost, and an item
+ * wider than the box is cut at its right (a long value loses its count).
+ * The shell's popup callback, which XtPopup runs after the box has sized
+ * the shell and before the shell maps, gives it the width of the widest item
+ * instead, the list's margins, shadows and scroll bar added; never narrower
+ * than the box, never wider than the screen (the grab shell, as it maps,
+ * moves a list that would pass the screen's right edge to the left).
+ */
+static Widget shellAbove(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    return w;
+}
+
+static void widenListShell(Widget shell, XtPointer data, XtPointer)
+{
+    Widget list = static_cast<Widget>(data);
+    XmStringTable items = nullptr;
+    int count = 0;
+    XmRenderTable table = nullptr;
+    Dimension margin = 0, highlight = 0, shadow = 0;
+    XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, XmNrenderTable, &table,
+                  XmNlistMarginWidth, &margin, XmNhighlightThickness, &highlight,
+                  XmNshadowThickness, &shadow, nullptr);
+    if (!table)
+        return;
+    int widest = 0;
+    for (int i = 0; i < count; i++)
+        widest = std::max(widest, static_cast<int>(XmStringWidth(table, items[i])));
+    /* What the shell holds beside the list's items: the list's frame, the scrolled window's. */
+    int around = XtWidth(shell) - XtWidth(list) + 2 * (margin + highlight + shadow);
+    int wanted = std::max(static_cast<int>(XtWidth(shell)), widest + around);
+    Screen *screen = XtScreen(shell);
+    int border = XtBorderWidth(shell);
+    int room = WidthOfScreen(screen) - 2 * border;
+    int width = std::min(wanted, room);
+    if (width != XtWidth(shell))
+        XtConfigureWidget(shell, XtX(shell), XtY(shell), static_cast<Dimension>(width),
+                          XtHeight(shell), XtBorderWidth(shell));
+}
+
+void widenComboListToItems(Widget comboBox)
+{
+    Widget list = nullptr;
+    XtVaGetValues(comboBox, XmNlist, &list, nullptr);
+    Widget shell = list ? shellAbove(list) : nullptr;
+    if (shell && shell != shellAbove(comboBox))
+        XtAddCallback(shell, XtNpopupCallback, widenListShell, list);
+}

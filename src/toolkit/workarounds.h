@@ -1,7 +1,8 @@
 /*
  * workarounds.h - the calls behind which kestrin works around Motif 2.3.8
  * (libXm) where it meets 65,535 font buttons, dialogs that are destroyed
- * when closed, or a dialog button that is not to close its dialog.
+ * when closed, a dialog button that is not to close its dialog, or a
+ * combo box's list narrower than its items.
  * workarounds.cpp says what each avoids; bench/README.md has the
  * measurements.
  */
@@ -108,5 +109,11 @@ void keyboardMappingCacheOff();
  * for the display.
  */
 void quietUnmapOfUnmanagedButtons(Display *display, bool (*isButton)(Widget));
+
+/*
+ * For an XmComboBox: each time its list drops, the list is as wide as its
+ * widest item (and at least as wide as the box), within the screen.
+ */
+void widenComboListToItems(Widget comboBox);
 
 #endif

@@ -6,7 +6,14 @@
  * them, as "helvetica (412)": the names the list would hold were that
  * value chosen instead, with the filter and the other boxes as they are.
  * A value none would be left for stays, drawn in the rendition tagged
- * "empty" (greyed: a combo box's items cannot be insensitive).
+ * "empty" (greyed: a combo box's items cannot be insensitive).  Slants
+ * read as words after their letter ("i italic (412)").  Each box has a
+ * label at its left, "<field>_label" ("Foundry", ..., "Charset"); the row
+ * places them itself (XmPACK_NONE), two rows of four label and box pairs,
+ * the labels as wide as the widest.  A box's list drops as wide as its
+ * widest item (workarounds.h); the box shows the value chosen whole, its
+ * count left out when it does not fit, and the value cut with "..." when
+ * even that does not.
  *
  * The boxes are made once the main window is mapped, when the program is
  * next idle: each box's text field registers as a drop site when it is
@@ -18,23 +25,43 @@
  * each choice and each change of the filter, and while the list fills a
  * while into it, every few thousand names and at its end (the finder
  * decides when); before that each box holds "any" alone.  Up and
- * Down choose in a closed box, Ctrl+Down opens its list (the combo box's
- * own keys); each choice reaches the finder through `changed`.
+ * Down choose in a closed box, passing over the greyed values, Ctrl+Down
+ * opens its list (the combo box's own key); each choice reaches the finder
+ * through `changed`.
  */
 #include "windows/fieldrow.h"
 
 #include "fonts/fontfields.h"
 #include "toolkit/renditions.h"
+#include "toolkit/workarounds.h"
 
 #include <Xm/ComboBox.h>
+#include <Xm/LabelG.h>
 #include <Xm/RowColumn.h>
-#include <Xm/XmP.h> /* XtHeight */
+#include <Xm/TextF.h>
+#include <Xm/XmP.h> /* XtX, XtY, XtWidth, XtHeight */
 
+#include <algorithm>
+#include <cstring>
 #include <string>
+#include <strings.h>
 
 /* What the greyed values are tagged with in the boxes' render table. */
 static const char emptyTag[] = "empty";
 static const char anyText[] = "any";
+/* What the box shows of a value cut to its width. */
+static const char ellipsis[] = "...";
+/* The boxes' labels, by field. */
+static const char *const fieldLabels[fontFieldCount] = {
+    "Foundry", "Family", "Weight", "Slant", "Width", "Pixels", "Spacing", "Charset",
+};
+/* A slant's letter and the word it is read with. */
+static const struct {
+    const char *letter, *word;
+} slantWords[] = {
+    {"r", "roman"}, {"i", "italic"}, {"o", "oblique"},
+    {"ri", "reverse italic"}, {"ro", "reverse oblique"}, {"ot", "other"},
+};
 /*
  * The boxes come in two rows of four, under a filter of a window's width.
  * Until they are made the row keeps their height: a box is as tall as a
@@ -43,17 +70,34 @@ static const char anyText[] = "any";
  * there is no filter to measure.
  */
 enum { fieldRows = 2, boxOverField = 4, boxHeight = 35 };
+enum { fieldColumns = fontFieldCount / fieldRows };
+/* Pixels between a label and its box, and after a box. */
+enum { labelGap = 2, pairGap = 8 };
+
+struct FieldRow;
+/* A box's list shell's callbacks' data: its row and field. */
+struct BoxOfRow {
+    FieldRow *row;
+    int field;
+};
 
 struct FieldRow {
     Widget row = nullptr;
     Widget boxes[fontFieldCount] = {};
+    Widget labels[fontFieldCount] = {};
+    Widget texts[fontFieldCount] = {}; /* each box's text field */
     FontFieldIndex index;
     FieldChoices choices = noFieldChoices();
-    /* Per box, the value at each position of its list (position 0: any). */
+    /* Per box, the value at each position of its list (position 0: any), and whether it is greyed. */
     std::vector<int> shown[fontFieldCount];
+    std::vector<char> greyed[fontFieldCount];
+    /* Per box, whether its list is down. */
+    bool dropped[fontFieldCount] = {};
+    BoxOfRow boxOf[fontFieldCount] = {};
     FieldsChangedProc changed = nullptr;
     XtPointer data = nullptr;
     bool settingItems = false;
+    bool fitting = false; /* while a text field is given what fits of its text */
     /* The filter's verdicts the boxes were last counted over; the work procedure that makes them. */
     const std::vector<char> *filtered = nullptr;
     XtWorkProcId making = 0;
@@ -109,18 +153,230 @@ static void addEmptyRendition(Widget box)
     XmRenderTableFree(withEmpty);
 }
 
-static void selectionCallback(Widget box, XtPointer data, XtPointer)
+/* What a box's list shows of a value: a slant's letter with its word ("i italic"), else the label. */
+static std::string valueText(int field, const std::string &label)
+{
+    if (field != fieldSlant)
+        return label;
+    for (const auto &slant : slantWords)
+        if (strcasecmp(label.c_str(), slant.letter) == 0)
+            return label + " " + slant.word;
+    return label;
+}
+
+/* The box of `field` that `w` is (or holds), or -1. */
+static int fieldOfBox(const FieldRow *row, Widget w)
+{
+    for (int f = 0; f < fontFieldCount; f++)
+        if (row->boxes[f] && (w == row->boxes[f] || XtParent(w) == row->boxes[f]))
+            return f;
+    return -1;
+}
+
+static XContext rowContext; /* on each box's text field: its row */
+
+static FieldRow *rowOfField(Widget text)
+{
+    XPointer data = nullptr;
+    if (rowContext && XFindContext(XtDisplay(text), reinterpret_cast<XID>(text), rowContext, &data) == 0)
+        return reinterpret_cast<FieldRow *>(data);
+    return nullptr;
+}
+
+/* How wide `text` is in the text field `field`'s font. */
+static int textWidth(Widget field, const std::string &text)
+{
+    XmRenderTable table = nullptr;
+    XtVaGetValues(field, XmNrenderTable, &table, nullptr);
+    if (!table)
+        return 0;
+    XmString string = itemString(text, false);
+    int width = XmStringWidth(table, string);
+    XmStringFree(string);
+    return width;
+}
+
+/*
+ * What a box's text field shows of the item `text` in `room` pixels: the
+ * whole, else the value without its count, else the value's start and
+ * "...".
+ */
+static std::string fittedText(Widget field, const std::string &text, int room)
+{
+    if (textWidth(field, text) <= room)
+        return text;
+    std::string value = text;
+    size_t open = value.rfind(" (");
+    if (open != std::string::npos && value.back() == ')')
+        value.erase(open);
+    if (textWidth(field, value) <= room)
+        return value;
+    size_t keep = value.size();
+    while (keep > 0 && textWidth(field, value.substr(0, keep) + ellipsis) > room)
+        keep--;
+    return value.substr(0, keep) + ellipsis;
+}
+
+/* The same in the room the text field `field` has for its text. */
+static std::string fittedText(Widget field, const std::string &text)
+{
+    Dimension margin = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(field, XmNmarginWidth, &margin, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, nullptr);
+    return fittedText(field, text, XtWidth(field) - 2 * (margin + shadow + highlight));
+}
+
+/*
+ * What the text field of box `f` shows of its item: what fits.  The combo
+ * box puts the whole item chosen there (each choice, and each time its
+ * items are given again), and reads it back to tell what Return chooses:
+ * while the list is down the field keeps the whole item, which is cut when
+ * the list goes.
+ */
+static void fitText(FieldRow *row, int f)
+{
+    Widget field = row->texts[f];
+    if (!field || row->dropped[f] || row->fitting)
+        return;
+    char *value = XmTextFieldGetString(field);
+    std::string text = value ? value : "";
+    XtFree(value);
+    std::string fitted = fittedText(field, text);
+    if (fitted == text)
+        return;
+    row->fitting = true;
+    XmTextFieldSetString(field, const_cast<char *>(fitted.c_str()));
+    row->fitting = false;
+}
+
+static void textChanged(Widget field, XtPointer data, XtPointer)
 {
     auto *row = static_cast<FieldRow *>(data);
-    if (row->settingItems)
+    fitText(row, fieldOfBox(row, field));
+}
+
+static void listDropped(Widget, XtPointer data, XtPointer)
+{
+    auto *box = static_cast<BoxOfRow *>(data);
+    box->row->dropped[box->field] = true;
+}
+
+static void listRaised(Widget, XtPointer data, XtPointer)
+{
+    auto *box = static_cast<BoxOfRow *>(data);
+    box->row->dropped[box->field] = false;
+    fitText(box->row, box->field);
+}
+
+/*
+ * Up and Down in a closed box: the next value up or down that some name
+ * is left for, passing over the greyed ones (none further: the choice
+ * stays), chosen as the combo box chooses (its selection callbacks).  With
+ * the list down they move in it, as the box's own keys do.
+ */
+static void stepFieldAction(Widget w, XEvent *event, String *params, Cardinal *count)
+{
+    FieldRow *row = rowOfField(w);
+    int f = row ? fieldOfBox(row, w) : -1;
+    if (f < 0 || row->dropped[f]) {
+        XtCallActionProc(w, literal("CBListAction"), event, params, *count);
         return;
-    int field = 0;
-    while (field < fontFieldCount && row->boxes[field] != box)
-        field++;
-    if (field == fontFieldCount)
+    }
+    int step = *count > 0 && strcmp(params[0], "Up") == 0 ? -1 : 1;
+    const std::vector<int> &shown = row->shown[f];
+    int at = 0;
+    while (at < static_cast<int>(shown.size()) && shown[at] != row->choices[f])
+        at++;
+    if (at == static_cast<int>(shown.size()))
+        at = 0;
+    int to = at + step;
+    while (to >= 0 && to < static_cast<int>(shown.size()) && row->greyed[f][to])
+        to += step;
+    if (to < 0 || to >= static_cast<int>(shown.size()))
+        return;
+    Widget box = row->boxes[f];
+    XmStringTable items = nullptr;
+    row->settingItems = true;
+    XtVaSetValues(box, XmNselectedPosition, to, nullptr);
+    row->settingItems = false;
+    XtVaGetValues(box, XmNitems, &items, nullptr);
+    XmComboBoxCallbackStruct selected{};
+    selected.reason = XmCR_SELECT;
+    selected.event = event;
+    selected.item_or_text = items ? items[to] : nullptr;
+    selected.item_position = to + 1;
+    XtCallCallbacks(box, XmNselectionCallback, &selected);
+}
+
+static std::string plainText(XmString string)
+{
+    char *text = static_cast<char *>(
+        XmStringUnparse(string, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string result = text ? text : "";
+    XtFree(text);
+    return result;
+}
+
+/* Box `f` shows the value chosen in it, selected in its list, as much of it as fits. */
+static void showChoice(FieldRow *row, int f)
+{
+    const std::vector<int> &shown = row->shown[f];
+    int at = 0;
+    while (at < static_cast<int>(shown.size()) && shown[at] != row->choices[f])
+        at++;
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(row->boxes[f], XmNitems, &items, XmNitemCount, &count, nullptr);
+    if (at >= count)
+        at = 0;
+    bool setting = row->settingItems;
+    row->settingItems = true;
+    if (count > 0)
+        XmComboBoxSelectItem(row->boxes[f], items[at]);
+    row->settingItems = setting;
+    fitText(row, f);
+}
+
+/*
+ * A choice in a box.  The combo box also calls this when its text field
+ * changes, and with the text field's text when Return is pressed in it:
+ * a text cut to fit is no item (no position), and chooses nothing; the
+ * box shows its choice again.
+ */
+static void selectionCallback(Widget box, XtPointer data, XtPointer callData)
+{
+    auto *row = static_cast<FieldRow *>(data);
+    if (row->settingItems || row->fitting)
+        return;
+    int field = fieldOfBox(row, box);
+    if (field < 0)
         return;
     int position = 0;
-    XtVaGetValues(box, XmNselectedPosition, &position, nullptr);
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(box, XmNselectedPosition, &position, XmNitems, &items, XmNitemCount, &count,
+                  nullptr);
+    auto *selected = static_cast<XmComboBoxCallbackStruct *>(callData);
+    if (selected && selected->item_or_text) {
+        /* The item, or the text field's text: the item selected cut to fit, or no item. */
+        std::string text = plainText(selected->item_or_text);
+        bool isSelected = false;
+        if (position >= 0 && position < count) {
+            std::string item = plainText(items[position]);
+            isSelected = item == text || (row->texts[field] && fittedText(row->texts[field], item) == text);
+        }
+        if (!isSelected) {
+            position = 0;
+            while (position < count && plainText(items[position]) != text)
+                position++;
+        }
+        if (position == count) {
+            showChoice(row, field);
+            return;
+        }
+    } else if (selected && selected->item_position > 0) {
+        position = selected->item_position - 1;
+    }
     const std::vector<int> &shown = row->shown[field];
     int value = position > 0 && position < static_cast<int>(shown.size()) ? shown[position] : anyValue;
     if (value == row->choices[field])
@@ -129,15 +385,57 @@ static void selectionCallback(Widget box, XtPointer data, XtPointer)
     row->changed(row->data);
 }
 
+/*
+ * Two rows of four label and box pairs: the labels as wide as the widest
+ * and as tall as a box, their text at the right, next to the box.
+ */
+static void placeBoxes(FieldRow *row)
+{
+    Dimension marginWidth = 0, marginHeight = 0, spacing = 0;
+    XtVaGetValues(row->row, XmNmarginWidth, &marginWidth, XmNmarginHeight, &marginHeight,
+                  XmNspacing, &spacing, nullptr);
+    int labelWidth = 0, boxWidth = 0, boxTall = 0;
+    for (int f = 0; f < fontFieldCount; f++) {
+        labelWidth = std::max(labelWidth, static_cast<int>(XtWidth(row->labels[f])));
+        boxWidth = std::max(boxWidth, static_cast<int>(XtWidth(row->boxes[f])));
+        boxTall = std::max(boxTall, static_cast<int>(XtHeight(row->boxes[f])));
+    }
+    for (int f = 0; f < fontFieldCount; f++) {
+        int x = marginWidth + f % fieldColumns * (labelWidth + labelGap + boxWidth + pairGap);
+        int y = marginHeight + f / fieldColumns * (boxTall + spacing);
+        XtVaSetValues(row->labels[f], XmNx, x, XmNy, y, XmNwidth, labelWidth, XmNheight, boxTall,
+                      nullptr);
+        XtVaSetValues(row->boxes[f], XmNx, x + labelWidth + labelGap, XmNy, y, nullptr);
+    }
+}
+
 /* The boxes, once the window is mapped. */
 static void makeBoxes(FieldRow *row)
 {
     if (!row->row)
         return;
+    static XtActionsRec actions[] = {{literal("StepField"), stepFieldAction}};
+    XtAppAddActions(XtWidgetToApplicationContext(row->row), actions, XtNumber(actions));
+    if (!rowContext)
+        rowContext = XUniqueContext();
+    XtTranslations keys = XtParseTranslationTable(":c <Key>osfUp: CBDropDownList()\n"
+                                                  ":c <Key>osfDown: CBDropDownList()\n"
+                                                  ":<Key>osfUp: StepField(Up)\n"
+                                                  ":<Key>osfDown: StepField(Down)");
     Arg args[4];
     Cardinal n = 0;
     XmString any = itemString(anyText, false);
+    Widget children[2 * fontFieldCount];
     for (int f = 0; f < fontFieldCount; f++) {
+        XmString text = XmStringCreateLocalized(literal(fieldLabels[f]));
+        n = 0;
+        XtSetArg(args[n], XmNlabelString, text); n++;
+        XtSetArg(args[n], XmNalignment, XmALIGNMENT_END); n++;
+        XtSetArg(args[n], XmNrecomputeSize, False); n++;
+        std::string labelName = std::string(fontFieldNames[f]) + "_label";
+        row->labels[f] = XmCreateLabelGadget(row->row, literal(labelName.c_str()), args, n);
+        XmStringFree(text);
+
         n = 0;
         XtSetArg(args[n], XmNcomboBoxType, XmDROP_DOWN_LIST); n++;
         XtSetArg(args[n], XmNitems, &any); n++;
@@ -148,9 +446,32 @@ static void makeBoxes(FieldRow *row)
         XtAddCallback(box, XmNselectionCallback, selectionCallback, row);
         row->boxes[f] = box;
         row->shown[f].assign(1, anyValue);
+        row->greyed[f].assign(1, 0);
+
+        Widget field = nullptr, list = nullptr;
+        XtVaGetValues(box, XmNtextField, &field, XmNlist, &list, nullptr);
+        row->texts[f] = field;
+        if (field) {
+            XSaveContext(XtDisplay(field), reinterpret_cast<XID>(field), rowContext,
+                         reinterpret_cast<XPointer>(row));
+            XtOverrideTranslations(field, keys);
+            XtAddCallback(field, XmNvalueChangedCallback, textChanged, row);
+        }
+        Widget shell = list;
+        while (shell && !XtIsShell(shell))
+            shell = XtParent(shell);
+        if (shell) {
+            row->boxOf[f] = {row, f};
+            XtAddCallback(shell, XtNpopupCallback, listDropped, &row->boxOf[f]);
+            XtAddCallback(shell, XtNpopdownCallback, listRaised, &row->boxOf[f]);
+        }
+        widenComboListToItems(box);
+        children[2 * f] = row->labels[f];
+        children[2 * f + 1] = box;
     }
     XmStringFree(any);
-    XtManageChildren(row->boxes, fontFieldCount);
+    placeBoxes(row);
+    XtManageChildren(children, 2 * fontFieldCount);
     if (row->filtered)
         showFieldCounts(row, *row->filtered);
 }
@@ -188,8 +509,11 @@ static void rowDestroyed(Widget w, XtPointer data, XtPointer)
     row->making = 0;
     XtRemoveEventHandler(shellOf(w), StructureNotifyMask, False, shellMapped, row);
     row->row = nullptr;
-    for (Widget &box : row->boxes)
-        box = nullptr;
+    for (Widget &field : row->texts)
+        if (field)
+            XDeleteContext(XtDisplay(field), reinterpret_cast<XID>(field), rowContext);
+    for (int f = 0; f < fontFieldCount; f++)
+        row->boxes[f] = row->labels[f] = row->texts[f] = nullptr;
     if (row->freed)
         delete row;
 }
@@ -201,9 +525,7 @@ FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed,
     row->data = data;
     Arg args[4];
     Cardinal n = 0;
-    XtSetArg(args[n], XmNorientation, XmHORIZONTAL); n++;
-    XtSetArg(args[n], XmNpacking, XmPACK_COLUMN); n++;
-    XtSetArg(args[n], XmNnumColumns, fieldRows); n++;
+    XtSetArg(args[n], XmNpacking, XmPACK_NONE); n++;
     row->row = XmCreateRowColumn(parent, literal("fields"), args, n);
     Widget filter = XtNameToWidget(parent, "filter");
     int box = filter ? XtHeight(filter) + boxOverField : boxHeight;
@@ -260,6 +582,8 @@ void showFieldCounts(FieldRow *row, const std::vector<char> &filtered)
         shown.assign(1, anyValue);
         for (int v : row->index.sortedValues(f))
             shown.push_back(v);
+        std::vector<char> &greyed = row->greyed[f];
+        greyed.assign(shown.size(), 0);
         std::vector<XmString> items;
         items.reserve(shown.size());
         items.push_back(itemString(anyText, false));
@@ -267,7 +591,8 @@ void showFieldCounts(FieldRow *row, const std::vector<char> &filtered)
         for (size_t p = 1; p < shown.size(); p++) {
             int v = shown[p];
             int c = counts[f][v];
-            items.push_back(itemString(fieldItemText(row->index.label(f, v), c), c == 0));
+            items.push_back(itemString(fieldItemText(valueText(f, row->index.label(f, v)), c), c == 0));
+            greyed[p] = c == 0;
             if (v == row->choices[f])
                 chosen = static_cast<int>(p);
         }

@@ -11,14 +11,22 @@
 #include "fonts/serverfont.h"
 
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <Xm/ComboBox.h>
 #include <Xm/Form.h>
+#include <Xm/Label.h>
+#include <Xm/LabelG.h>
+#include <Xm/List.h>
 #include <Xm/RowColumn.h>
 #include <Xm/TextF.h>
 #include <Xm/XmP.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,13 +83,19 @@ bool fieldOf(const std::string &name, int box, std::string *value)
     return true;
 }
 
-// What a box shows for a value in lower case, and back.
+// What a box shows for a value in lower case, and back: slants read as
+// words after their letter.
 std::string labelOf(int box, const std::string &value)
 {
     if (value.empty())
         return "(none)";
     if (box == 5 && value == "0")
         return "scalable";
+    static const std::map<std::string, std::string> slants = {
+        {"r", "r roman"}, {"i", "i italic"}, {"o", "o oblique"},
+        {"ri", "ri reverse italic"}, {"ro", "ro reverse oblique"}, {"ot", "ot other"}};
+    if (box == 3 && slants.count(value))
+        return slants.at(value);
     return value;
 }
 
@@ -182,8 +196,9 @@ void waitForBoxes(const App &app)
 struct OnSet {
     XServer server;
     App app;
-    OnSet(const std::string &set, std::vector<std::string> args = {}, bool complete = true)
-        : server(debianFontPath(set))
+    OnSet(const std::string &set, std::vector<std::string> args = {}, bool complete = true,
+          const std::string &screen = "1280x1024x24")
+        : server(debianFontPath(set), screen)
     {
         installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
         args.insert(args.begin(), {"-display", server.display(), "-geometry", "800x600+0+0"});
@@ -233,7 +248,11 @@ TEST_P(FieldRowInTheBar, HoldsADropDownListPerFieldUnderTheFilter)
     Widget row = XtNameToWidget(bar, "fields");
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(XtClass(row), xmRowColumnWidgetClass);
-    std::vector<Widget> boxes = childrenOf(row);
+    // Each box has its label before it (FieldLabels checks them).
+    std::vector<Widget> boxes;
+    for (Widget w : childrenOf(row))
+        if (XtClass(w) == xmComboBoxWidgetClass)
+            boxes.push_back(w);
     ASSERT_EQ(boxes.size(), 8u);
     for (size_t i = 0; i < boxes.size(); i++) {
         EXPECT_STREQ(XtName(boxes[i]), boxNames[i]);
@@ -470,4 +489,398 @@ TEST(FieldsWhileTheListFills, NarrowWhatIsMadeAndCountEveryNameAtTheEnd)
     auto it = std::find_if(charsets.begin(), charsets.end(), [](const Item &i) { return i.label == "iso8859-1"; });
     ASSERT_NE(it, charsets.end());
     EXPECT_EQ(it->count, iso8859);
+}
+
+// ---------------------------------------------------------------------------
+// The boxes' labels, their lists' widths, the value a box shows, and the
+// keys of a closed box.
+
+namespace {
+
+const char *const labelTexts[] = {"Foundry", "Family", "Weight", "Slant",
+                                  "Width", "Pixels", "Spacing", "Charset"};
+
+// A widget's place on the screen, as the server has it (a gadget's is its parent's window's plus its own).
+struct Place {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+Place placeOf(Widget w)
+{
+    Display *dpy = XtDisplayOfObject(w);
+    Window child = 0;
+    int x = 0, y = 0;
+    XTranslateCoordinates(dpy, XtWindowOfObject(w), DefaultRootWindow(dpy), 0, 0, &x, &y, &child);
+    if (!XtIsWidget(w)) {
+        x += XtX(w);
+        y += XtY(w);
+    }
+    return {x, y, XtWidth(w), XtHeight(w)};
+}
+
+// A key pressed and released where the keyboard focus of `w`'s shell is,
+// dispatched as the toolkit dispatches the server's.
+void pressKey(Widget w, KeySym keysym, unsigned int state = 0)
+{
+    Display *dpy = XtDisplay(w);
+    XEvent event{};
+    event.xkey.type = KeyPress;
+    event.xkey.display = dpy;
+    event.xkey.window = XtWindow(w);
+    event.xkey.root = DefaultRootWindow(dpy);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = XKeysymToKeycode(dpy, keysym);
+    event.xkey.state = state;
+    event.xkey.time = CurrentTime;
+    ASSERT_NE(event.xkey.keycode, 0) << "no key for " << XKeysymToString(keysym);
+    XtDispatchEvent(&event);
+    event.xkey.type = KeyRelease;
+    XtDispatchEvent(&event);
+}
+
+Widget textFieldOf(Widget box)
+{
+    Widget field = nullptr;
+    XtVaGetValues(box, XmNtextField, &field, nullptr);
+    return field;
+}
+
+Widget listOf(Widget box)
+{
+    Widget list = nullptr;
+    XtVaGetValues(box, XmNlist, &list, nullptr);
+    return list;
+}
+
+Widget shellOf(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
+    return w;
+}
+
+// Runs the main loop until `done` holds (bounded: 60 s).
+bool loopUntil(const App &app, const std::function<bool()> &done)
+{
+    return waitUntil([&] {
+        settle(app);
+        return done();
+    });
+}
+
+// The position chosen in a box (0: any).
+int chosenPosition(Widget box)
+{
+    int position = -1;
+    XtVaGetValues(box, XmNselectedPosition, &position, nullptr);
+    return position;
+}
+
+// The text of a box's item at `position`, as the list draws it.
+std::string itemText(Widget box, int position)
+{
+    XmStringTable items = nullptr;
+    XtVaGetValues(box, XmNitems, &items, nullptr);
+    char *text = static_cast<char *>(XmStringUnparse(items[position], nullptr, XmCHARSET_TEXT,
+                                                     XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+    std::string result = text;
+    XtFree(text);
+    return result;
+}
+
+}  // namespace
+
+// Each box has a label at its left on the same row, "<box>_label", saying
+// what the box chooses; four of them with their boxes fit in 640 pixels.
+TEST(FieldLabels, EachBoxHasItsLabelAtItsLeft)
+{
+    OnSet on("large");
+    Widget row = XtNameToWidget(on.app.toplevel, "*filter_bar.fields");
+    ASSERT_NE(row, nullptr);
+    std::vector<std::string> names, expected;
+    for (Widget w : childrenOf(row))
+        names.push_back(XtName(w));
+    for (const char *box : boxNames) {
+        expected.push_back(std::string(box) + "_label");
+        expected.push_back(box);
+    }
+    EXPECT_EQ(names, expected);
+    for (int b = 0; b < 8; b++) {
+        Widget label = XtNameToWidget(row, (std::string(boxNames[b]) + "_label").c_str());
+        ASSERT_NE(label, nullptr) << boxNames[b];
+        EXPECT_TRUE(XmIsLabel(label) || XmIsLabelGadget(label)) << XtName(label);
+        EXPECT_EQ(stringResource(label, XmNlabelString), labelTexts[b]);
+        EXPECT_TRUE(XtIsManaged(label) && isViewable(label)) << XtName(label);
+        Place l = placeOf(label), box = placeOf(on.box(b));
+        EXPECT_LE(l.x + l.width, box.x) << XtName(label) << " is not at the left of its box";
+        EXPECT_GE(l.y + l.height / 2, box.y) << XtName(label);
+        EXPECT_LE(l.y + l.height / 2, box.y + box.height) << XtName(label) << " is not beside its box";
+        XFontStruct *font = firstFont(label);
+        ASSERT_NE(font, nullptr);
+        EXPECT_GE(l.width, XTextWidth(font, labelTexts[b], static_cast<int>(strlen(labelTexts[b]))))
+            << XtName(label) << " cuts its text";
+    }
+    // Two rows of four pairs, each row from its first label to its fourth box within 640 pixels.
+    for (int first : {0, 4}) {
+        Place start = placeOf(XtNameToWidget(row, (std::string(boxNames[first]) + "_label").c_str()));
+        Place end = placeOf(on.box(first + 3));
+        EXPECT_LE(end.x + end.width - start.x, 640) << "the row of " << boxNames[first];
+        for (int b = first; b < first + 4; b++)
+            EXPECT_EQ(placeOf(on.box(b)).y, end.y) << boxNames[b] << " is not in its row";
+    }
+    EXPECT_GT(placeOf(on.box(4)).y, placeOf(on.box(0)).y);
+}
+
+// A box's list drops as wide as its widest item, within the screen: on a small screen the boxes at the right drop
+// their lists to the left of where they would start.
+struct WidthCase {
+    const char *label;
+    const char *screen;
+};
+void PrintTo(const WidthCase &c, std::ostream *os) { *os << c.label; }
+class FieldListWidth : public ::testing::TestWithParam<WidthCase> {};
+
+TEST_P(FieldListWidth, ADroppedListHoldsItsWidestItemWithinTheScreen)
+{
+    const WidthCase &c = GetParam();
+    OnSet on("large", {"-geometry", "640x480+0+0"}, true, c.screen);
+    Display *dpy = XtDisplay(on.app.toplevel);
+    int screenWidth = DisplayWidth(dpy, DefaultScreen(dpy));
+    for (int b = 0; b < 8; b++) {
+        Widget box = on.box(b), list = listOf(box), shell = shellOf(list);
+        ASSERT_TRUE(list && shell) << boxNames[b];
+        XmStringTable items = nullptr;
+        int count = 0;
+        XmRenderTable table = nullptr;
+        Dimension margin = 0, highlight = 0, shadow = 0;
+        XtVaGetValues(list, XmNitems, &items, XmNitemCount, &count, XmNrenderTable, &table,
+                      XmNlistMarginWidth, &margin, XmNhighlightThickness, &highlight,
+                      XmNshadowThickness, &shadow, nullptr);
+        ASSERT_GT(count, 1) << boxNames[b];
+        int widest = 0;
+        for (int i = 0; i < count; i++)
+            widest = std::max(widest, static_cast<int>(XmStringWidth(table, items[i])));
+
+        XmProcessTraversal(textFieldOf(box), XmTRAVERSE_CURRENT);
+        ASSERT_NO_FATAL_FAILURE(pressKey(textFieldOf(box), XK_Down, ControlMask));
+        ASSERT_TRUE(loopUntil(on.app, [&] { return isViewable(shell); })) << boxNames[b] << " did not drop";
+        Place dropped = placeOf(shell), inList = placeOf(list);
+        int items_ = inList.width - 2 * (margin + highlight + shadow);
+        EXPECT_GE(items_, widest) << boxNames[b] << ": the list is " << dropped.width
+                                  << " wide, its widest item " << widest;
+        EXPECT_GE(dropped.x, 0) << boxNames[b];
+        EXPECT_LE(dropped.x + dropped.width, screenWidth) << boxNames[b];
+        RecordProperty(std::string(boxNames[b]) + "_list", dropped.width);
+        RecordProperty(std::string(boxNames[b]) + "_x", dropped.x);
+        ASSERT_NO_FATAL_FAILURE(pressKey(shell, XK_Escape));
+        ASSERT_TRUE(loopUntil(on.app, [&] { return !isViewable(shell); })) << boxNames[b] << " stayed down";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, FieldListWidth,
+                         ::testing::Values(WidthCase{"Wide", "1280x1024x24"},
+                                           WidthCase{"AsWideAsTheWindow", "640x480x24"}),
+                         [](const auto &info) { return std::string(info.param.label); });
+
+// Slants read as words after their letter; a letter without a word stays
+// as it is.  (The server lists names in lower case.)
+TEST(FieldSlants, ReadAsWordsAfterTheirLetter)
+{
+    const std::vector<std::pair<std::string, std::string>> slants = {
+        {"r", "r roman"},  {"i", "i italic"},           {"o", "o oblique"},
+        {"ri", "ri reverse italic"}, {"ro", "ro reverse oblique"}, {"ot", "ot other"},
+        {"x", "x"},        {"", "(none)"},
+    };
+    const std::string fixtureSmall = "-kestrin-fixture-medium-r-normal--13-120-75-75-c-80-iso8859-1";
+    std::string dir = makeTempDir("slant-fonts");
+    std::ofstream(dir + "/fonts.dir") << "0\n";
+    {
+        std::ofstream alias(dir + "/fonts.alias");
+        int n = 0;
+        for (const auto &slant : slants)
+            alias << "-kslant-face" << n++ << "-medium-" << slant.first
+                  << "-normal--13-120-75-75-c-60-iso8859-1 " << fixtureSmall << "\n";
+        // A second name of roman, so that its count is not one.
+        alias << "-kslant-other-medium-r-normal--13-120-75-75-c-60-iso8859-1 " << fixtureSmall << "\n";
+    }
+    XServer server(fixtureFontPath() + "," + dir);
+    installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
+    App app = startKestrin({"-display", server.display(), "-geometry", "800x600+0+0", "-xrm",
+                            "*fontPattern: -kslant-*"});
+    ASSERT_NO_FATAL_FAILURE(waitForBoxes(app));
+    Widget box = XtNameToWidget(app.toplevel, "*fields.slant");
+    ASSERT_NE(box, nullptr);
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::set<std::string> shown, expected = {"any"};
+    for (int i = 0; i < count; i++)
+        shown.insert(itemText(box, i));
+    for (const auto &slant : slants)
+        expected.insert(slant.second + (slant.first == "r" ? " (2)" : " (1)"));
+    EXPECT_EQ(shown, expected);
+
+    // Chosen, a word's slant narrows the list to its names.
+    ASSERT_NO_FATAL_FAILURE(choose(box, "ri reverse italic"));
+    processEvents(app);
+    EXPECT_EQ(shownNames(app.toplevel),
+              std::vector<std::string>{"-kslant-face3-medium-ri-normal--13-120-75-75-c-60-iso8859-1"});
+}
+
+// Up and Down in a closed box choose the next value up or down that names
+// are left for, over the greyed ones between, and stop at the last: with
+// the family fixed chosen, the pixel sizes it lacks are greyed (between its
+// sizes and after the largest), and the list is never emptied.  Ctrl+Down still drops the list.
+TEST(FieldKeys, UpAndDownPassOverGreyedValues)
+{
+    OnSet on("standard");
+    ASSERT_NO_FATAL_FAILURE(choose(on.box(1), "fixed"));
+    processEvents(on.app);
+    Widget box = on.box(5), field = textFieldOf(box);
+    std::vector<Item> items = itemsOf(box);
+    std::vector<int> open;  // the positions of the values left, "any" first
+    for (size_t i = 0; i < items.size(); i++)
+        if (!items[i].greyed)
+            open.push_back(static_cast<int>(i));
+    ASSERT_GE(open.size(), 3u);
+    ASSERT_LT(open.size(), items.size()) << "no size is greyed";
+    int skipped = 0;
+    for (size_t k = 1; k < open.size(); k++)
+        skipped += open[k] - open[k - 1] - 1;
+    ASSERT_GT(skipped, 0) << "no greyed size lies between two sizes of fixed";
+    ASSERT_NE(open.back() + 1u, items.size()) << "the last size is not greyed";
+
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    ASSERT_EQ(chosenPosition(box), 0);
+    size_t fixed = shownNames(on.app.toplevel).size();
+    std::vector<int> down, up;
+    for (size_t k = 0; k < open.size(); k++) {  // one Down past the last
+        ASSERT_NO_FATAL_FAILURE(pressKey(field, XK_Down));
+        settle(on.app);
+        down.push_back(chosenPosition(box));
+        EXPECT_FALSE(shownNames(on.app.toplevel).empty()) << "Down emptied the list";
+    }
+    std::vector<int> expectedDown(open.begin() + 1, open.end());
+    expectedDown.push_back(open.back());
+    EXPECT_EQ(down, expectedDown);
+    std::vector<Item> now = itemsOf(box);
+    EXPECT_EQ(now[open.back()].label, items[open.back()].label);
+    for (size_t k = 0; k < open.size(); k++) {  // one Up past "any"
+        ASSERT_NO_FATAL_FAILURE(pressKey(field, XK_Up));
+        settle(on.app);
+        up.push_back(chosenPosition(box));
+    }
+    std::vector<int> expectedUp(open.rbegin() + 1, open.rend());
+    expectedUp.push_back(0);
+    EXPECT_EQ(up, expectedUp);
+    EXPECT_EQ(shownNames(on.app.toplevel).size(), fixed) << "back at any";
+
+    Widget shell = shellOf(listOf(box));
+    ASSERT_NO_FATAL_FAILURE(pressKey(field, XK_Down, ControlMask));
+    EXPECT_TRUE(loopUntil(on.app, [&] { return isViewable(shell); })) << "Ctrl+Down dropped no list";
+    ASSERT_NO_FATAL_FAILURE(pressKey(shell, XK_Escape));
+    EXPECT_TRUE(loopUntil(on.app, [&] { return !isViewable(shell); }));
+}
+
+// The box shows the value chosen whole, without its count when that does
+// not fit, or its start with "..." (the program's C locale draws Latin-1
+// only, which has no ellipsis character); Return, with the list up or down,
+// keeps the choice.
+struct ShownCase {
+    const char *label;
+    int box;
+    const char *value;  // as the box's items spell it, in lower case
+};
+void PrintTo(const ShownCase &c, std::ostream *os) { *os << c.label; }
+class FieldShown : public ::testing::TestWithParam<ShownCase> {};
+
+TEST_P(FieldShown, TheBoxShowsWhatFitsOfTheValueChosen)
+{
+    const ShownCase &c = GetParam();
+    OnSet on("standard");
+    Widget box = on.box(c.box), field = textFieldOf(box);
+    ASSERT_NO_FATAL_FAILURE(choose(box, c.value));
+    processEvents(on.app);
+    int position = chosenPosition(box);
+    std::string whole = itemText(box, position);
+    std::string value = whole.substr(0, whole.rfind(" ("));
+    ASSERT_EQ(lower(value), c.value);
+    size_t shownCount = shownNames(on.app.toplevel).size();
+
+    XFontStruct *font = firstFont(field);
+    ASSERT_NE(font, nullptr);
+    auto width = [&](const std::string &t) { return XTextWidth(font, t.c_str(), static_cast<int>(t.size())); };
+    Dimension margin = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(field, XmNmarginWidth, &margin, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, nullptr);
+    int room = XtWidth(field) - 2 * (margin + shadow + highlight);
+    auto expectFits = [&](const char *when) {
+        std::string shown = textFieldValue(field);
+        EXPECT_LE(width(shown), room) << when << ": " << shown;
+        if (width(whole) <= room) {
+            EXPECT_EQ(shown, whole) << when;
+        } else if (width(value) <= room) {
+            EXPECT_EQ(shown, value) << when;
+        } else {
+            ASSERT_GE(shown.size(), 3u) << when;
+            EXPECT_EQ(shown.substr(shown.size() - 3), "...") << when << ": " << shown;
+            std::string start = shown.substr(0, shown.size() - 3);
+            EXPECT_EQ(value.compare(0, start.size(), start), 0) << when << ": " << shown;
+            EXPECT_GT(width(value.substr(0, start.size() + 1) + "..."), room)
+                << when << ": " << shown << " could show more";
+        }
+    };
+    expectFits("chosen");
+    RecordProperty("shown", textFieldValue(field));
+
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    ASSERT_NO_FATAL_FAILURE(pressKey(field, XK_Return));
+    settle(on.app);
+    EXPECT_EQ(chosenPosition(box), position) << "Return in the closed box";
+    EXPECT_EQ(shownNames(on.app.toplevel).size(), shownCount);
+    expectFits("after Return");
+
+    Widget shell = shellOf(listOf(box));
+    ASSERT_NO_FATAL_FAILURE(pressKey(field, XK_Down, ControlMask));
+    ASSERT_TRUE(loopUntil(on.app, [&] { return isViewable(shell); }));
+    ASSERT_NO_FATAL_FAILURE(pressKey(shell, XK_Return));
+    ASSERT_TRUE(loopUntil(on.app, [&] { return !isViewable(shell); }));
+    EXPECT_EQ(chosenPosition(box), position) << "Return in the list";
+    EXPECT_EQ(shownNames(on.app.toplevel).size(), shownCount);
+    expectFits("after the list");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, FieldShown,
+    ::testing::Values(ShownCase{"Whole", 6, "m"}, ShownCase{"WithoutItsCount", 3, "r roman"},
+                      ShownCase{"Cut", 1, "new century schoolbook"},
+                      ShownCase{"CutCharset", 7, "iso10646-1"}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// With the application-defaults file, the first window on the large set is
+// about 640x480 once the boxes are made, and holds them and their labels.
+TEST(FieldsWindow, TheFirstWindowHoldsTheBoxesAndTheirLabels)
+{
+    XServer server(debianFontPath("large"));
+    installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
+    App app = startKestrin({"-display", server.display()});
+    ASSERT_NO_FATAL_FAILURE(waitForBoxes(app));
+    completeFontList(app);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(app.toplevel, XtNwidth, &width, XtNheight, &height, nullptr);
+    RecordProperty("width", width);
+    RecordProperty("height", height);
+    // 640x483 with the boxes in two rows and no labels; a row of text more at most.
+    Widget label = XtNameToWidget(app.toplevel, "*fields.foundry_label");
+    ASSERT_NE(label, nullptr);
+    XFontStruct *font = firstFont(label);
+    ASSERT_NE(font, nullptr);
+    EXPECT_NEAR(width, 640, 20);
+    EXPECT_GE(height, 460);
+    EXPECT_LE(height, 483 + font->ascent + font->descent);
+    Place shell = placeOf(app.toplevel);
+    Widget row = XtNameToWidget(app.toplevel, "*filter_bar.fields");
+    for (Widget w : childrenOf(row)) {
+        Place p = placeOf(w);
+        EXPECT_LE(p.x + p.width, shell.x + width) << XtName(w) << " is cut at the window's right";
+    }
 }
