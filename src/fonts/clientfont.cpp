@@ -111,6 +111,13 @@ bool ClientFontListing::fields(size_t index, FontFieldValues *values) const
     return true;
 }
 
+bool ClientFontListing::languages(size_t index, std::vector<std::string_view> *codes) const
+{
+    const std::vector<std::string> &languages = faces[index].languages;
+    codes->assign(languages.begin(), languages.end());
+    return !languages.empty();
+}
+
 std::unique_ptr<OpenFont> ClientFontListing::open(Display *, size_t, const char *) const
 {
     return nullptr;

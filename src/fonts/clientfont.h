@@ -56,6 +56,8 @@ public:
     size_t size() const override { return faces.size(); }
     const char *label(size_t index) const override { return faces[index].label.c_str(); }
     bool fields(size_t index, FontFieldValues *values) const override;
+    const char *kind(size_t) const override { return "client"; }
+    bool languages(size_t index, std::vector<std::string_view> *codes) const override;
     std::unique_ptr<OpenFont> open(Display *display, size_t index,
                                    const char *name) const override;
 

@@ -9,6 +9,10 @@
  *   label    the text of its button, which is also the button's name and
  *            what the sample dialog is titled with and opens by;
  *   fields   the values of the field lists' eight boxes (fontfields.h);
+ *   kind     what kind of font it is ("server", "client"), which the kind
+ *            box chooses by;
+ *   languages  the languages it covers, as fontconfig's codes, which the
+ *            language box chooses by (a kind that cannot tell has none);
  *   open     the font itself, as an OpenFont: its full name and pixel
  *            size, the same font at another size, and what its sample and
  *            its glyphs are drawn from.
@@ -32,6 +36,8 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 /*
  * A font opened from its entry, held by the sample dialog that opened it
@@ -70,6 +76,16 @@ public:
     virtual const char *label(size_t index) const = 0;
     /* Entry `index`'s field values; false for a font without fields (an alias). */
     virtual bool fields(size_t index, FontFieldValues *values) const = 0;
+    /*
+     * Entry `index`'s kind, as the kind box shows it: "server", "client"
+     * (the entries of one kind's listing share it).
+     */
+    virtual const char *kind(size_t index) const = 0;
+    /*
+     * Entry `index`'s languages, fontconfig's codes ("ja", "zh-tw"), as
+     * views into text the listing keeps; false for a font that tells none.
+     */
+    virtual bool languages(size_t, std::vector<std::string_view> *) const { return false; }
     /*
      * Opens entry `index`, whose button's label reads `name`, on `display`;
      * null when it cannot be opened.

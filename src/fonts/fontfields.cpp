@@ -7,12 +7,17 @@
 #include "fonts/counts.h"
 #include "fonts/namematch.h"
 
+#include <unicode/uloc.h>
+#include <unicode/utrans.h>
+#include <unicode/ustring.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
-const char *const fontFieldNames[fontFieldCount] = {
+const char *const fontFieldNames[fieldBoxCount] = {
     "foundry", "family", "weight", "slant", "setwidth", "pixels", "spacing", "charset",
+    "kind", "language",
 };
 
 /* Which XLFD field each chosen field is; the charset spans the registry, its "-" and the encoding. */
@@ -53,7 +58,9 @@ FieldChoices noFieldChoices()
     return choices;
 }
 
-FontFieldIndex::FontFieldIndex(size_t names) : known(names, 0), values(names * fontFieldCount, 0)
+FontFieldIndex::FontFieldIndex(size_t names)
+    : known(names, 0), values(names * fontFieldCount, 0), kinds(names, anyValue),
+      languageAt(names, 0), languageCount(names, 0)
 {
 }
 
@@ -65,29 +72,78 @@ void FontFieldIndex::set(size_t index, const char *name)
 
 void FontFieldIndex::set(size_t index, const FontFieldValues *fields)
 {
+    set(index, fields, nullptr, nullptr);
+}
+
+/* The value of `field` that `text` is, a new one where it is first met (by font `index`). */
+int FontFieldIndex::valueOf(int field, std::string_view text, size_t index)
+{
+    std::string key(text);
+    for (char &c : key)
+        c = static_cast<char>(lowerLatin1(static_cast<unsigned char>(c)));
+    auto found = byKey[field].find(key);
+    if (found != byKey[field].end()) {
+        if (field == fieldKind)
+            kindFirst[found->second] = std::min(kindFirst[found->second], index);
+        return found->second;
+    }
+    int v = static_cast<int>(keys[field].size());
+    byKey[field].emplace(key, v);
+    spellings[field].push_back(field == fieldLanguage ? languageName(key) : std::string(text));
+    keys[field].push_back(std::move(key));
+    if (field == fieldKind)
+        kindFirst.push_back(index);
+    return v;
+}
+
+void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char *kind,
+                         const std::vector<std::string_view> *languageCodes)
+{
+    /* Room for the fonts the list has grown to since (known and values grow with it). */
+    if (kinds.size() < known.size()) {
+        kinds.resize(known.size(), anyValue);
+        languageAt.resize(known.size(), 0);
+        languageCount.resize(known.size(), 0);
+    }
+    if (kind)
+        kinds[index] = valueOf(fieldKind, kind, index);
+    if (languageCodes && !languageCodes->empty()) {
+        size_t at = languages.size();
+        for (std::string_view code : *languageCodes)
+            languages.push_back(valueOf(fieldLanguage, code, index));
+        std::sort(languages.begin() + at, languages.end());
+        languages.erase(std::unique(languages.begin() + at, languages.end()), languages.end());
+        languageAt[index] = static_cast<unsigned>(at);
+        languageCount[index] = static_cast<unsigned>(languages.size() - at);
+    }
     if (!fields) {
         known[index] = 1;
         return;
     }
     known[index] = 2;
-    std::string key;
-    for (int f = 0; f < fontFieldCount; f++) {
-        key.assign((*fields)[f]);
-        std::string spelling = key;
-        for (char &c : key)
-            c = static_cast<char>(lowerLatin1(static_cast<unsigned char>(c)));
-        auto found = byKey[f].find(key);
-        int v;
-        if (found != byKey[f].end()) {
-            v = found->second;
-        } else {
-            v = static_cast<int>(keys[f].size());
-            byKey[f].emplace(key, v);
-            keys[f].push_back(key);
-            spellings[f].push_back(spelling);
-        }
-        values[index * fontFieldCount + f] = v;
-    }
+    for (int f = 0; f < fontFieldCount; f++)
+        values[index * fontFieldCount + f] = valueOf(f, (*fields)[f], index);
+}
+
+int FontFieldIndex::kindValue(size_t index) const
+{
+    return index < kinds.size() ? kinds[index] : anyValue;
+}
+
+std::vector<int> FontFieldIndex::languageValues(size_t index) const
+{
+    if (index >= languageCount.size())
+        return {};
+    const int *at = languages.data() + languageAt[index];
+    return std::vector<int>(at, at + languageCount[index]);
+}
+
+bool FontFieldIndex::hasLanguage(size_t index, int value) const
+{
+    if (index >= languageCount.size())
+        return false;
+    const int *at = languages.data() + languageAt[index];
+    return std::binary_search(at, at + languageCount[index], value);
 }
 
 std::string FontFieldIndex::label(int field, int value) const
@@ -129,6 +185,17 @@ std::vector<int> FontFieldIndex::sortedValues(int field) const
                 return na < nb;
             return k[a] < k[b];
         });
+    } else if (field == fieldKind) {
+        const std::vector<size_t> &first = kindFirst;
+        std::sort(order.begin(), order.end(), [&first](int a, int b) { return first[a] < first[b]; });
+    } else if (field == fieldLanguage) {
+        std::vector<std::string> names = spellings[field];
+        for (std::string &name : names)
+            for (char &c : name)
+                c = static_cast<char>(lowerLatin1(static_cast<unsigned char>(c)));
+        std::sort(order.begin(), order.end(), [&names, &k](int a, int b) {
+            return names[a] != names[b] ? names[a] < names[b] : k[a] < k[b];
+        });
     } else {
         std::sort(order.begin(), order.end(), [&k](int a, int b) { return k[a] < k[b]; });
     }
@@ -149,40 +216,141 @@ bool FontFieldIndex::passesOthers(size_t index, const FieldChoices &choices, int
         if (known[index] != 2 || v[f] != choices[f])
             return false;
     }
+    if (field != fieldKind && choices[fieldKind] != anyValue && kindValue(index) != choices[fieldKind])
+        return false;
+    if (field != fieldLanguage && choices[fieldLanguage] != anyValue &&
+        !hasLanguage(index, choices[fieldLanguage]))
+        return false;
     return true;
 }
 
 /*
  * One pass over the names: a name that fails no box counts in every
- * field's value of it, one that fails a single box only in that box's
- * field (it would pass with its own value chosen there), any other in
- * none.
+ * field's value of it (in the language box, each of its languages), one
+ * that fails a single box only in that box's field (it would pass with its
+ * own value chosen there), any other in none.  A language chosen is looked
+ * up among the name's own, so that the pass takes as long as the names and
+ * their languages together.
  */
 FieldCounts FontFieldIndex::count(const std::vector<char> &filtered, const FieldChoices &choices) const
 {
     FieldCounts counts;
-    for (int f = 0; f < fontFieldCount; f++)
+    for (int f = 0; f < fieldBoxCount; f++)
         counts[f].assign(keys[f].size(), 0);
     size_t n = std::min(filtered.size(), known.size());
+    int kindChosen = choices[fieldKind], languageChosen = choices[fieldLanguage];
     for (size_t i = 0; i < n; i++) {
-        if (!filtered[i] || known[i] != 2)
+        if (!filtered[i] || known[i] == 0)
             continue;
+        bool xlfd = known[i] == 2;
         const int *v = &values[i * fontFieldCount];
         int failed = -1, failures = 0;
         for (int f = 0; f < fontFieldCount && failures < 2; f++) {
-            if (choices[f] != anyValue && v[f] != choices[f]) {
+            if (choices[f] != anyValue && (!xlfd || v[f] != choices[f])) {
                 failed = f;
                 failures++;
             }
         }
-        if (failures == 0) {
+        int kind = kindValue(i);
+        if (failures < 2 && kindChosen != anyValue && kind != kindChosen) {
+            failed = fieldKind;
+            failures++;
+        }
+        if (failures < 2 && languageChosen != anyValue && !hasLanguage(i, languageChosen)) {
+            failed = fieldLanguage;
+            failures++;
+        }
+        if (failures > 1)
+            continue;
+        if (xlfd && failures == 0) {
             for (int f = 0; f < fontFieldCount; f++)
                 counts[f][v[f]]++;
-        } else if (failures == 1) {
+        } else if (xlfd && failed < fontFieldCount) {
             counts[failed][v[failed]]++;
+        }
+        if (kind != anyValue && (failures == 0 || failed == fieldKind))
+            counts[fieldKind][kind]++;
+        if (i < languageCount.size() && (failures == 0 || failed == fieldLanguage)) {
+            const int *at = languages.data() + languageAt[i];
+            for (unsigned l = 0; l < languageCount[i]; l++)
+                counts[fieldLanguage][at[l]]++;
         }
     }
     return counts;
+}
+
+/* ---------------------------------------------------------------------------
+ * Languages by name.
+ */
+
+/* ICU's text in Latin-1: what Latin-1 lacks in ASCII (ICU's Latin-ASCII), else "?". */
+static std::string latin1Text(const UChar *text, int32_t length)
+{
+    std::vector<UChar> buffer(text, text + length);
+    bool wide = std::any_of(buffer.begin(), buffer.end(), [](UChar c) { return c > 0xff; });
+    if (wide) {
+        static UTransliterator *toAscii = [] {
+            UErrorCode status = U_ZERO_ERROR;
+            UChar id[64];
+            u_uastrcpy(id, "[^\\u0000-\\u00ff] Latin-ASCII");
+            UTransliterator *t = utrans_openU(id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status);
+            return U_SUCCESS(status) ? t : nullptr;
+        }();
+        if (toAscii) {
+            buffer.resize(4 * buffer.size() + 16);
+            int32_t used = length, limit = length;
+            UErrorCode status = U_ZERO_ERROR;
+            utrans_transUChars(toAscii, buffer.data(), &used, static_cast<int32_t>(buffer.size()),
+                               0, &limit, &status);
+            if (U_SUCCESS(status))
+                buffer.resize(used);
+            else
+                buffer.assign(text, text + length);
+        }
+    }
+    std::string result;
+    for (UChar c : buffer)
+        result += c <= 0xff ? static_cast<char>(c) : '?';
+    return result;
+}
+
+/* One of ICU's display names of `id` in English; false where ICU has none (it gave the code back). */
+typedef int32_t (*DisplayName)(const char *, const char *, UChar *, int32_t, UErrorCode *);
+static bool displayName(DisplayName name, const char *id, std::string *text)
+{
+    UChar buffer[256];
+    UErrorCode status = U_ZERO_ERROR;
+    int32_t length = name(id, "en", buffer, 256, &status);
+    if (U_FAILURE(status) || status == U_USING_DEFAULT_WARNING || length <= 0 || length > 256)
+        return false;
+    *text = latin1Text(buffer, length);
+    return true;
+}
+
+std::string languageName(const std::string &code)
+{
+    /* fontconfig's "zh-tw" is ICU's "zh_TW", its "und-zsye" "und_Zsye". */
+    std::string id = code;
+    std::replace(id.begin(), id.end(), '-', '_');
+    char part[ULOC_FULLNAME_CAPACITY];
+    UErrorCode status = U_ZERO_ERROR;
+    uloc_getLanguage(id.c_str(), part, sizeof part, &status);
+    std::string language = U_SUCCESS(status) ? part : "";
+    std::string name, more;
+    bool named = language != "und" && displayName(uloc_getDisplayLanguage, id.c_str(), &name);
+    status = U_ZERO_ERROR;
+    uloc_getScript(id.c_str(), part, sizeof part, &status);
+    bool script = U_SUCCESS(status) && part[0];
+    status = U_ZERO_ERROR;
+    uloc_getCountry(id.c_str(), part, sizeof part, &status);
+    bool region = U_SUCCESS(status) && part[0];
+    if (script && displayName(uloc_getDisplayScript, id.c_str(), &more))
+        name = named ? name + ", " + more : language == "und" ? more : "";
+    if (region && displayName(uloc_getDisplayCountry, id.c_str(), &more) && !name.empty())
+        name += ", " + more;
+    if (name.empty())
+        return code;
+    return name + " (" + code + ")";
 }
 
 std::string fieldItemText(const std::string &label, int count)

@@ -26,11 +26,17 @@
 
 enum FontField {
     fieldFoundry, fieldFamily, fieldWeight, fieldSlant, fieldSetwidth, fieldPixels,
-    fieldSpacing, fieldCharset, fontFieldCount
+    fieldSpacing, fieldCharset, fontFieldCount,
+    /*
+     * Two boxes more, for a list of several kinds: the font's kind
+     * ("server", "client"), which every font has, and the languages it
+     * covers, several a font (fontconfig's codes; a server font has none).
+     */
+    fieldKind = fontFieldCount, fieldLanguage, fieldBoxCount
 };
 
-/* The boxes' names, by field: "foundry", "family", ..., "charset". */
-extern const char *const fontFieldNames[fontFieldCount];
+/* The boxes' names, by field: "foundry", "family", ..., "charset", "kind", "language". */
+extern const char *const fontFieldNames[fieldBoxCount];
 
 /*
  * Whether `name` is a 14-field XLFD name (it starts with "-" and holds
@@ -53,11 +59,11 @@ bool xlfdFieldValues(const char *name, FontFieldValues *values);
 
 /* A value chosen in each field's box, or anyValue. */
 enum { anyValue = -1 };
-typedef std::array<int, fontFieldCount> FieldChoices;
+typedef std::array<int, fieldBoxCount> FieldChoices;
 FieldChoices noFieldChoices();
 
 /* counts[field][value]: how many names would be left with that value chosen. */
-typedef std::array<std::vector<int>, fontFieldCount> FieldCounts;
+typedef std::array<std::vector<int>, fieldBoxCount> FieldCounts;
 
 /*
  * The values of each field over a list of names, given by index in any
@@ -74,6 +80,13 @@ public:
      * passes the boxes only while all are at any.
      */
     void set(size_t index, const FontFieldValues *fields);
+    /*
+     * The same with the font's kind (null: none) and the languages it
+     * covers (fontconfig's codes; null or empty: none), for the kind and
+     * language boxes.
+     */
+    void set(size_t index, const FontFieldValues *fields, const char *kind,
+             const std::vector<std::string_view> *languages);
     /* Font `index` is the server's `name`, with the fields of an XLFD name. */
     void set(size_t index, const char *name);
 
@@ -82,14 +95,28 @@ public:
     bool isFontName(size_t index) const { return known[index] == 2; }
     /* Name `index`'s value of `field`: set and XLFD names only. */
     int value(size_t index, int field) const { return values[index * fontFieldCount + field]; }
+    /* Its kind's value, or anyValue for none; its languages' values, in no order. */
+    int kindValue(size_t index) const;
+    std::vector<int> languageValues(size_t index) const;
 
     size_t valueCount(int field) const { return spellings[field].size(); }
-    /* What the box shows for a value: "(none)" when empty, "scalable" for pixel size 0. */
+    /*
+     * What the box shows for a value: "(none)" when empty, "scalable" for
+     * pixel size 0, a language by its name (languageName).
+     */
     std::string label(int field, int value) const;
-    /* The values of `field` as a user scans them: words without case, sizes by number. */
+    /*
+     * The values of `field` as a user scans them: words without case, sizes
+     * by number, languages by their names, kinds in the order of the list
+     * (the kind of its first font first).
+     */
     std::vector<int> sortedValues(int field) const;
 
-    /* Whether name `index` passes every box: a name that is not XLFD only while all are at any. */
+    /*
+     * Whether name `index` passes every box: a name that is not XLFD only
+     * while the eight fields' boxes are at any, a font of no language only
+     * while the language box is; the kind box passes the fonts of its kind.
+     */
     bool passes(size_t index, const FieldChoices &choices) const;
     /* Whether it passes every box but `field`'s. */
     bool passesOthers(size_t index, const FieldChoices &choices, int field) const;
@@ -98,17 +125,36 @@ public:
      * For each field and value, how many names would pass if that value
      * were chosen in its box instead: among the names `filtered` lets
      * through (one flag per name; names not set count as not let through),
-     * those that pass the other boxes and have the value.
+     * those that pass the other boxes and have the value (a font counts
+     * under each of its languages).
      */
     FieldCounts count(const std::vector<char> &filtered, const FieldChoices &choices) const;
 
 private:
+    int valueOf(int field, std::string_view text, size_t index);
+    bool hasLanguage(size_t index, int value) const;
+
     std::vector<char> known; /* per name: 0 not set, 1 another name, 2 XLFD */
     std::vector<int> values; /* per name and field */
-    std::array<std::vector<std::string>, fontFieldCount> keys;      /* lower case */
-    std::array<std::vector<std::string>, fontFieldCount> spellings; /* as first met */
-    std::array<std::unordered_map<std::string, int>, fontFieldCount> byKey;
+    /* Per name, its kind's value (anyValue: none) and where its languages' values are in `languages`. */
+    std::vector<int> kinds;
+    std::vector<unsigned> languageAt, languageCount;
+    std::vector<int> languages;
+    std::vector<size_t> kindFirst; /* per kind value, the first font of it */
+    std::array<std::vector<std::string>, fieldBoxCount> keys;      /* lower case */
+    std::array<std::vector<std::string>, fieldBoxCount> spellings; /* as first met; a language's name */
+    std::array<std::unordered_map<std::string, int>, fieldBoxCount> byKey;
 };
+
+/*
+ * What the language box shows for a fontconfig language code: its name in
+ * English from ICU with the code, "Japanese (ja)"; a region or script
+ * after a comma, "Chinese, Taiwan (zh-tw)" (fontconfig's "zh-tw" is ICU's
+ * "zh_TW"), a script of no language alone, "Emoji (und-zsye)"; a code ICU
+ * cannot name, the code alone.  In Latin-1, as the boxes draw: what Latin-1
+ * lacks is spelt in ASCII ("Maori (mi)").
+ */
+std::string languageName(const std::string &code);
 
 /* An item of a field's box: "helvetica (412)", thousands separated as in the filter's count. */
 std::string fieldItemText(const std::string &label, int count);

@@ -38,6 +38,7 @@ public:
     {
         return xlfdFieldValues(names[index], values);
     }
+    const char *kind(size_t) const override { return "server"; }
     std::unique_ptr<OpenFont> open(Display *display, size_t, const char *name) const override
     {
         return openServerFont(display, name);

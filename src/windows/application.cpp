@@ -78,6 +78,8 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, showCharacters), XtRImmediate, (XtPointer)False},
     {literal("printOnExit"), literal("PrintOnExit"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, printOnExit), XtRImmediate, (XtPointer)False},
+    {literal("clientFonts"), literal("ClientFonts"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, clientFonts), XtRImmediate, (XtPointer)False},
 };
 
 /*

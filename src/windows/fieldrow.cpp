@@ -52,8 +52,21 @@ static const char anyText[] = "any";
 /* What the box shows of a value cut to its width. */
 static const char ellipsis[] = "...";
 /* The boxes' labels, by field. */
-static const char *const fieldLabels[fontFieldCount] = {
+static const char *const fieldLabels[fieldBoxCount] = {
     "Foundry", "Family", "Weight", "Slant", "Width", "Pixels", "Spacing", "Charset",
+    "Kind", "Language",
+};
+/*
+ * The boxes in the row's order: the eight fields; for a list of several
+ * kinds, the kind first and the language last.
+ */
+static const int plainOrder[] = {
+    fieldFoundry, fieldFamily, fieldWeight, fieldSlant, fieldSetwidth, fieldPixels, fieldSpacing,
+    fieldCharset,
+};
+static const int kindsOrder[] = {
+    fieldKind, fieldFoundry, fieldFamily, fieldWeight, fieldSlant, fieldSetwidth, fieldPixels,
+    fieldSpacing, fieldCharset, fieldLanguage,
 };
 /* A slant's letter and the word it is read with. */
 static const struct {
@@ -63,14 +76,14 @@ static const struct {
     {"ri", "reverse italic"}, {"ro", "reverse oblique"}, {"ot", "other"},
 };
 /*
- * The boxes come in two rows of four, under a filter of a window's width.
- * Until they are made the row keeps their height: a box is as tall as a
- * text field of the same font, less its own shadow and highlight, plus a
- * box's frame (boxOverField pixels with Motif's defaults); boxHeight when
- * there is no filter to measure.
+ * The boxes come in rows of four under a filter of a window's width: two
+ * of the eight fields, three with the kind and language (the last row
+ * holds two).  Until they are made the row keeps their height: a box is as
+ * tall as a text field of the same font, less its own shadow and
+ * highlight, plus a box's frame (boxOverField pixels with Motif's
+ * defaults); boxHeight when there is no filter to measure.
  */
-enum { fieldRows = 2, boxOverField = 4, boxHeight = 35 };
-enum { fieldColumns = fontFieldCount / fieldRows };
+enum { fieldColumns = 4, boxOverField = 4, boxHeight = 35 };
 /* Pixels between a label and its box, and after a box. */
 enum { labelGap = 2, pairGap = 8 };
 
@@ -83,17 +96,20 @@ struct BoxOfRow {
 
 struct FieldRow {
     Widget row = nullptr;
-    Widget boxes[fontFieldCount] = {};
-    Widget labels[fontFieldCount] = {};
-    Widget texts[fontFieldCount] = {}; /* each box's text field */
+    /* The fields that have a box, in the row's order; by field, the box, its label and text field. */
+    const int *order = plainOrder;
+    int boxCount = fontFieldCount;
+    Widget boxes[fieldBoxCount] = {};
+    Widget labels[fieldBoxCount] = {};
+    Widget texts[fieldBoxCount] = {}; /* each box's text field */
     FontFieldIndex index;
     FieldChoices choices = noFieldChoices();
     /* Per box, the value at each position of its list (position 0: any), and whether it is greyed. */
-    std::vector<int> shown[fontFieldCount];
-    std::vector<char> greyed[fontFieldCount];
+    std::vector<int> shown[fieldBoxCount];
+    std::vector<char> greyed[fieldBoxCount];
     /* Per box, whether its list is down. */
-    bool dropped[fontFieldCount] = {};
-    BoxOfRow boxOf[fontFieldCount] = {};
+    bool dropped[fieldBoxCount] = {};
+    BoxOfRow boxOf[fieldBoxCount] = {};
     FieldsChangedProc changed = nullptr;
     XtPointer data = nullptr;
     bool settingItems = false;
@@ -103,7 +119,14 @@ struct FieldRow {
     XtWorkProcId making = 0;
     bool freed = false; /* by the finder, while the row's widget still exists */
 
-    explicit FieldRow(size_t count) : index(count) {}
+    explicit FieldRow(size_t count, bool kinds) : index(count)
+    {
+        if (kinds) {
+            order = kindsOrder;
+            boxCount = fieldBoxCount;
+        }
+    }
+    int rows() const { return (boxCount + fieldColumns - 1) / fieldColumns; }
 };
 
 static String literal(const char *text) { return const_cast<String>(text); }
@@ -167,7 +190,7 @@ static std::string valueText(int field, const std::string &label)
 /* The box of `field` that `w` is (or holds), or -1. */
 static int fieldOfBox(const FieldRow *row, Widget w)
 {
-    for (int f = 0; f < fontFieldCount; f++)
+    for (int f = 0; f < fieldBoxCount; f++)
         if (row->boxes[f] && (w == row->boxes[f] || XtParent(w) == row->boxes[f]))
             return f;
     return -1;
@@ -386,8 +409,8 @@ static void selectionCallback(Widget box, XtPointer data, XtPointer callData)
 }
 
 /*
- * Two rows of four label and box pairs: the labels as wide as the widest
- * and as tall as a box, their text at the right, next to the box.
+ * Rows of four label and box pairs: the labels as wide as the widest and
+ * as tall as a box, their text at the right, next to the box.
  */
 static void placeBoxes(FieldRow *row)
 {
@@ -395,14 +418,16 @@ static void placeBoxes(FieldRow *row)
     XtVaGetValues(row->row, XmNmarginWidth, &marginWidth, XmNmarginHeight, &marginHeight,
                   XmNspacing, &spacing, nullptr);
     int labelWidth = 0, boxWidth = 0, boxTall = 0;
-    for (int f = 0; f < fontFieldCount; f++) {
+    for (int p = 0; p < row->boxCount; p++) {
+        int f = row->order[p];
         labelWidth = std::max(labelWidth, static_cast<int>(XtWidth(row->labels[f])));
         boxWidth = std::max(boxWidth, static_cast<int>(XtWidth(row->boxes[f])));
         boxTall = std::max(boxTall, static_cast<int>(XtHeight(row->boxes[f])));
     }
-    for (int f = 0; f < fontFieldCount; f++) {
-        int x = marginWidth + f % fieldColumns * (labelWidth + labelGap + boxWidth + pairGap);
-        int y = marginHeight + f / fieldColumns * (boxTall + spacing);
+    for (int p = 0; p < row->boxCount; p++) {
+        int f = row->order[p];
+        int x = marginWidth + p % fieldColumns * (labelWidth + labelGap + boxWidth + pairGap);
+        int y = marginHeight + p / fieldColumns * (boxTall + spacing);
         XtVaSetValues(row->labels[f], XmNx, x, XmNy, y, XmNwidth, labelWidth, XmNheight, boxTall,
                       nullptr);
         XtVaSetValues(row->boxes[f], XmNx, x + labelWidth + labelGap, XmNy, y, nullptr);
@@ -425,8 +450,9 @@ static void makeBoxes(FieldRow *row)
     Arg args[4];
     Cardinal n = 0;
     XmString any = itemString(anyText, false);
-    Widget children[2 * fontFieldCount];
-    for (int f = 0; f < fontFieldCount; f++) {
+    Widget children[2 * fieldBoxCount];
+    for (int p = 0; p < row->boxCount; p++) {
+        int f = row->order[p];
         XmString text = XmStringCreateLocalized(literal(fieldLabels[f]));
         n = 0;
         XtSetArg(args[n], XmNlabelString, text); n++;
@@ -466,12 +492,12 @@ static void makeBoxes(FieldRow *row)
             XtAddCallback(shell, XtNpopdownCallback, listRaised, &row->boxOf[f]);
         }
         widenComboListToItems(box);
-        children[2 * f] = row->labels[f];
-        children[2 * f + 1] = box;
+        children[2 * p] = row->labels[f];
+        children[2 * p + 1] = box;
     }
     XmStringFree(any);
     placeBoxes(row);
-    XtManageChildren(children, 2 * fontFieldCount);
+    XtManageChildren(children, static_cast<Cardinal>(2 * row->boxCount));
     if (row->filtered)
         showFieldCounts(row, *row->filtered);
 }
@@ -512,15 +538,16 @@ static void rowDestroyed(Widget w, XtPointer data, XtPointer)
     for (Widget &field : row->texts)
         if (field)
             XDeleteContext(XtDisplay(field), reinterpret_cast<XID>(field), rowContext);
-    for (int f = 0; f < fontFieldCount; f++)
+    for (int f = 0; f < fieldBoxCount; f++)
         row->boxes[f] = row->labels[f] = row->texts[f] = nullptr;
     if (row->freed)
         delete row;
 }
 
-FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed, XtPointer data)
+FieldRow *createFieldRow(Widget parent, size_t count, bool kinds, FieldsChangedProc changed,
+                         XtPointer data)
 {
-    auto *row = new FieldRow(count);
+    auto *row = new FieldRow(count, kinds);
     row->changed = changed;
     row->data = data;
     Arg args[4];
@@ -532,7 +559,7 @@ FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed,
     Dimension margin = 0, spacing = 0;
     XtVaGetValues(row->row, XmNmarginHeight, &margin, XmNspacing, &spacing, nullptr);
     XtVaSetValues(row->row, XmNresizeHeight, False, XmNheight,
-                  fieldRows * box + (fieldRows - 1) * spacing + 2 * margin, nullptr);
+                  row->rows() * box + (row->rows() - 1) * spacing + 2 * margin, nullptr);
     XtManageChild(row->row);
     XtAddEventHandler(shellOf(parent), StructureNotifyMask, False, shellMapped, row);
     XtAddCallback(row->row, XtNdestroyCallback, rowDestroyed, row);
@@ -552,9 +579,17 @@ Widget fieldRowWidget(const FieldRow *row)
     return row->row;
 }
 
-void setFieldRowFields(FieldRow *row, size_t index, const FontFieldValues *values)
+void setFieldRowEntry(FieldRow *row, size_t index, const FontListing &listing, size_t entry)
 {
-    row->index.set(index, values);
+    FontFieldValues values;
+    const FontFieldValues *fields = listing.fields(entry, &values) ? &values : nullptr;
+    if (row->boxCount == fontFieldCount) {
+        row->index.set(index, fields);
+        return;
+    }
+    std::vector<std::string_view> codes;
+    bool languages = listing.languages(entry, &codes);
+    row->index.set(index, fields, listing.kind(entry), languages ? &codes : nullptr);
 }
 
 bool fieldRowPasses(const FieldRow *row, size_t index)
@@ -573,11 +608,12 @@ bool fieldRowNarrows(const FieldRow *row)
 void showFieldCounts(FieldRow *row, const std::vector<char> &filtered)
 {
     row->filtered = &filtered;
-    if (!row->boxes[0])
+    if (!row->boxes[row->order[0]])
         return;
     FieldCounts counts = row->index.count(filtered, row->choices);
     row->settingItems = true;
-    for (int f = 0; f < fontFieldCount; f++) {
+    for (int p = 0; p < row->boxCount; p++) {
+        int f = row->order[p];
         std::vector<int> &shown = row->shown[f];
         shown.assign(1, anyValue);
         for (int v : row->index.sortedValues(f))

@@ -1,9 +1,10 @@
 /*
  * fieldrow.h - the field lists under the filter (when the showFields
  * resource is True): a row "fields" of drop-down lists, one per field of
- * the XLFD names (fontfields.h), each offering "any" and the values found
- * among the names listed, with how many names are left were that value
- * chosen.  The finder (finder.cpp) owns the row: it hands it each name as
+ * the XLFD names (fontfields.h), and for a list of several kinds a list of
+ * the kinds before them and one of the languages after them, each
+ * offering "any" and the values found among the names listed, with how
+ * many names are left were that value chosen.  The finder (finder.cpp) owns the row: it hands it each name as
  * its button is made, asks it whether a name passes the boxes, and has it
  * count the names the filter lets through.
  */
@@ -12,6 +13,7 @@
 
 #include <X11/Intrinsic.h>
 
+#include "fonts/fontentry.h"
 #include "fonts/fontfields.h"
 
 #include <cstddef>
@@ -22,16 +24,21 @@ struct FieldRow;
 /* Called after the user chooses a value in one of the boxes. */
 typedef void (*FieldsChangedProc)(XtPointer clientData);
 
-/* Makes the row in `parent` for a list of `count` names; it is freed with freeFieldRow. */
-FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed, XtPointer data);
+/*
+ * Makes the row in `parent` for a list of `count` names, with the kind and
+ * language boxes where `kinds`; it is freed with freeFieldRow.
+ */
+FieldRow *createFieldRow(Widget parent, size_t count, bool kinds, FieldsChangedProc changed,
+                         XtPointer data);
 void freeFieldRow(FieldRow *row);
 Widget fieldRowWidget(const FieldRow *row);
 
 /*
- * Font `index` of the list has the field values `values` (its entry's,
- * when its button is made); null for a font without fields.
+ * Font `index` of the list is entry `entry` of `listing` (when its button
+ * is made): its fields, and its kind and languages where the row has
+ * their boxes.
  */
-void setFieldRowFields(FieldRow *row, size_t index, const FontFieldValues *values);
+void setFieldRowEntry(FieldRow *row, size_t index, const FontListing &listing, size_t entry);
 
 /* Whether name `index` passes every box; whether any box is at a value. */
 bool fieldRowPasses(const FieldRow *row, size_t index);

@@ -285,11 +285,8 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
         FontListEntry entry = fontListEntry(rowColumn, i);
         f->names[i] = lowerCase(entry.listing->label(entry.index));
         f->passesFilter[i] = filterMatches(f->filter, f->name(i), f->length(i));
-        if (f->fields) {
-            FontFieldValues values;
-            bool fielded = entry.listing->fields(entry.index, &values);
-            setFieldRowFields(f->fields, i, fielded ? &values : nullptr);
-        }
+        if (f->fields)
+            setFieldRowEntry(f->fields, i, *entry.listing, entry.index);
         f->made++;
     }
     if (from == 0) {
@@ -421,7 +418,7 @@ static Widget createFilterBar(Finder *f)
     Widget filter = appData.showFilter ? createFilter(f, bar) : nullptr;
     Widget first = filter;
     if (appData.showFields) {
-        f->fields = createFieldRow(bar, f->buttonCount(), fieldsChanged, f);
+        f->fields = createFieldRow(bar, f->buttonCount(), appData.clientFonts, fieldsChanged, f);
         Widget row = fieldRowWidget(f->fields);
         XtVaSetValues(row, XmNleftAttachment, XmATTACH_FORM,
                       XmNbottomAttachment, XmATTACH_FORM, nullptr);

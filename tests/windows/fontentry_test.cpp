@@ -76,6 +76,7 @@ public:
         *values = faces[index].fields;
         return true;
     }
+    const char *kind(size_t) const override { return "test"; }
     std::unique_ptr<OpenFont> open(Display *display, size_t index,
                                    const char *name) const override
     {
