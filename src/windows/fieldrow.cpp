@@ -410,23 +410,33 @@ static void selectionCallback(Widget box, XtPointer data, XtPointer callData)
 
 /*
  * Rows of four label and box pairs: the labels as wide as the widest and
- * as tall as a box, their text at the right, next to the box.
+ * as tall as a box, their text at the right, next to the box.  With the
+ * kind and language boxes the labels of a column are as wide as the
+ * widest of that column ("Language" is wider than the eight fields'
+ * labels): the rows then take no more width than the eight fields' do.
  */
 static void placeBoxes(FieldRow *row)
 {
     Dimension marginWidth = 0, marginHeight = 0, spacing = 0;
     XtVaGetValues(row->row, XmNmarginWidth, &marginWidth, XmNmarginHeight, &marginHeight,
                   XmNspacing, &spacing, nullptr);
-    int labelWidth = 0, boxWidth = 0, boxTall = 0;
+    bool byColumn = row->boxCount > fontFieldCount;
+    int labelWidths[fieldColumns] = {}, boxWidth = 0, boxTall = 0;
     for (int p = 0; p < row->boxCount; p++) {
         int f = row->order[p];
+        int &labelWidth = labelWidths[byColumn ? p % fieldColumns : 0];
         labelWidth = std::max(labelWidth, static_cast<int>(XtWidth(row->labels[f])));
         boxWidth = std::max(boxWidth, static_cast<int>(XtWidth(row->boxes[f])));
         boxTall = std::max(boxTall, static_cast<int>(XtHeight(row->boxes[f])));
     }
+    if (!byColumn)
+        std::fill(labelWidths + 1, labelWidths + fieldColumns, labelWidths[0]);
     for (int p = 0; p < row->boxCount; p++) {
         int f = row->order[p];
-        int x = marginWidth + p % fieldColumns * (labelWidth + labelGap + boxWidth + pairGap);
+        int column = p % fieldColumns, labelWidth = labelWidths[column];
+        int x = marginWidth;
+        for (int c = 0; c < column; c++)
+            x += labelWidths[c] + labelGap + boxWidth + pairGap;
         int y = marginHeight + p / fieldColumns * (boxTall + spacing);
         XtVaSetValues(row->labels[f], XmNx, x, XmNy, y, XmNwidth, labelWidth, XmNheight, boxTall,
                       nullptr);
