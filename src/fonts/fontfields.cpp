@@ -335,9 +335,10 @@ std::string languageName(const std::string &code)
     char part[ULOC_FULLNAME_CAPACITY];
     UErrorCode status = U_ZERO_ERROR;
     uloc_getLanguage(id.c_str(), part, sizeof part, &status);
-    std::string language = U_SUCCESS(status) ? part : "";
+    /* ICU reads "und", no language, as none: "" */
+    bool none = U_FAILURE(status) || !part[0] || strcmp(part, "und") == 0;
     std::string name, more;
-    bool named = language != "und" && displayName(uloc_getDisplayLanguage, id.c_str(), &name);
+    bool named = !none && displayName(uloc_getDisplayLanguage, id.c_str(), &name);
     status = U_ZERO_ERROR;
     uloc_getScript(id.c_str(), part, sizeof part, &status);
     bool script = U_SUCCESS(status) && part[0];
@@ -345,7 +346,7 @@ std::string languageName(const std::string &code)
     uloc_getCountry(id.c_str(), part, sizeof part, &status);
     bool region = U_SUCCESS(status) && part[0];
     if (script && displayName(uloc_getDisplayScript, id.c_str(), &more))
-        name = named ? name + ", " + more : language == "und" ? more : "";
+        name = named ? name + ", " + more : none ? more : "";
     if (region && displayName(uloc_getDisplayCountry, id.c_str(), &more) && !name.empty())
         name += ", " + more;
     if (name.empty())

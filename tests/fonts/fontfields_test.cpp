@@ -1,8 +1,11 @@
-// The fields of XLFD names and their counts (src/fontfields.h), on plain
-// text: no X server, no toolkit.
+// The fields of XLFD names and their counts (src/fontfields.h), the kinds
+// and languages, and the languages' names, on plain text: no X server, no
+// toolkit.
 #include <gtest/gtest.h>
 
 #include "fonts/fontfields.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <cstring>
 #include <string>
@@ -201,4 +204,149 @@ TEST(FontFieldItems, CountTheNamesWithThousandsSeparated)
     EXPECT_EQ(fieldItemText("helvetica", 412), "helvetica (412)");
     EXPECT_EQ(fieldItemText("(none)", 0), "(none) (0)");
     EXPECT_EQ(fieldItemText("iso10646-1", 13246), "iso10646-1 (13,246)");
+}
+
+// Kinds and languages: every font has a kind, a face any number of
+// languages, a server name none.  Counts checked against the plain
+// definition as above, a face counted under each of its languages.
+TEST(FontFieldCounts, KindsAndLanguagesCountTheFontsLeftWereEachChosen)
+{
+    struct Font {
+        const char *name;
+        const char *kind;
+        std::vector<std::string_view> languages;
+    };
+    const std::vector<Font> fonts = {
+        {"-misc-fixed-bold-r-normal--14-130-75-75-c-70-iso10646-1", "server", {}},
+        {"-adobe-times-medium-r-normal--13-120-75-75-p-70-iso8859-1", "server", {}},
+        {"fixed", "server", {}},
+        {"-kestrel-sans-medium-r-normal--0-0-0-0-p-0-iso10646-1", "client", {"en", "ja", "zh-tw"}},
+        {"-kestrel-sans-bold-r-normal--0-0-0-0-p-0-iso10646-1", "Client", {"en", "sr-cs", "en"}},
+        {"-heron-mono-medium-r-normal--0-0-0-0-m-0-iso10646-1", "client", {"ja"}},
+        {"-heron-glyphs-medium-r-normal--0-0-0-0-p-0-iso10646-1", "client", {}},
+    };
+    FontFieldIndex index(fonts.size());
+    // Set out of turn, as buttons are made: the client faces first.
+    for (size_t k = 0; k < fonts.size(); k++) {
+        size_t i = (k + 3) % fonts.size();
+        FontFieldValues values;
+        bool fielded = xlfdFieldValues(fonts[i].name, &values);
+        index.set(i, fielded ? &values : nullptr, fonts[i].kind, &fonts[i].languages);
+    }
+    // Kinds in the list's order, compared without case; languages by name, each once a font.
+    EXPECT_EQ(labels(index, fieldKind), (std::vector<std::string>{"server", "client"}));
+    EXPECT_EQ(labels(index, fieldLanguage),
+              (std::vector<std::string>{"Chinese, Taiwan (zh-tw)", "English (en)", "Japanese (ja)",
+                                        "Serbian, Serbia (sr-cs)"}));
+    EXPECT_EQ(index.languageValues(4).size(), 2u);
+    EXPECT_TRUE(index.languageValues(0).empty());
+
+    std::vector<char> all(fonts.size(), 1), filtered = all;
+    filtered[3] = 0;
+    struct Choice {
+        int field;
+        const char *label;
+    };
+    std::vector<std::vector<Choice>> cases = {
+        {},
+        {{fieldKind, "server"}},
+        {{fieldKind, "client"}},
+        {{fieldLanguage, "English (en)"}},
+        {{fieldLanguage, "Japanese (ja)"}, {fieldWeight, "medium"}},
+        {{fieldLanguage, "English (en)"}, {fieldKind, "client"}},
+        {{fieldLanguage, "English (en)"}, {fieldKind, "server"}},  // none left
+        {{fieldWeight, "bold"}},
+    };
+    for (const std::vector<char> &pass : {all, filtered}) {
+        for (const auto &chosen : cases) {
+            FieldChoices choices = noFieldChoices();
+            for (const Choice &c : chosen)
+                choices[c.field] = valueOf(index, c.field, c.label);
+            FieldCounts counts = index.count(pass, choices);
+            for (int f = 0; f < fieldBoxCount; f++) {
+                ASSERT_EQ(counts[f].size(), index.valueCount(f));
+                for (size_t v = 0; v < index.valueCount(f); v++) {
+                    FieldChoices instead = choices;
+                    instead[f] = static_cast<int>(v);
+                    int expected = 0;
+                    for (size_t i = 0; i < fonts.size(); i++)
+                        expected += pass[i] && index.passes(i, instead);
+                    EXPECT_EQ(counts[f][v], expected)
+                        << fontFieldNames[f] << " = " << index.label(f, static_cast<int>(v))
+                        << " after " << chosen.size() << " choices";
+                }
+            }
+        }
+    }
+
+    // What passes: a language leaves the faces that cover it and no server
+    // font; a kind its fonts, the alias too; a font of no language passes
+    // the language box only at any.
+    auto passing = [&](std::vector<Choice> chosen) {
+        FieldChoices choices = noFieldChoices();
+        for (const Choice &c : chosen)
+            choices[c.field] = valueOf(index, c.field, c.label);
+        std::vector<size_t> result;
+        for (size_t i = 0; i < fonts.size(); i++)
+            if (index.passes(i, choices))
+                result.push_back(i);
+        return result;
+    };
+    using Indices = std::vector<size_t>;
+    EXPECT_EQ(passing({}), (Indices{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(passing({{fieldLanguage, "Japanese (ja)"}}), (Indices{3, 5}));
+    EXPECT_EQ(passing({{fieldLanguage, "English (en)"}}), (Indices{3, 4}));
+    EXPECT_EQ(passing({{fieldKind, "server"}}), (Indices{0, 1, 2}));
+    EXPECT_EQ(passing({{fieldKind, "client"}}), (Indices{3, 4, 5, 6}));
+    EXPECT_EQ(passing({{fieldKind, "server"}, {fieldWeight, "medium"}}), (Indices{1}));
+}
+
+// A language's name: ICU's, in English, with fontconfig's code.
+TEST(LanguageNames, AreICUsInEnglishWithTheCode)
+{
+    struct Case {
+        const char *code, *name;
+    } cases[] = {
+        {"ja", "Japanese (ja)"},
+        {"en", "English (en)"},
+        {"zh-tw", "Chinese, Taiwan (zh-tw)"},          // ICU's zh_TW
+        {"sr-cs", "Serbian, Serbia (sr-cs)"},          // ICU reads CS as RS
+        {"mn-cn", "Mongolian, China (mn-cn)"},
+        {"und-zsye", "Emoji (und-zsye)"},              // a script of no language
+        {"und-zmth", "Mathematical Notation (und-zmth)"},
+        {"nb", "Norwegian Bokm\xe5l (nb)"},            // Latin-1, as the boxes draw
+        {"mi", "Maori (mi)"},                          // U+0101 spelt in ASCII
+        {"nqo", "N'Ko (nqo)"},                         // U+2019 too
+        {"ku-xx", "Kurdish (ku-xx)"},                  // a region ICU cannot name left out
+        {"hne", "hne"},                                // a language ICU cannot name: the code
+        {"ber-dz", "ber-dz"},
+        {"und", "und"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(languageName(c.code), c.name) << c.code;
+}
+
+// Every language fontconfig knows gets a name with its code, or its code
+// alone; none of them needs a character Latin-1 lacks.
+TEST(LanguageNames, NameEveryLanguageFontconfigKnows)
+{
+    FcStrSet *set = FcGetLangs();
+    FcStrList *list = FcStrListCreate(set);
+    int named = 0, codes = 0;
+    while (FcChar8 *lang = FcStrListNext(list)) {
+        std::string code = reinterpret_cast<const char *>(lang);
+        std::string name = languageName(code);
+        std::string tail = " (" + code + ")";
+        bool withCode = name.size() > tail.size() && name.compare(name.size() - tail.size(), tail.size(), tail) == 0;
+        EXPECT_TRUE(withCode || name == code) << code << ": " << name;
+        EXPECT_EQ(name.find('?'), std::string::npos) << code << ": " << name;
+        named += withCode;
+        codes++;
+    }
+    FcStrListDone(list);
+    FcStrSetDestroy(set);
+    RecordProperty("languages", codes);
+    RecordProperty("named", named);
+    EXPECT_GT(codes, 200);
+    EXPECT_GT(named, codes * 9 / 10);
 }
