@@ -21,10 +21,17 @@
 //
 // Name sets as bench/filter's: "system" (/usr/share/fonts/X11, the first
 // 9,076 names and all) and "scale" (the first 9,076 and 65,535 -kscale-*
-// names: a machine with fewer X fonts still measures the goal's count).  bench/fields
+// names: a machine with fewer X fonts still measures the goal's count);
+// "clients" is the scale set's names followed by every client-side face
+// fontconfig lists (`--client-copies N` times over, to see the counting of
+// many faces and their languages), with clientFonts and its kind and
+// language boxes, whose choices are the language with most faces and the
+// client kind beside the family and weight.  bench/fields
 // builds and runs this program.
 #include "benchapp.h"
 #include "benchutil.h"
+#include "fonts/clientfont.h"
+#include "fonts/serverfont.h"
 #include "harness.h"
 
 #include <X11/Xlib.h>
@@ -67,7 +74,58 @@ struct Options {
     std::vector<std::string> kinds{"gadgets", "widgets"};
     std::vector<std::string> sets{"system", "scale"};
     std::string geometry = "1600x1150+0+0";
+    int clientCopies = 1;
 };
+
+// The server's names and then the client faces, as one listing of two kinds.
+class JoinedListing : public FontListing {
+public:
+    JoinedListing(std::unique_ptr<FontListing> server, std::unique_ptr<ClientFontListing> client,
+                  int copies)
+        : server(std::move(server)), client(std::move(client)), copies(copies)
+    {
+    }
+    size_t size() const override { return servers() + copies * clients(); }
+    const char *label(size_t i) const override
+    {
+        return i < servers() ? server->label(i) : client->label(face(i));
+    }
+    bool fields(size_t i, FontFieldValues *values) const override
+    {
+        return i < servers() ? server->fields(i, values) : client->fields(face(i), values);
+    }
+    const char *kind(size_t i) const override
+    {
+        return i < servers() ? server->kind(i) : client->kind(face(i));
+    }
+    bool languages(size_t i, std::vector<std::string_view> *codes) const override
+    {
+        return i < servers() ? server->languages(i, codes) : client->languages(face(i), codes);
+    }
+    std::unique_ptr<OpenFont> open(Display *display, size_t i, const char *name) const override
+    {
+        return i < servers() ? server->open(display, i, name) : nullptr;
+    }
+
+private:
+    size_t servers() const { return server ? server->size() : 0; }
+    size_t clients() const { return client ? client->size() : 0; }
+    size_t face(size_t i) const { return (i - servers()) % clients(); }
+    std::unique_ptr<FontListing> server;
+    std::unique_ptr<ClientFontListing> client;
+    size_t copies;
+};
+
+// What the joined listing lists: the server's names for this pattern, the faces so many times.
+std::string joinedPattern;
+int joinedCopies = 1;
+
+std::unique_ptr<FontListing> listJoined(Display *display, int asked)
+{
+    std::string problem;
+    return std::make_unique<JoinedListing>(listServerFonts(display, joinedPattern.c_str(), asked),
+                                           listClientFonts(":", &problem), joinedCopies);
+}
 
 void wake(XtPointer, XtIntervalId *) {}
 
@@ -144,8 +202,11 @@ void choose(Widget box, int position)
     XtCallCallbacks(box, XmNselectionCallback, &cb);
 }
 
-const char *const stepBoxes[] = {"family", "weight", "pixels", "charset",
-                                 "pixels", "weight", "family", "charset"};
+const char *const plainSteps[] = {"family", "weight", "pixels", "charset",
+                                  "pixels", "weight", "family", "charset"};
+// With the client faces: the language and kind boxes' values with most fonts.
+const char *const clientSteps[] = {"language", "kind", "family", "weight",
+                                   "family", "weight", "kind", "language"};
 enum { stepCount = 8, chosenSteps = 4 };
 
 struct Measured {
@@ -156,13 +217,21 @@ struct Measured {
     std::vector<std::vector<double>> times;  // per step, per run
 };
 
-Measured measureHere(const Options &o, const std::string &pattern, int count, const std::string &kind)
+Measured measureHere(const Options &o, const std::string &pattern, int count, const std::string &kind,
+                     bool clients)
 {
+    const char *const *stepBoxes = clients ? clientSteps : plainSteps;
+    if (clients) {
+        joinedPattern = pattern;
+        joinedCopies = o.clientCopies;
+        setFontListingProc(listJoined);
+    }
     App app = bench::startKestrin(
         {"-geometry", o.geometry, "-xrm", "*fontPattern: " + pattern, "-xrm",
          "*maxFont: " + std::to_string(count), "-xrm", "*maxLen: -1", "-xrm",
          std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True"), "-xrm",
-         "*showFilter: True", "-xrm", "*showFields: True"});
+         "*showFilter: True", "-xrm", "*showFields: True", "-xrm",
+         std::string("*clientFonts: ") + (clients ? "True" : "False")});
     Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
     waitForBoxes(app);
     Measured m;
@@ -206,10 +275,11 @@ Measured measureHere(const Options &o, const std::string &pattern, int count, co
 }
 
 // measureHere in a child process of its own (bench::inChild).
-Measured measure(const Options &o, const std::string &pattern, int count, const std::string &kind)
+Measured measure(const Options &o, const std::string &pattern, int count, const std::string &kind,
+                 bool clients)
 {
     std::string text = bench::inChild("fields-bench", std::to_string(count) + " " + kind, [&] {
-        Measured m = measureHere(o, pattern, count, kind);
+        Measured m = measureHere(o, pattern, count, kind, clients);
         std::ostringstream out;
         out << m.made;
         for (int s = 0; s < stepCount; s++) {
@@ -238,11 +308,11 @@ Measured measure(const Options &o, const std::string &pattern, int count, const 
 }
 
 void report(const Options &o, const char *set, const std::string &pattern, int count,
-            const std::string &floorPattern, double goal)
+            const std::string &floorPattern, double goal, bool clients = false)
 {
     for (const auto &kind : o.kinds) {
-        Measured floor = measure(o, floorPattern, 1, kind);
-        Measured m = measure(o, pattern, count, kind);
+        Measured floor = measure(o, floorPattern, 1, kind, false);
+        Measured m = measure(o, pattern, count, kind, clients);
         for (int s = 0; s < stepCount; s++) {
             double worst = *std::max_element(m.times[s].begin(), m.times[s].end());
             std::string verdict = goal <= 0 ? "-" : worst <= goal ? "within" : "OVER";
@@ -261,7 +331,7 @@ int main(int argc, char **argv)
     Options o;
     const char *usage =
         "usage: fields-bench [--runs N] [--kinds gadgets,widgets] "
-        "[--sets system,scale] [--geometry WxH+X+Y]\n";
+        "[--sets system,scale,clients] [--client-copies N] [--geometry WxH+X+Y]\n";
     bool read = bench::readOptions(argc, argv, "fields-bench", usage,
                                    [&](const std::string &name, const char *value) {
             if (name == "--runs")
@@ -272,6 +342,8 @@ int main(int argc, char **argv)
                 o.sets = split(value);
             else if (name == "--geometry")
                 o.geometry = value;
+            else if (name == "--client-copies")
+                o.clientCopies = std::max(1, atoi(value));
             else
                 return false;
             return true;
@@ -294,6 +366,10 @@ int main(int argc, char **argv)
         if (system) {
             report(o, "system", "*", 9076, "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1", 100);
             report(o, "system", "*", 65535, "-misc-fixed-medium-r-normal--13-120-75-75-c-70-iso8859-1", 0);
+        } else if (set == "clients") {
+            const char floor[] = "-kscale-ff000sans-medium-r-normal--8-80-*-iso8859-1";
+            report(o, "clients", "-kscale-*", 9076, floor, 100, true);
+            report(o, "clients", "-kscale-*", 65535, floor, 500, true);
         } else {
             const char floor[] = "-kscale-ff000sans-medium-r-normal--8-80-*-iso8859-1";
             report(o, "scale", "-kscale-*", 9076, floor, 100);
