@@ -30,7 +30,8 @@
  *         filter_count  XmLabel, with showFilter
  *         fields        XmRowColumn, with showFields         (createFieldRow)
  *           foundry_label ... charset_label  an XmLabelGadget before each box
- *           foundry ... charset  one XmComboBox per field of the XLFD names
+ *           foundry ... charset  one XmComboBox per field of the XLFD names;
+ *                       with clientFonts, kind first and language last
  *       frame           XmFrame, the main window's work region
  *         swindow       XmScrolledWindow, automatic scrolling
  *           row_column  XmRowColumn work area                (startFontList)
@@ -66,7 +67,8 @@
  *     serverfont.cpp     the X server's fonts as a kind: the one ListFonts,
  *                        the load (its X errors caught), the pixel size
  *     xlfd.cpp           XLFD names split into their fields
- *     fontfields.cpp     the field lists' values and their counts
+ *     fontfields.cpp     the field lists' values and their counts, the
+ *                        languages' names (ICU)
  *     namematch.cpp      how the filter and type-ahead compare names
  *     counts.cpp         counts with thousands separated
  *     layout.cpp         the grid arithmetic for lists too long for a column
