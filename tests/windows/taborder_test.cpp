@@ -30,6 +30,7 @@ struct TabCase {
     // The focus when the pointer comes in, then a key and the focus after
     // it, and so on; a font button is "button".
     std::vector<std::string> steps;
+    std::vector<std::string> args = {};  // more arguments
 };
 void PrintTo(const TabCase &c, std::ostream *os) { *os << c.label; }
 
@@ -61,8 +62,10 @@ TEST_P(TabOrder, GoesAsTheManualPageSays)
         ASSERT_NO_FATAL_FAILURE(installClassDefaults(KESTRIN_APPDEFAULTS_FILE));
     }
     std::string pattern = c.font.empty() ? charter : c.font;
-    App app = startKestrin({"-display", server.display(), "-geometry", "640x480+0+0", "-xrm",
-                            "*fontPattern: " + pattern, "-xrm", "*maxLen: -1"});
+    std::vector<std::string> args = {"-display", server.display(), "-geometry", "640x480+0+0",
+                                     "-xrm", "*fontPattern: " + pattern, "-xrm", "*maxLen: -1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    App app = startKestrin(args);
     auto xdo = [&](const std::vector<std::string> &args) {
         auto r = xdotool(server.display(), args);
         ASSERT_EQ(r.status, 0) << r.err;
@@ -127,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing", "Tab", "charset", "Tab",
                  "button", "Tab", "VertScrollBar", "Tab", "HorScrollBar", "Tab", "filter",
                  "shift+Tab", "HorScrollBar"}},
+        // With clientFonts the kind list first and the language list last.
+        TabCase{"MainWindowWithClientFonts", Shown::Main, true, "*",
+                {"filter", "Tab", "kind", "Tab", "foundry", "Tab", "family", "Tab", "weight", "Tab",
+                 "slant", "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing", "Tab", "charset",
+                 "Tab", "language", "Tab", "button", "shift+Tab", "language"},
+                {"-xrm", "*clientFonts: True"}},
         // The list alone; its names are narrower than the window: one scroll bar.
         TabCase{"MainWindowWithoutTheAppDefaults", Shown::Main, false, "*",
                 {"button", "Tab", "VertScrollBar", "Tab", "button"}},
