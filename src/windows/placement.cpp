@@ -245,18 +245,10 @@ static void placeApartCallback(Widget shell, XtPointer, XtPointer)
         Screen *screen = XtScreen(shell);
         spot = spotApart(wanted, XtWidth(shell) + 2 * border, XtHeight(shell) + 2 * border, frame,
                          WidthOfScreen(screen), HeightOfScreen(screen), step, taken);
+        if (!(spot == wanted))
+            XtVaSetValues(shell, XmNx, static_cast<Position>(spot.x), XmNy,
+                          static_cast<Position>(spot.y), nullptr);
     }
-    /* Inside the screen with a frame around it: the widget set centres it on the main window. */
-    Screen *screen = XtScreen(shell);
-    int border = XtBorderWidth(shell);
-    const FrameExtents &frame = frameAllowance;
-    int maxX = WidthOfScreen(screen) - (frame.left + XtWidth(shell) + 2 * border + frame.right);
-    int maxY = HeightOfScreen(screen) - (frame.top + XtHeight(shell) + 2 * border + frame.bottom);
-    spot.x = std::max(0, std::min(spot.x, maxX));
-    spot.y = std::max(0, std::min(spot.y, maxY));
-    if (!(spot == wanted))
-        XtVaSetValues(shell, XmNx, static_cast<Position>(spot.x), XmNy,
-                      static_cast<Position>(spot.y), nullptr);
     XSaveContext(XtDisplay(shell), reinterpret_cast<XID>(shell), spotContext, packSpot(spot));
 }
 

@@ -18,6 +18,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -317,5 +318,110 @@ INSTANTIATE_TEST_SUITE_P(Screen, LargeSample,
                                            LargeCase{"HundredTwentyLines", false, true},
                                            LargeCase{"HundredTwentyLinesUnderMwm", true, true}),
                          [](const auto &info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// A dialog that grows with a new size comes back inside the screen.
+
+TEST_F(SmallScreen, ADialogThatGrowsOffTheScreenWithANewSizeIsMovedBackInside)
+{
+    ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: " + charter, "-xrm", "*maxLen: -1"}));
+    click(parts.visibleCentre(parts.rowColumn));
+    ASSERT_TRUE(waitForSampleDialog());
+    ASSERT_TRUE(waitForSampleOf(17));
+    Parts p = waitForFittingDialog(2);
+    ASSERT_FALSE(HasFailure());
+    // Moved by the user to the bottom right corner, as a window manager would.
+    Screen *s = DefaultScreenOfDisplay(dpy);
+    int width = WidthOfScreen(s), height = HeightOfScreen(s);
+    moveWindow(dpy, p.dialog.id, width - p.dialog.width - 4, height - p.dialog.height - 4);
+    ASSERT_TRUE(waitUntil([&] {
+        auto now = describeWindow(dpy, p.dialog.id);
+        return now && now->x == width - p.dialog.width - 4;
+    })) << "the dialog did not move";
+    p = *dialogParts();
+    click(p.field.centre());
+    typeSize("60");
+    ASSERT_TRUE(waitForSampleOf(60));
+    std::optional<WindowInfo> now;
+    EXPECT_TRUE(waitUntil([&] {
+        now = describeWindow(dpy, p.dialog.id);
+        return now && now->width > p.dialog.width && insideScreen(*now, width, height);
+    }, 30s, 50ms)) << "the dialog of 60 pixels (" << (now ? text(*now) : "gone")
+                   << ") is not inside the screen";
+    expectQuietAndRunning();
+}
+
+// ---------------------------------------------------------------------------
+// Glyphs far outside their cells never draw over the buttons: the gap
+// between Copy and Characters (the message box's own window, which the
+// sample's label gadget draws in) keeps the background colour that it has
+// in the dialog of a plain font, from the top of the buttons to their bottom.
+
+namespace {
+
+// The pixels of a rectangle of the screen.
+std::vector<unsigned long> screenPixels(Display *dpy, int x, int y, int width, int height)
+{
+    std::vector<unsigned long> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    XImage *image = XGetImage(dpy, DefaultRootWindow(dpy), x, y, width, height, AllPlanes, ZPixmap);
+    if (!image)
+        return pixels;
+    for (int j = 0; j < height; j++)
+        for (int i = 0; i < width; i++)
+            pixels.push_back(XGetPixel(image, i, j));
+    XDestroyImage(image);
+    return pixels;
+}
+
+}  // namespace
+
+TEST_F(SmallScreen, GlyphsFarOutsideTheirCellsLeaveTheButtonRowAlone)
+{
+    // The gap's pixels once the dialog of `font` is drawn: all one colour
+    // (`background`, once known), else what they are.
+    auto buttonGap = [&](const std::string &font, unsigned long *background, bool known) {
+        start({"-xrm", "*fontPattern: " + font});
+        if (HasFatalFailure())
+            return;
+        click(parts.visibleCentre(parts.rowColumn));
+        std::optional<WindowInfo> dialog;
+        std::optional<SampleDialogWindows> windows;
+        ASSERT_TRUE(waitUntil([&] {
+            dialog = sampleDialog();
+            return dialog && (windows = sampleDialogWindows(dpy, *dialog)) &&
+                   windows->buttons.size() == 2;
+        })) << "no sample dialog of " << font << " with Copy and Characters";
+        Screen *s = DefaultScreenOfDisplay(dpy);
+        auto outer = outerWindow(dpy, dialog->id);
+        ASSERT_TRUE(outer && insideScreen(*outer, WidthOfScreen(s), HeightOfScreen(s)))
+            << font << ": " << (outer ? text(*outer) : "gone");
+        const WindowInfo &copy = windows->buttons[0], &characters = windows->buttons[1];
+        int left = copy.x + copy.width + 1, right = characters.x - 1;
+        ASSERT_GT(right - left, 4) << font << ": no gap between Copy and Characters";
+        std::vector<unsigned long> gap;
+        bool plain = waitUntil([&] {
+            gap = screenPixels(dpy, left, copy.y, right - left, copy.height);
+            if (gap.empty())
+                return false;
+            unsigned long colour = known ? *background : gap.front();
+            return std::all_of(gap.begin(), gap.end(),
+                               [&](unsigned long p) { return p == colour; });
+        }, 10s, 50ms);
+        if (!known && !gap.empty())
+            *background = gap.front();
+        size_t inked = std::count_if(gap.begin(), gap.end(), [&](unsigned long p) {
+            return p != *background;
+        });
+        EXPECT_TRUE(plain) << "between Copy and Characters of " << font << ", " << inked << " of "
+                           << gap.size() << " pixels are drawn over";
+        expectQuietAndRunning();
+    };
+    unsigned long background = 0;
+    ASSERT_NO_FATAL_FAILURE(buttonGap("kf-small", &background, false));
+    for (const char *font : {"kink-deep", "khostile-bearing", "khostile-tall"})
+        ASSERT_NO_FATAL_FAILURE(buttonGap(font, &background, true));
+}
 
 }  // namespace

@@ -139,6 +139,10 @@ static bool hasSampleRendition(XmString text)
     return found;
 }
 
+struct Size {
+    int width, height;
+};
+
 /* A line's logical box and its ink, from its origin on the baseline. */
 struct LineInk {
     int width = 0, ascent = 0, descent = 0;
@@ -177,12 +181,15 @@ static void addText(LineInk *line, XFontStruct *font, const char *bytes, int len
 /*
  * Whether every glyph of `text` drawn with `table` stays inside the text's
  * own box widened by `slackX` and `slackY` (the label's margins): its lines
- * one under the other from the left, each as high as its fonts.
+ * one under the other from the left, each as high as its fonts.  The box
+ * is measured here too, in `box`, for fonts so tall that the label's own
+ * size (16 bits) wraps.
  */
 static bool inkInside(XmString text, XmRenderTable table, XFontStruct *sampleFont, int slackX,
-                      int slackY)
+                      int slackY, Size *box)
 {
     XmStringContext context = nullptr;
+    *box = {0, 0};
     if (!text || !table || !sampleFont || !XmStringInitContext(&context, text))
         return true;
     const bool composed = hasSampleRendition(text);
@@ -225,6 +232,7 @@ static bool inkInside(XmString text, XmRenderTable table, XFontStruct *sampleFon
         width = std::max(width, line.width);
         height += line.ascent + line.descent;
     }
+    *box = {width, height};
     int top = 0;
     for (const LineInk &line : lines) {
         int baseline = top + line.ascent;
@@ -240,10 +248,6 @@ static bool inkInside(XmString text, XmRenderTable table, XFontStruct *sampleFon
 /* ---------------------------------------------------------------------------
  * The dialog's size.
  */
-
-struct Size {
-    int width, height;
-};
 
 static Size preferredSize(Widget w)
 {
@@ -332,10 +336,14 @@ bool fitSample(Widget box, XFontStruct *sampleFont)
 
     shrinkToRoom(box, room, nullptr);
     Size size = preferredSize(box);
-    int slackX = dimensionOf(label, XmNmarginWidth) + dimensionOf(label, XmNmarginLeft);
+    /* Ink may reach into the label's margins and the box's, where nothing else is drawn. */
+    int slackX = dimensionOf(label, XmNmarginWidth) + dimensionOf(label, XmNmarginLeft) +
+                 dimensionOf(box, XmNmarginWidth);
     int slackY = dimensionOf(label, XmNmarginHeight) + dimensionOf(label, XmNmarginTop);
-    bool fits = size.width <= room.width && size.height <= room.height &&
-                inkInside(text, table, sampleFont, slackX, slackY);
+    Size textBox{0, 0};
+    bool fits = inkInside(text, table, sampleFont, slackX, slackY, &textBox) &&
+                size.width <= room.width && size.height <= room.height &&
+                textBox.width <= room.width && textBox.height <= room.height;
     Widget area = partOf(box, "name_area");
     if (!area)
         area = partOf(box, "sample_area");
