@@ -44,6 +44,9 @@
  *     fontname, Copy    with showFontName: the font's full name (addFontName)
  *     name_area         for a scalable name, in place of fontname: fontname
  *                       and size_bar, the pixel size             (addFontSize)
+ *     sample_view       a sample too large for the screen, or whose ink
+ *                       leaves its label: a scrolled view at the top of
+ *                       name_area, or of sample_area in its place (fitSample)
  *     characters        with showCharacters: the glyph window    (addCharactersButton)
  *   helpbox             message dialog per Help              (createHelpDialog)
  *   glyphs              top-level shell per font, from Characters (showGlyphWindow):
@@ -68,6 +71,7 @@
  *     xlfd.cpp           XLFD names split into their fields
  *     fontfields.cpp     the field lists' values and their counts
  *     namematch.cpp      how the filter and type-ahead compare names
+ *     namebreak.cpp      a naming line broken at the name's hyphens
  *     counts.cpp         counts with thousands separated
  *     layout.cpp         the grid arithmetic for lists too long for a column
  *     fontatoms.cpp      the names of a font's property atoms, in one request
@@ -109,6 +113,8 @@
  *                        sample text resources
  *       name.cpp         the font's full name in its dialog and its Copy
  *       size.cpp         the pixel size of a scalable font's sample
+ *       room.cpp         the dialog inside the screen: the naming line's
+ *                        room, the name field narrowed, the sample's view
  *     glyphwindow.cpp    every glyph of a font: the window, its grid drawn
  *                        row by row, goto, Copy, and the font it shares with
  *                        its dialog

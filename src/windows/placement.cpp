@@ -27,10 +27,13 @@
 #include <Xm/DialogS.h>
 #include <Xm/XmP.h> /* XtX, XtY, XtWidth, XtHeight, XtBorderWidth */
 
+#include <algorithm>
 #include <cstdint>
 
 /* The step where no window manager decorates the dialogs. */
 enum { undecoratedStep = 24 };
+
+const FrameExtents frameAllowance{8, 8, 32, 8};
 
 Spot spotApart(Spot wanted, int width, int height, FrameExtents frame, int screenWidth,
                int screenHeight, int step, const std::vector<Spot> &taken)
@@ -247,6 +250,34 @@ static void placeApartCallback(Widget shell, XtPointer, XtPointer)
                           static_cast<Position>(spot.y), nullptr);
     }
     XSaveContext(XtDisplay(shell), reinterpret_cast<XID>(shell), spotContext, packSpot(spot));
+}
+
+void keepInsideScreen(Widget box)
+{
+    Widget shell = XtParent(box);
+    if (!XtIsRealized(shell))
+        return;
+    Display *display = XtDisplay(shell);
+    Screen *screen = XtScreen(shell);
+    FrameRecord *record = frameRecordOf(shell);
+    FrameExtents frame = record && record->mapped ? knownFrame(shell) : frameAllowance;
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, XtWindow(shell), RootWindowOfScreen(screen), 0, 0, &x, &y,
+                               &child))
+        return;
+    int border = XtBorderWidth(shell);
+    int width = frame.left + XtWidth(shell) + 2 * border + frame.right;
+    int height = frame.top + XtHeight(shell) + 2 * border + frame.bottom;
+    Spot now{x - border - frame.left, y - border - frame.top};
+    Spot spot{std::max(0, std::min(now.x, WidthOfScreen(screen) - width)),
+              std::max(0, std::min(now.y, HeightOfScreen(screen) - height))};
+    if (spot == now)
+        return;
+    XtVaSetValues(shell, XmNx, static_cast<Position>(spot.x), XmNy, static_cast<Position>(spot.y),
+                  nullptr);
+    if (recordedSpot(shell, &now))
+        XSaveContext(display, reinterpret_cast<XID>(shell), spotContext, packSpot(spot));
 }
 
 static void unmapCallback(Widget box, XtPointer, XtPointer)

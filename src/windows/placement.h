@@ -26,6 +26,13 @@ struct FrameExtents {
 };
 
 /*
+ * What a sample dialog leaves of its screen for a window manager's frame
+ * on each side (mwm's frame with its title bar takes less): a dialog fits
+ * the screen when it fits what is left.
+ */
+extern const FrameExtents frameAllowance;
+
+/*
  * Where a dialog of `width` by `height` (its frame `frame` not included)
  * that would go to `wanted` goes when the spots in `taken` are held by open
  * dialogs: `wanted` itself when it is free, else the first free spot of
@@ -42,5 +49,12 @@ Spot spotApart(Spot wanted, int width, int height, FrameExtents frame, int scree
  * its shell takes its geometry without waiting for the window manager.
  */
 void keepApartFromOpenDialogs(Widget box);
+
+/*
+ * Moves the sample dialog `box` back inside its screen where its frame
+ * (the one its window manager gave it, else frameAllowance) leaves the
+ * screen: after a new size, which grows it from its top left corner.
+ */
+void keepInsideScreen(Widget box);
 
 #endif

@@ -28,11 +28,13 @@
 #include "windows/placement.h"
 #include "windows/sample/message.h"
 #include "windows/sample/name.h"
+#include "windows/sample/room.h"
 #include "windows/sample/size.h"
 
 #include <Xm/MessageB.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 static String literal(const char *text) { return const_cast<String>(text); }
@@ -140,7 +142,8 @@ static void showSample(Widget dialog, const OpenFont &font, const char *name)
     Arg args[1];
     Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
     SampleMessage sample = sampleMessage(messageLabel, core, *font.coreProperties(), name,
-                                         sampleTextBuffer, sizeof sampleTextBuffer);
+                                         sampleTextBuffer, sizeof sampleTextBuffer,
+                                         sampleLineRoom(dialog));
     XtSetArg(args[0], XmNfontList, sample.renderTable);
     XtSetValues(messageLabel, args, 1);
     XtSetArg(args[0], XmNmessageString, sample.text);
@@ -166,13 +169,16 @@ static bool reloadAtSize(Widget box, int pixels)
         return false;
     const std::string fullName = sized->fullName();
     showSample(box, *sized, fullName.c_str());
+    setFontName(box, fullName.c_str());
+    /* The dialog grew or shrank from its top left corner: inside the screen again (room.cpp). */
+    fitSample(box, sized->coreFont());
+    keepInsideScreen(box);
     /*
      * The message label has dropped its render table of the font before:
      * nothing draws with it but a glyph window of it, which holds it.
      */
     releaseFont(held->font);
     held->font = shareFont(XtDisplay(box), std::move(sized), fullName.c_str());
-    setFontName(box, fullName.c_str());
     if (held->opened == dialogsOpened)
         lastOpenedName = fullName;
     return true;
@@ -230,22 +236,36 @@ Widget createFontDialog(Widget button)
     if (!font)
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
 
-    Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
-                                      font ? nullptr : sampleTextBuffer);
-    /* The sample's own text and renditions (message.cpp). */
-    if (font)
-        showSample(dialog, *font, shownName);
     const std::string fullName = font ? font->fullName() : named ? fontName : "";
-    if (appData.showFontName) {
+    const bool scalable = font && font->scalable();
+    /*
+     * A sample too large for the screen goes into a view above the name
+     * (room.cpp), which needs a work area to hold both: a dialog of a font
+     * of one size that turns out to need one is made again with sample_area.
+     */
+    Widget dialog = nullptr;
+    for (bool sampleArea : {false, true}) {
+        dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
+                                   font ? nullptr : sampleTextBuffer);
         /* A font that opens at any size gets a size (size.cpp) under its full name. */
-        Widget area = font && font->scalable() ? createNameArea(dialog) : nullptr;
-        addFontName(dialog, fullName.c_str(), area, noteCopiedName);
-        if (area)
-            addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
+        Widget area = appData.showFontName && scalable ? createNameArea(dialog)
+                      : sampleArea                     ? createSampleArea(dialog)
+                                                       : nullptr;
+        /* The sample's own text and renditions (message.cpp). */
+        if (font)
+            showSample(dialog, *font, shownName);
+        if (appData.showFontName) {
+            addFontName(dialog, fullName.c_str(), area, noteCopiedName);
+            if (scalable)
+                addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
+        }
+        if (appData.showCharacters && font)
+            addCharactersButton(dialog);
+        if (fitSample(dialog, font ? font->coreFont() : nullptr) || sampleArea)
+            break;
+        XtDestroyWidget(XtParent(dialog));
     }
     SharedFont *shared = font ? shareFont(XtDisplay(dialog), std::move(font), shownName) : nullptr;
-    if (appData.showCharacters && shared)
-        addCharactersButton(dialog);
     /* A font that did not load is no name to hand on: the one before stays. */
     if (shared)
         lastOpenedName = fullName;

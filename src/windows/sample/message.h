@@ -38,9 +38,10 @@ struct SampleMessage {
  * dialog's message label `label`, whose render table as it is gives the
  * dialog's default font; `atoms` are the names of its properties' atoms
  * (fontatoms.h).  An 8-bit Latin message is formatted into `buffer` (of
- * `size` bytes) and made from it.
+ * `size` bytes) and made from it.  A name line wider than `widest` pixels
+ * is broken at the name's hyphens (namebreak.h); 0: never broken.
  */
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
-                            const char *name, char *buffer, size_t size);
+                            const char *name, char *buffer, size_t size, int widest = 0);
 
 #endif
