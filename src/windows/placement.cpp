@@ -331,21 +331,15 @@ void keepApartFromOpenDialogs(Widget box)
 /*
  * Where `shell` is, its frame `frame` included.  The toolkit keeps a
  * shell's place from its ConfigureNotify events: the window's own place on
- * the root where no window manager reparents it, and where one does, the
- * place its synthetic events give, which is the window's (inside the
- * frame); until the first of them, the spot it asked for, the frame's
- * corner.
+ * the root, where no window manager reparents it, or as the synthetic
+ * events of one that does give it (the window's, inside the frame).
  */
-static Area areaOf(Widget shell, FrameExtents frame, bool placeIsFrame)
+static Area areaOf(Widget shell, FrameExtents frame)
 {
     int border = 2 * XtBorderWidth(shell);
-    Area area{XtX(shell), XtY(shell), frame.left + XtWidth(shell) + border + frame.right,
-              frame.top + XtHeight(shell) + border + frame.bottom};
-    if (!placeIsFrame) {
-        area.x -= frame.left;
-        area.y -= frame.top;
-    }
-    return area;
+    return {XtX(shell) - frame.left, XtY(shell) - frame.top,
+            frame.left + XtWidth(shell) + border + frame.right,
+            frame.top + XtHeight(shell) + border + frame.bottom};
 }
 
 void placeBesideDialog(Widget shell, Widget dialogShell, int width, int height)
@@ -358,7 +352,7 @@ void placeBesideDialog(Widget shell, Widget dialogShell, int width, int height)
         frame = knownFrame(dialogShell);
     Screen *screen = XtScreen(shell);
     int border = 2 * XtBorderWidth(shell);
-    Spot spot = spotBeside(areaOf(dialogShell, frame, false), areaOf(main, frame, false),
+    Spot spot = spotBeside(areaOf(dialogShell, frame), areaOf(main, frame),
                            width + border, height + border, frame, WidthOfScreen(screen),
                            HeightOfScreen(screen));
     XtVaSetValues(shell, XmNx, static_cast<Position>(spot.x), XmNy, static_cast<Position>(spot.y),
