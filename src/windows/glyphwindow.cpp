@@ -1308,12 +1308,18 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
     /* glyph_info as wide as the longest line of the font's codes: a new line does not resize the window. */
     XtVaSetValues(w->info, XmNwidth, textWidth(w, longestGlyphInfo(font, w->grid, w->map)) + 8, nullptr);
 
-    /* Tab goes between the grid (whose keys scroll it), goto, Copy and Close. */
+    /*
+     * Tab goes between the grid (whose keys scroll it), goto, Copy and
+     * Close.  The coverage's bar has no highlight either: the view keeps
+     * its clip window clear of a bar's highlight, which would cut a line.
+     */
     Widget coverageBar = nullptr;
     XtVaGetValues(coverageView, XmNverticalScrollBar, &coverageBar, nullptr);
     for (Widget bar : {coverageBar, w->vscroll, w->hscroll})
         if (bar)
             XtVaSetValues(bar, XmNtraversalOn, False, nullptr);
+    if (coverageBar)
+        XtVaSetValues(coverageBar, XmNhighlightThickness, 0, nullptr);
     /* Exclusive tab groups go in the order they are set: the grid, goto, Copy, Close. */
     for (Widget group : {w->area, w->gotoField, copy, close})
         XtVaSetValues(group, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
