@@ -40,9 +40,11 @@
  *                       and size_bar, the pixel size             (addFontSize)
  *     characters        with showCharacters: the glyph window    (addCharactersButton)
  *   helpbox             message dialog per Help              (createHelpDialog)
- *   glyphs              top-level shell per font, from Characters (showGlyphWindow):
- *                       coverage, goto, glyph_info, glyph_grid (a drawing
- *                       area drawing the rows in view), Copy, Close
+ *   glyphs              top-level shell per font, from Characters (showGlyphWindow),
+ *                       beside its dialog: coverage, goto, glyph_info,
+ *                       glyph_grid (a drawing area drawing the headings and
+ *                       the rows in view), glyph_zoom (the selected glyph
+ *                       magnified, its metrics as lines), Copy, Close
  *
  * Type-ahead among the buttons and the mouse wheel over the list need no
  * widget of their own (createFinder); nor does keeping a new sample dialog
@@ -68,12 +70,16 @@
  *   selection.cpp    the main shell's CLIPBOARD and PRIMARY, what Copy offers
  *   fontsize.cpp     the pixel size of a scalable font's sample
  *   fontatoms.cpp    the names of a font's property atoms, in one request
- *   placement.cpp    sample dialogs that do not hide each other
+ *   placement.cpp    sample dialogs that do not hide each other, and the
+ *                    glyph window beside its dialog
  *   glyphwindow.cpp  every glyph of a font: the window, its grid drawn row
- *                    by row, goto, Copy, and the font it shares with its dialog
+ *                    by row, the zoom, goto, Copy, and the font it shares
+ *                    with its dialog
  *   glyphmap.cpp     a font's codes for the glyph window: the grid, which
  *                    have a glyph, their characters and names (ICU), the
  *                    goto forms, the coverage by Unicode block (no toolkit)
+ *   infoline.cpp     how long the glyph window's info line can be for a
+ *                    font: the longest name of its code points (no toolkit)
  *   workarounds.cpp  what the program does around the limits of libXm 2.3.8
  *                    (measured in bench/README.md)
  *   interposed.cpp   library functions of its own: XGetKeyboardMapping and
