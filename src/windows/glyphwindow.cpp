@@ -782,7 +782,12 @@ static void setCellFactor(GlyphWindow *w, int factor)
     w->factor = factor;
     measureCells(w);
     w->topRow = std::min(w->topRow, lastTopRow(w));
-    selectCode(w, w->selected);
+    if (w->grid.contains(w->selected)) {
+        selectCode(w, w->selected);
+    } else {
+        updateScrollBars(w);
+        drawView(w);
+    }
 }
 
 static void scrolledCallback(Widget bar, XtPointer client, XtPointer callData)
@@ -1043,6 +1048,7 @@ static void destroyGlyphWindow(Widget, XtPointer client, XtPointer)
         XtRemoveWorkProc(w->coverageWork);
     XDeleteContext(display, reinterpret_cast<XID>(w->area), glyphWindowContext);
     XDeleteContext(display, reinterpret_cast<XID>(w->gotoField), glyphWindowContext);
+    XDeleteContext(display, reinterpret_cast<XID>(w->zoom), glyphWindowContext);
     for (GC gc : {w->glyphGC, w->lineGC, w->holeGC, w->labelGC, w->bitGC, w->clearGC, w->orGC,
                   w->stippleGC})
         if (gc)
