@@ -1,5 +1,6 @@
 /*
- * placement.cpp - sample dialogs that do not hide each other (placement.h).
+ * placement.cpp - sample dialogs that do not hide each other, and a window
+ * beside the dialog it is opened from (placement.h).
  *
  * The sample dialogs are all made under the list's clip window, so its
  * pop-up shells are the dialogs to keep clear of.  Each records, while it

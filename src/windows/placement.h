@@ -5,7 +5,8 @@
  * that would land exactly on one still open is moved down and right by the
  * height of the window manager's title bar (24 pixels where no window
  * manager decorates it), again while it lands on another, and stays within
- * the screen.
+ * the screen.  A window opened from a dialog (the glyph window) goes beside
+ * it, clear of it and of the main window where the screen has room.
  */
 #ifndef KESTRIN_PLACEMENT_H
 #define KESTRIN_PLACEMENT_H
