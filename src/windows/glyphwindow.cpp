@@ -447,7 +447,9 @@ static void drawMagnifiedGlyphs(GlyphWindow *w, Display *display, int rows)
 static void drawRowLabel(const GlyphWindow *w, Display *display, int row, int y)
 {
     char text[16];
-    snprintf(text, sizeof text, w->grid.twoByte() ? "0x%04X" : "0x%02X", w->grid.rowStart(row));
+    /* Four hex digits for a 2-byte font and for a 1-byte font whose codes pass 255. */
+    bool wide = w->grid.twoByte() || w->grid.lastCode() > 0xFF;
+    snprintf(text, sizeof text, wide ? "0x%04X" : "0x%02X", w->grid.rowStart(row));
     XmString label = XmStringCreateLocalized(text);
     Dimension height = XmStringHeight(w->labelTable, label);
     XmStringDraw(display, w->buffer, w->labelTable, label, w->labelGC, static_cast<Position>(2 - w->leftX),
@@ -1282,7 +1284,8 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
 
     /* Sizes: the labels in glyph_info's render table, the cells from the font. */
     XtVaGetValues(w->info, XmNrenderTable, &w->labelTable, nullptr);
-    XmString widest = XmStringCreateLocalized(literal(w->grid.twoByte() ? "0xFFFF" : "0xFF"));
+    bool wideLabels = w->grid.twoByte() || w->grid.lastCode() > 0xFF;
+    XmString widest = XmStringCreateLocalized(literal(wideLabels ? "0xFFFF" : "0xFF"));
     w->labelWidth = XmStringWidth(w->labelTable, widest) + 8;
     w->labelHeight = XmStringHeight(w->labelTable, widest);
     XmStringFree(widest);
