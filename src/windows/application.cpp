@@ -13,6 +13,7 @@
 #include "fonts/serverfont.h"
 #include "toolkit/workarounds.h"
 #include "windows/appdata.h"
+#include "windows/clientlist.h"
 #include "windows/finder.h"
 #include "windows/fontlist.h"
 #include "windows/icon.h"
@@ -77,6 +78,10 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, showCharacters), XtRImmediate, (XtPointer)False},
     {literal("printOnExit"), literal("PrintOnExit"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, printOnExit), XtRImmediate, (XtPointer)False},
+    {literal("clientFonts"), literal("ClientFonts"), XtRBoolean, sizeof(Boolean),
+     XtOffsetOf(ApplicationData, clientFonts), XtRImmediate, (XtPointer)False},
+    {literal("clientFontPattern"), literal("ClientFontPattern"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, clientFontPattern), XtRString, literal(":")},
 };
 
 /*
@@ -101,6 +106,14 @@ static const char helpText[] =
     "Press the 'close' button to close a font window.  \n"
     "Select 'quit' from the 'exit' menu to exit this application.";
 
+/* With clientFonts, a paragraph of their own. */
+static const char clientFontsHelpText[] =
+    "\n\n"
+    "After the server's fonts come the client-side fonts that\n"
+    "fontconfig lists (clientFontPattern), each named as\n"
+    "'Family:style=Style'.  The program draws their samples itself,\n"
+    "with Xft; they need the server's RENDER extension.";
+
 /* ---------------------------------------------------------------------------
  * The dialogs and the end.
  */
@@ -119,7 +132,8 @@ void endKestrin()
 
 Widget createHelpDialog(Widget parent)
 {
-    snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
+    snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s%s", helpText,
+             appData.clientFonts ? clientFontsHelpText : "");
     XmString title = XmStringCreateLtoR(literal("kestrin help"), defaultCharset);
     Widget dialog = createCloseDialog(parent, "helpbox", title, helpTextBuffer);
     if (title)
@@ -230,6 +244,8 @@ static Widget createApplication(Widget toplevel)
     startFontList(mainWindow, rowColumn, std::move(listing), asked, fontButtonArmCallback);
     Widget filterBar = createFinder(mainWindow, swindow, rowColumn);
     traverseButtonsInChildOrder(rowColumn, filterBar);
+    if (appData.clientFonts)
+        listClientFontsOnceMapped(mainWindow, rowColumn);
     return mainWindow;
 }
 

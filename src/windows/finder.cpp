@@ -570,6 +570,17 @@ static void installDispatchers(Display *display)
  * The finder's record, from the list's creation to its destruction.
  */
 
+/* Fonts were appended to the list: the records per button grow with it. */
+static void listGrown(Widget, int count, XtPointer data)
+{
+    auto *f = static_cast<Finder *>(data);
+    f->names.resize(count);
+    f->shown.resize(count, 0);
+    f->passesFilter.resize(count, 0);
+    if (f->fields)
+        growFieldRow(f->fields, count);
+}
+
 static void freeFinderCallback(Widget swindow, XtPointer data, XtPointer)
 {
     auto *f = static_cast<Finder *>(data);
@@ -593,6 +604,7 @@ Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
     f->shown.assign(count, 0);
     f->passesFilter.assign(count, 0);
     setFontButtonsMadeProc(rowColumn, buttonsMade, f);
+    setFontListGrownProc(rowColumn, listGrown, f);
 
     if (!finderContext) {
         finderContext = XUniqueContext();

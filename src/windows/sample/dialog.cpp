@@ -26,6 +26,7 @@
 #include "windows/glyphwindow.h"
 #include "windows/messagedialog.h"
 #include "windows/placement.h"
+#include "windows/sample/clientsample.h"
 #include "windows/sample/message.h"
 #include "windows/sample/name.h"
 #include "windows/sample/size.h"
@@ -133,6 +134,11 @@ std::string sampleNameTaken()
  */
 static void showSample(Widget dialog, const OpenFont &font, const char *name)
 {
+    /* A client-side face draws with Xft (clientsample.cpp). */
+    if (font.clientFont()) {
+        showClientSample(dialog, font, name);
+        return;
+    }
     XFontStruct *core = font.coreFont();
     if (!core)
         return;
@@ -237,13 +243,16 @@ Widget createFontDialog(Widget button)
     const std::string fullName = font ? font->fullName() : named ? fontName : "";
     if (appData.showFontName) {
         /* A font that opens at any size gets a size (size.cpp) under its full name. */
-        Widget area = font && font->scalable() ? createNameArea(dialog) : nullptr;
+        bool fromFile = font && !font->source().empty();
+        Widget area = font && (font->scalable() || fromFile) ? createNameArea(dialog) : nullptr;
         addFontName(dialog, fullName.c_str(), area, noteCopiedName);
-        if (area)
+        if (fromFile)
+            addFontSource(area, *font);
+        if (area && font->scalable())
             addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
     }
     SharedFont *shared = font ? shareFont(XtDisplay(dialog), std::move(font), shownName) : nullptr;
-    if (appData.showCharacters && shared)
+    if (appData.showCharacters && shared && shared->font)
         addCharactersButton(dialog);
     lastOpenedName = fullName;
     keepApartFromOpenDialogs(dialog);
