@@ -94,28 +94,28 @@ bool hasRender(Display *display)
     return XQueryExtension(display, "RENDER", &opcode, &event, &error);
 }
 
-void ask(Widget mainWindow, Widget rowColumn)
+/* The asking ends before the thread is started: the record goes, and the line says `note`. */
+void giveUp(Asking *asking, const char *note)
 {
-    Display *display = XtDisplay(rowColumn);
-    if (!hasRender(display)) {
-        setListNote(rowColumn, noRenderText);
+    Widget rowColumn = asking->rowColumn;
+    XDeleteContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), askingContext);
+    XtRemoveCallback(rowColumn, XtNdestroyCallback, rowColumnDestroyed, asking);
+    setListNote(rowColumn, note);
+    delete asking;
+}
+
+void ask(Asking *asking)
+{
+    Widget rowColumn = asking->rowColumn;
+    if (!hasRender(XtDisplay(rowColumn))) {
+        giveUp(asking, noRenderText);
         return;
     }
-    auto *asking = new Asking;
-    asking->mainWindow = mainWindow;
-    asking->rowColumn = rowColumn;
     asking->pattern = appData.clientFontPattern ? appData.clientFontPattern : ":";
     if (pipe(asking->pipe) != 0) {
-        setListNote(rowColumn, "Client fonts are left out: no pipe to their thread");
-        delete asking;
+        giveUp(asking, "Client fonts are left out: no pipe to their thread");
         return;
     }
-    if (!askingContext)
-        askingContext = XUniqueContext();
-    XSaveContext(display, reinterpret_cast<XID>(rowColumn), askingContext,
-                 reinterpret_cast<XPointer>(asking));
-    XtAddCallback(rowColumn, XtNdestroyCallback, rowColumnDestroyed, asking);
-    asking->awaited = true;
     expectMoreFonts(rowColumn, askingFontconfigText);
     asking->input = XtAppAddInput(XtWidgetToApplicationContext(rowColumn), asking->pipe[0],
                                   reinterpret_cast<XtPointer>(XtInputReadMask), answered, asking);
@@ -127,29 +127,33 @@ void ask(Widget mainWindow, Widget rowColumn)
     }).detach();
 }
 
-struct Waiting {
-    Widget mainWindow, rowColumn;
-};
-
 void shellMapped(Widget shell, XtPointer data, XEvent *event, Boolean *)
 {
     if (event->type != MapNotify)
         return;
-    auto *waiting = static_cast<Waiting *>(data);
+    auto *asking = static_cast<Asking *>(data);
     XtRemoveEventHandler(shell, StructureNotifyMask, False, shellMapped, data);
-    ask(waiting->mainWindow, waiting->rowColumn);
-    delete waiting;
+    if (asking->rowColumn)
+        ask(asking);
 }
 
 } // namespace
 
 void listClientFontsOnceMapped(Widget mainWindow, Widget rowColumn)
 {
+    auto *asking = new Asking;
+    asking->mainWindow = mainWindow;
+    asking->rowColumn = rowColumn;
+    asking->awaited = true;
+    if (!askingContext)
+        askingContext = XUniqueContext();
+    XSaveContext(XtDisplay(rowColumn), reinterpret_cast<XID>(rowColumn), askingContext,
+                 reinterpret_cast<XPointer>(asking));
+    XtAddCallback(rowColumn, XtNdestroyCallback, rowColumnDestroyed, asking);
     Widget shell = mainWindow;
     while (!XtIsShell(shell))
         shell = XtParent(shell);
-    XtAddEventHandler(shell, StructureNotifyMask, False, shellMapped,
-                      new Waiting{mainWindow, rowColumn});
+    XtAddEventHandler(shell, StructureNotifyMask, False, shellMapped, asking);
 }
 
 bool clientFontsAwaited(Widget rowColumn)
