@@ -579,6 +579,13 @@ static void listGrown(Widget, int count, XtPointer data)
     f->passesFilter.resize(count, 0);
     if (f->fields)
         growFieldRow(f->fields, count);
+    /* The count takes the width of its widest text again (createFilter). */
+    if (f->count) {
+        XtVaSetValues(f->count, XmNrecomputeSize, True, nullptr);
+        setLabelText(f->count, countText(count, count).c_str());
+        XtVaSetValues(f->count, XmNrecomputeSize, False, nullptr);
+        showCount(f);
+    }
 }
 
 static void freeFinderCallback(Widget swindow, XtPointer data, XtPointer)

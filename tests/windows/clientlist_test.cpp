@@ -8,10 +8,13 @@
 
 #include "fonts/clientfont.h"
 #include "windows/clientlist.h"
+#include "fonts/layout.h"
 #include "windows/fontlist.h"
 
 #include <X11/Xft/Xft.h>
 #include <Xm/MessageB.h>
+#include <Xm/RowColumn.h>
+#include <Xm/XmP.h>
 #include <Xm/TextF.h>
 
 #include <sys/stat.h>
@@ -316,4 +319,178 @@ TEST(ClientList, NoRenderExtension)
     awaitClientFaces(app);
     EXPECT_EQ(fontButtonNames(app.toplevel), listedFonts(app.toplevel, "kf-*", 1000));
     EXPECT_EQ(messageText(app), "The server has no RENDER extension: client fonts are left out");
+}
+
+namespace {
+
+// Ink columns of one row of `image` (darker than half the way from black to
+// `background`), as runs: each run's start from the first run's, and its width.
+std::vector<std::pair<int, int>> inkRuns(XImage *image, int y, int from, int to)
+{
+    std::vector<std::pair<int, int>> runs;
+    int start = -1, origin = -1;
+    for (int x = from; x <= to; x++) {
+        bool ink = false;
+        if (x < to) {
+            unsigned long p = XGetPixel(image, x, y);
+            int grey = (((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff)) / 3;
+            ink = grey < 0x60;
+        }
+        if (ink && start < 0)
+            start = x;
+        if (!ink && start >= 0) {
+            if (origin < 0)
+                origin = start;
+            runs.push_back({start - origin, x - start});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+}  // namespace
+
+// The sample is drawn in the face: a row of the dialog's pixels holds the
+// ink of its line as Xft draws it in that face, and not as it draws it in
+// another face of other advances.
+TEST(ClientSample, DrawnInTheFace)
+{
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    App app = startKestrin(clientArgs);
+    awaitClientFaces(app);
+    Display *dpy = XtDisplay(app.toplevel);
+    Widget dialog = armed(app, buttonNamed(app, "Kestrel Pair:style=Bold"));
+    ASSERT_NE(dialog, nullptr);
+    Widget shell = XtParent(dialog);
+    ASSERT_TRUE(waitUntil([&] {
+        processEvents(app);
+        return isViewable(dialog);
+    }));
+    processEvents(app);
+    XftFont *face = sampleFace(dialog);
+    ASSERT_NE(face, nullptr);
+
+    // The dialog's pixels, before another dialog may cover them.
+    XWindowAttributes attributes;
+    XGetWindowAttributes(dpy, XtWindow(shell), &attributes);
+    XImage *window = XGetImage(dpy, XtWindow(shell), 0, 0, attributes.width, attributes.height,
+                               AllPlanes, ZPixmap);
+    ASSERT_NE(window, nullptr);
+    Pixel background = 0, foreground = 0;
+    XtVaGetValues(dialog, XmNbackground, &background, XmNforeground, &foreground, nullptr);
+
+    // The sample line (the face's own letters: the fixture has capitals alone) as Xft
+    // draws it in `font` in the dialog's colours: the runs of a row of it.
+    std::vector<std::vector<Segment>> lines = messageLines(dialog);
+    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines[1].size(), 1u);
+    const std::string sample = lines[1][0].bytes;
+    EXPECT_EQ(sample, "A B C D E F G H I J K L M N O P Q R S T U V W X Y Z");
+    auto expected = [&](XftFont *font) {
+        XGlyphInfo extents;
+        XftTextExtentsUtf8(dpy, font, reinterpret_cast<const FcChar8 *>(sample.data()),
+                           static_cast<int>(sample.size()), &extents);
+        int width = extents.xOff + 4, height = font->ascent + font->descent;
+        Window root = DefaultRootWindow(dpy);
+        int screen = DefaultScreen(dpy);
+        Pixmap pixmap = XCreatePixmap(dpy, root, width, height, DefaultDepth(dpy, screen));
+        GC gc = XCreateGC(dpy, pixmap, 0, nullptr);
+        XSetForeground(dpy, gc, background);
+        XFillRectangle(dpy, pixmap, gc, 0, 0, width, height);
+        XftDraw *draw = XftDrawCreate(dpy, pixmap, DefaultVisual(dpy, screen),
+                                      DefaultColormap(dpy, screen));
+        XftColor ink;
+        XRenderColor colour = {static_cast<unsigned short>(((foreground >> 16) & 0xff) * 0x101),
+                               static_cast<unsigned short>(((foreground >> 8) & 0xff) * 0x101),
+                               static_cast<unsigned short>((foreground & 0xff) * 0x101), 0xffff};
+        XftColorAllocValue(dpy, DefaultVisual(dpy, screen), DefaultColormap(dpy, screen), &colour,
+                           &ink);
+        XftDrawStringUtf8(draw, &ink, font, 0, font->ascent,
+                          reinterpret_cast<const FcChar8 *>(sample.data()),
+                          static_cast<int>(sample.size()));
+        XImage *image = XGetImage(dpy, pixmap, 0, 0, width, height, AllPlanes, ZPixmap);
+        auto runs = inkRuns(image, font->ascent - 3, 0, width);
+        XDestroyImage(image);
+        XftDrawDestroy(draw);
+        XFreeGC(dpy, gc);
+        XFreePixmap(dpy, pixmap);
+        return runs;
+    };
+    auto own = expected(face);
+    ASSERT_EQ(own.size(), 26u);
+    XftFont *other = sampleFace(armed(app, buttonNamed(app, "Kestrel Wide:style=Condensed")));
+    ASSERT_NE(other, nullptr);
+    auto others = expected(other);
+    ASSERT_NE(own, others);
+
+    bool found = false, foundOther = false;
+    for (int y = 0; y < attributes.height; y++) {
+        auto runs = inkRuns(window, y, 0, attributes.width);
+        // A row may begin with the dialog's frame: compare from each run on.
+        for (size_t from = 0; from < runs.size() && !found; from++) {
+            if (runs.size() - from < own.size())
+                break;
+            std::vector<std::pair<int, int>> tail;
+            for (size_t i = from; i < from + own.size(); i++)
+                tail.push_back({runs[i].first - runs[from].first, runs[i].second});
+            found = tail == own;
+            foundOther = foundOther || tail == others;
+        }
+    }
+    XDestroyImage(window);
+    EXPECT_TRUE(found);
+    EXPECT_FALSE(foundOther);
+}
+
+// A list that used the row-column's own layout and outgrows one column with
+// the faces is placed in the grid, the server's buttons too.
+TEST(ClientList, OutgrowsOneColumn)
+{
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    App app = startKestrin(
+        with(clientArgs, {"-xrm", "*fontPattern: kmany-*", "-xrm", "*maxFont: 1165"}));
+    Widget rc = rowColumnOf(app.toplevel);
+    awaitClientFaces(app);
+    Widget first = fontButtons(app.toplevel).front();
+    Dimension marginHeight = 0, spacing = 0;
+    XtVaGetValues(rc, XmNmarginHeight, &marginHeight, XmNspacing, &spacing, nullptr);
+    int rows = rowsPerColumn(XtHeight(first) + 2 * XtBorderWidth(first) + spacing,
+                             marginHeight, spacing);
+    ASSERT_GE(rows, 1165) << "the server's names alone fit one column";
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_GT(static_cast<int>(buttons.size()), rows) << "more than a column with the faces";
+    unsigned char packing = 0;
+    XtVaGetValues(rc, XmNpacking, &packing, nullptr);
+    EXPECT_EQ(packing, XmPACK_NONE);
+    Grid plan = fontListPlan(rc);
+    ASSERT_TRUE(plan.active);
+    std::vector<GridPlace> places =
+        fontButtonPlaces(plan, buttons.data(), static_cast<int>(buttons.size()));
+    int elsewhere = 0;
+    for (size_t i = 0; i < buttons.size(); i++)
+        if ((places[i].x != XtX(buttons[i]) || places[i].y != XtY(buttons[i])) && elsewhere++ < 3)
+            ADD_FAILURE() << "button " << i << " is not at its place in the grid";
+    EXPECT_EQ(elsewhere, 0);
+    EXPECT_GT(XtX(buttons.back()), XtX(buttons.front()));
+}
+
+// A new size: the sample in the face at that size, the name with :pixelsize=N.
+TEST(ClientSample, NewSizeNamesIt)
+{
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
+    awaitClientFaces(app);
+    Widget dialog = armed(app, buttonNamed(app, "Kestrel Pair:style=Bold"));
+    Widget size = XtNameToWidget(dialog, "*size");
+    ASSERT_NE(size, nullptr);
+    XmTextFieldSetString(size, const_cast<char *>("30"));
+    XtCallActionProc(size, "kestrin-size-take", nullptr, nullptr, 0);
+    processEvents(app);
+    XftFont *font = sampleFace(dialog);
+    ASSERT_NE(font, nullptr);
+    double pixels = 0;
+    FcPatternGetDouble(font->pattern, FC_PIXEL_SIZE, 0, &pixels);
+    EXPECT_EQ(pixels, 30);
+    EXPECT_EQ(textFieldValue(XtNameToWidget(dialog, "*fontname")),
+              "Kestrel Pair:style=Bold:pixelsize=30");
 }
