@@ -494,3 +494,32 @@ TEST(ClientSample, NewSizeNamesIt)
     EXPECT_EQ(textFieldValue(XtNameToWidget(dialog, "*fontname")),
               "Kestrel Pair:style=Bold:pixelsize=30");
 }
+
+// The machine's own faces with its own configuration (the real set of the
+// test packages among them): each face's dialog draws in the file and index
+// fontconfig matches its name to, and a line of it in the face.
+TEST(RealClientFaces, EachDialogDrawsItsOwnFace)
+{
+    unsetenv("FONTCONFIG_FILE");
+    App app = startKestrin(clientArgs);
+    awaitClientFaces(app);
+    std::vector<std::string> faces = listedFaces();
+    int dejaVu = 0;
+    for (const std::string &face : faces) {
+        SCOPED_TRACE(face);
+        dejaVu += face.rfind("DejaVu Sans:", 0) == 0;
+        Widget dialog = armed(app, buttonNamed(app, face));
+        ASSERT_NE(dialog, nullptr);
+        XftFont *font = sampleFace(dialog);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(fileOf(font->pattern), matched(face));
+        bool inFace = false;
+        for (const std::vector<Segment> &line : messageLines(dialog))
+            for (const Segment &s : line)
+                inFace = inFace || (s.tag == "client_face" && !s.bytes.empty());
+        EXPECT_TRUE(inFace);
+        XtDestroyWidget(XtParent(dialog));
+        processEvents(app, 0);
+    }
+    EXPECT_GT(dejaVu, 0);
+}
