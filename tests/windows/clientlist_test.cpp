@@ -523,3 +523,25 @@ TEST(RealClientFaces, EachDialogDrawsItsOwnFace)
     }
     EXPECT_GT(dejaVu, 0);
 }
+
+// fontconfig is asked once the window is mapped; until its answer is read
+// the counting line says so.  Here only the server's events are handled
+// until then, so the answer waits in its pipe.
+TEST(ClientList, SaysWhileFontconfigIsAsked)
+{
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    App app = startKestrin(clientArgs, true, false);
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    while (fontListStep(rowColumn)) {
+    }
+    Display *dpy = XtDisplay(app.toplevel);
+    XSync(dpy, False);
+    while (XtAppPending(app.context) & XtIMXEvent)
+        XtAppProcessEvent(app.context, XtIMXEvent);
+    ASSERT_TRUE(clientFontsAwaited(rowColumn));
+    EXPECT_EQ(messageText(app), "Asking fontconfig for client fonts...");
+    EXPECT_EQ(fontButtonNames(app.toplevel), listedFonts(app.toplevel, "kf-*", 1000));
+    awaitClientFaces(app);
+    EXPECT_EQ(messageText(app), "");
+    EXPECT_GT(fontButtonNames(app.toplevel).size(), 2u);
+}

@@ -248,6 +248,8 @@ Widget createFontDialog(Widget button)
         addFontName(dialog, fullName.c_str(), area, noteCopiedName);
         if (fromFile)
             addFontSource(area, *font);
+        if (font && font->clientFont())
+            fontNameIsUtf8(dialog);
         if (area && font->scalable())
             addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
     }
