@@ -222,6 +222,10 @@ void showClientSample(Widget dialog, const OpenFont &font, const char *name)
 void addFontSource(Widget area, const OpenFont &font)
 {
     std::string source = font.source();
+    /* A face of fixed sizes opens at its own nearest the one asked. */
+    if (int asked = font.askedPixelSize())
+        source += "\nOpened at " + std::to_string(font.pixelSize()) + " pixels, its own size nearest " +
+                  std::to_string(asked);
     XmString text = XmStringCreateLtoR(const_cast<char *>(source.c_str()), defaultCharset);
     Arg args[2];
     Cardinal n = 0;
