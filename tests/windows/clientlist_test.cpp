@@ -287,8 +287,9 @@ TEST(ClientSample, LinesTheFaceCannotDrawWhole)
     }
 }
 
-// A face whose file is truncated after it was listed does not open; the others still do.
-TEST(ClientSample, TruncatedFaceIsUnableToLoad)
+// A face whose file is truncated or removed after it was listed does not
+// open ("Unable to load font", as a server font); the others still do.
+TEST(ClientSample, BrokenFileIsUnableToLoad)
 {
     std::string dir = makeTempDir("faces");
     std::filesystem::copy(std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/client/faces", dir + "/faces");
@@ -299,14 +300,27 @@ TEST(ClientSample, TruncatedFaceIsUnableToLoad)
     App app = startKestrin(clientArgs);
     awaitClientFaces(app);
     ASSERT_EQ(truncate((dir + "/faces/kestrel-brittle.ttf").c_str(), 100), 0);
-    const char *brittle = "Kestrel Brittle:style=Regular";
-    Widget dialog = armed(app, buttonNamed(app, brittle));
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(stringResource(dialog, XmNmessageString),
-              std::string("Unable to load font: ") + brittle);
-    EXPECT_EQ(sampleFace(dialog), nullptr);
-    Widget other = armed(app, buttonNamed(app, "Kestrel Pair:style=Bold"));
-    EXPECT_NE(sampleFace(other), nullptr);
+    ASSERT_EQ(unlink((dir + "/faces/kestrel-holes.ttf").c_str()), 0);
+    for (const char *broken : {"Kestrel Brittle:style=Regular", "Kestrel Holes:style=Regular"}) {
+        SCOPED_TRACE(broken);
+        Widget dialog = armed(app, buttonNamed(app, broken));
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(stringResource(dialog, XmNmessageString),
+                  std::string("Unable to load font: ") + broken);
+        EXPECT_EQ(sampleFace(dialog), nullptr);
+        Widget other = armed(app, buttonNamed(app, "Kestrel Pair:style=Bold"));
+        EXPECT_NE(sampleFace(other), nullptr);
+    }
+}
+
+// A clientFontPattern fontconfig cannot parse: the server's fonts alone, and the line says why.
+TEST(ClientList, PatternThatDoesNotParse)
+{
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    App app = startKestrin(with(clientArgs, {"-xrm", "*clientFontPattern: :weight=bogus"}));
+    awaitClientFaces(app);
+    EXPECT_EQ(fontButtonNames(app.toplevel), listedFonts(app.toplevel, "kf-*", 1000));
+    EXPECT_EQ(messageText(app), "clientFontPattern \":weight=bogus\" is not a fontconfig pattern");
 }
 
 // Without RENDER the faces are left out, and the line says why.
