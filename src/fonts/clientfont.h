@@ -56,6 +56,7 @@ public:
 
     size_t size() const override { return faces.size(); }
     const char *label(size_t index) const override { return faces[index].label.c_str(); }
+    bool utf8Labels() const override { return true; }
     bool fields(size_t index, FontFieldValues *values) const override;
     std::unique_ptr<OpenFont> open(Display *display, size_t index,
                                    const char *name) const override;

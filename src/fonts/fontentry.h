@@ -84,6 +84,8 @@ public:
     virtual size_t size() const = 0;
     /* Entry `index`'s label: its button's text and name. */
     virtual const char *label(size_t index) const = 0;
+    /* Whether the labels are UTF-8 (else ISO Latin-1, as the server's names). */
+    virtual bool utf8Labels() const { return false; }
     /* Entry `index`'s field values; false for a font without fields (an alias). */
     virtual bool fields(size_t index, FontFieldValues *values) const = 0;
     /*

@@ -28,6 +28,7 @@
 #include "toolkit/workarounds.h"
 #include "windows/appdata.h"
 
+#include <X11/Xft/Xft.h>
 #include <Xm/Label.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>
@@ -392,6 +393,78 @@ static int outerHeight(Widget button)
 }
 
 /*
+ * A label in UTF-8 beyond ASCII (a client-side face's family in its own
+ * script): the buttons' core font would draw it byte by byte, so its text
+ * gets a tag of its own and the button a render table whose rendition of
+ * that tag is an Xft face that has the label's characters (fontconfig's
+ * best match for them at the pixel size of the list's font), which libXm
+ * draws UTF-8 text with.  Null for any other label, and where no face
+ * opens.
+ */
+const char utf8LabelTag[] = "utf8_label";
+
+static bool beyondAscii(const char *text)
+{
+    for (; *text; text++)
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return true;
+    return false;
+}
+
+static XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels)
+{
+    Display *display = XtDisplay(rowColumn);
+    FcCharSet *characters = FcCharSetCreate();
+    const FcChar8 *p = reinterpret_cast<const FcChar8 *>(label);
+    int left = static_cast<int>(strlen(label));
+    while (left > 0) {
+        FcChar32 c = 0;
+        int length = FcUtf8ToUcs4(p, &c, left);
+        if (length <= 0) {
+            FcCharSetDestroy(characters);
+            return nullptr;
+        }
+        FcCharSetAddChar(characters, c);
+        p += length;
+        left -= length;
+    }
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcCharSetDestroy(characters);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    /* The rendition owns the font, and closes it with the last table that holds it. */
+    XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
+    if (!font) {
+        if (match)
+            FcPatternDestroy(match);
+        return nullptr;
+    }
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNfontType, XmFONT_IS_XFT); n++;
+    XtSetArg(args[n], XmNxftFont, font); n++;
+    XtSetArg(args[n], XmNloadModel, XmLOAD_IMMEDIATE); n++;
+    XmRendition rendition =
+        XmRenditionCreate(rowColumn, const_cast<char *>(utf8LabelTag), args, n);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_NEW);
+    XmRenditionFree(rendition);
+    return table;
+}
+
+/* The pixel size of the list's font: its first button's core font, else 13 (fixed's). */
+static int listFontPixels(FontList *list)
+{
+    Widget first = list->buttons.empty() ? nullptr : list->buttons[0];
+    XFontStruct *font = first ? list->widths.font : nullptr;
+    return font ? font->ascent + font->descent : 13;
+}
+
+/*
  * Makes button `index`, unmanaged, at `position` among the row-column's
  * children, and at the next place of `grid` when the list has one.
  */
@@ -400,7 +473,12 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
     Arg args[8];
     Cardinal n = 0;
     char *name = const_cast<char *>(list->names[index]);
-    XmString label = XmStringCreateLtoR(name, defaultCharset);
+    XmRenderTable utf8Table = list->entries[index].listing->utf8Labels() && beyondAscii(name)
+                                  ? utf8LabelTable(list->rowColumn, name, listFontPixels(list))
+                                  : nullptr;
+    XmString label = utf8Table ? XmStringGenerate(name, const_cast<char *>(utf8LabelTag),
+                                                  XmCHARSET_TEXT, nullptr)
+                               : XmStringCreateLtoR(name, defaultCharset);
     XtSetArg(args[n], XmNlabelString, label); n++;
     XtSetArg(args[n], XmNpositionIndex, position); n++;
     if (grid && grid->active) {
@@ -417,8 +495,10 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
          */
         XtSetArg(args[n], XmNy, layoutLimit); n++;
     }
-    if (XmRenderTable renderTable =
-            renderTableForButton(&list->renderTables, list->buttons[0], index)) {
+    if (utf8Table) {
+        XtSetArg(args[n], XmNrenderTable, utf8Table); n++;
+    } else if (XmRenderTable renderTable =
+                   renderTableForButton(&list->renderTables, list->buttons[0], index)) {
         XtSetArg(args[n], XmNrenderTable, renderTable); n++;
     }
     if (!buttonTraversable(index)) {
@@ -433,6 +513,8 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
                         : XmCreatePushButton(list->rowColumn, name, args, n);
     XtAddCallback(button, XmNarmCallback, list->arm, nullptr);
     XmStringFree(label);
+    if (utf8Table)
+        XmRenderTableFree(utf8Table);
     if (grid && grid->active)
         gridAdvance(grid, outerWidth(button), outerHeight(button));
     list->buttons[index] = button;

@@ -58,6 +58,9 @@ void expectMoreFonts(Widget rowColumn, const char *text);
  */
 void setListNote(Widget rowColumn, const char *text);
 
+/* The tag of a UTF-8 label's text beyond ASCII (a client-side face's), drawn by an Xft rendition. */
+extern const char utf8LabelTag[];
+
 /* The entry of button `index` of the list of `rowColumn`, made or not. */
 FontListEntry fontListEntry(Widget rowColumn, int index);
 /* The entry of `button`, one of a list's buttons; none for another widget. */

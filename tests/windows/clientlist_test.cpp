@@ -559,3 +559,53 @@ TEST(ClientList, SaysWhileFontconfigIsAsked)
     EXPECT_EQ(messageText(app), "");
     EXPECT_GT(fontButtonNames(app.toplevel).size(), 2u);
 }
+
+// A family name beyond ASCII: its button draws the label in UTF-8 (an Xft
+// rendition of its own tag), and the dialog is titled and named with the
+// same bytes.
+TEST(ClientList, LabelBeyondAscii)
+{
+    std::string dir = makeTempDir("faces");
+    std::string family = "Kestrel \xc3\x9cml\xc3\xa4ut";  // Kestrel Ümläut
+    std::string script =
+        "import runpy, sys\n"
+        "m = runpy.run_path(sys.argv[1])\n"
+        "m['face'](sys.argv[2] + '/umlaut.ttf', sys.argv[3], 'Regular', [0x20] + list(range(0x41, 0x5B)) + [0xDC, 0xE4])\n";
+    std::ofstream(dir + "/make.py") << script;
+    std::string command = std::string(KESTRIN_DEBIAN_PYTHON3) + " " + dir + "/make.py " + KESTRIN_SOURCE_DIR +
+                          "/tests/fixtures/make-client-faces.py " + dir + " '" + family + "'";
+    ASSERT_EQ(system(command.c_str()), 0) << command;
+    std::ofstream(dir + "/fonts.conf")
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "</dir><cachedir>" << dir
+        << "/cache</cachedir></fontconfig>\n";
+    setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
+    App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
+    awaitClientFaces(app);
+    std::string name = family + ":style=Regular";
+    Widget button = buttonNamed(app, name);
+    ASSERT_NE(button, nullptr);
+    std::vector<std::vector<Segment>> label;
+    {
+        XmString s = nullptr;
+        XtVaGetValues(button, XmNlabelString, &s, nullptr);
+        label = segmentsOf(s);
+        XmStringFree(s);
+    }
+    ASSERT_EQ(label.size(), 1u);
+    ASSERT_EQ(label[0].size(), 1u);
+    EXPECT_EQ(label[0][0].bytes, name);
+    std::vector<Rendition> renditions = renditionsOf(button);
+    ASSERT_EQ(renditions.size(), 1u);
+    EXPECT_EQ(renditions[0].tag, label[0][0].tag);
+    EXPECT_EQ(renditions[0].font, nullptr) << "an Xft rendition, not a core font";
+
+    Widget dialog = armed(app, button);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(textFieldValue(XtNameToWidget(dialog, "*fontname")), name);
+    char *title = nullptr;
+    XtVaGetValues(XtParent(dialog), XmNtitle, &title, nullptr);
+    EXPECT_STREQ(title, name.c_str());
+    std::vector<std::vector<Segment>> lines = messageLines(dialog);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0][0].bytes, "This is font " + name + ".");
+}

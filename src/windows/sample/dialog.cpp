@@ -225,8 +225,18 @@ Widget createFontDialog(Widget button)
     XtSetArg(args[n], XmNlabelString, &label); n++;
     XtGetValues(button, args, n);
 
-    if (label)
+    /* A UTF-8 label's text has a tag of its own (fontlist.h). */
+    FontListEntry entry = fontEntryOfButton(button);
+    bool utf8 = entry.listing && entry.listing->utf8Labels();
+    if (label && utf8)
+        fontName = static_cast<char *>(XmStringUnparse(label, const_cast<char *>(utf8LabelTag),
+                                                       XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                       XmOUTPUT_ALL));
+    if (label && !(fontName && *fontName)) {
+        XtFree(fontName);
+        fontName = nullptr;
         XmStringGetLtoR(label, defaultCharset, &fontName);
+    }
     /* An empty label is no name either: nothing to open, nothing to show. */
     bool named = fontName && *fontName;
     std::unique_ptr<OpenFont> font = named ? openFontOf(button, fontName) : nullptr;
@@ -237,6 +247,10 @@ Widget createFontDialog(Widget button)
 
     Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
                                       font ? nullptr : sampleTextBuffer);
+    /* A UTF-8 label titles its dialog as UTF8_STRING: the toolkit would take its bytes as Latin-1. */
+    if (named && utf8)
+        XtVaSetValues(XtParent(dialog), XmNtitle, fontName, XmNtitleEncoding,
+                      XInternAtom(XtDisplay(dialog), "UTF8_STRING", False), nullptr);
     /* The sample's own text and renditions (message.cpp). */
     if (font)
         showSample(dialog, *font, shownName);
