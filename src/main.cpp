@@ -102,7 +102,10 @@
  *                        for main and the tests; appdata.h: the resources'
  *                        values and the charset, for the other windows)
  *     fontlist.cpp       which fonts get a button, the buttons and how they
- *                        are made while the program runs, the message line
+ *                        are made while the program runs, a listing appended
+ *                        later, the message line
+ *     clientlist.cpp     the client-side faces: fontconfig asked in a thread,
+ *                        its answer appended to the list
  *     finder.cpp         finding a font: the filter bar, type-ahead, the wheel
  *     fieldrow.cpp       the field lists in the filter bar: boxes and items
  *     messagedialog.cpp  the Close dialogs, released when closed
@@ -120,6 +123,7 @@
  *       size.cpp         the pixel size of a scalable font's sample
  *       room.cpp         the dialog inside the screen: the naming line's
  *                        room, the name field narrowed, the sample's view
+ *       clientsample.cpp a client-side face's sample, in an Xft rendition
  *     glyphwindow.cpp    every glyph of a font: the window, its grid drawn
  *                        row by row, the zoom, goto, Copy, and the font it
  *                        shares with its dialog

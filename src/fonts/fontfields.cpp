@@ -57,6 +57,14 @@ FontFieldIndex::FontFieldIndex(size_t names) : known(names, 0), values(names * f
 {
 }
 
+void FontFieldIndex::grow(size_t names)
+{
+    if (names <= known.size())
+        return;
+    known.resize(names, 0);
+    values.resize(names * fontFieldCount, 0);
+}
+
 void FontFieldIndex::set(size_t index, const char *name)
 {
     FontFieldValues values;

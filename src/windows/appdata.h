@@ -25,6 +25,8 @@ struct ApplicationData {
     Boolean showFontName; /* the font's full name and "Copy" in sample dialogs */
     Boolean showCharacters; /* "Characters" in sample dialogs: the font's glyph window */
     Boolean printOnExit;  /* -print: the font name taken last goes to standard output at exit */
+    Boolean clientFonts;  /* the client-side faces fontconfig lists, after the server's names */
+    String clientFontPattern; /* the fontconfig pattern they are listed for */
 };
 
 extern ApplicationData appData;

@@ -25,6 +25,8 @@ typedef void (*FieldsChangedProc)(XtPointer clientData);
 /* Makes the row in `parent` for a list of `count` names; it is freed with freeFieldRow. */
 FieldRow *createFieldRow(Widget parent, size_t count, FieldsChangedProc changed, XtPointer data);
 void freeFieldRow(FieldRow *row);
+/* The list has grown to `count` names. */
+void growFieldRow(FieldRow *row, size_t count);
 Widget fieldRowWidget(const FieldRow *row);
 
 /*

@@ -26,6 +26,7 @@
 #include "windows/glyphwindow.h"
 #include "windows/messagedialog.h"
 #include "windows/placement.h"
+#include "windows/sample/clientsample.h"
 #include "windows/sample/message.h"
 #include "windows/sample/name.h"
 #include "windows/sample/room.h"
@@ -136,6 +137,11 @@ std::string sampleNameTaken()
  */
 static void showSample(Widget dialog, const OpenFont &font, const char *name)
 {
+    /* A client-side face draws with Xft (clientsample.cpp). */
+    if (font.clientFont()) {
+        showClientSample(dialog, font, name);
+        return;
+    }
     XFontStruct *core = font.coreFont();
     if (!core)
         return;
@@ -226,8 +232,18 @@ Widget createFontDialog(Widget button)
     XtSetArg(args[n], XmNlabelString, &label); n++;
     XtGetValues(button, args, n);
 
-    if (label)
+    /* A UTF-8 label's text has a tag of its own (fontlist.h). */
+    FontListEntry entry = fontEntryOfButton(button);
+    bool utf8 = entry.listing && entry.listing->utf8Labels();
+    if (label && utf8)
+        fontName = static_cast<char *>(XmStringUnparse(label, const_cast<char *>(utf8LabelTag),
+                                                       XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                       XmOUTPUT_ALL));
+    if (label && !(fontName && *fontName)) {
+        XtFree(fontName);
+        fontName = nullptr;
         XmStringGetLtoR(label, defaultCharset, &fontName);
+    }
     /* An empty label is no name either: nothing to open, nothing to show. */
     bool named = fontName && *fontName;
     std::unique_ptr<OpenFont> font = named ? openFontOf(button, fontName) : nullptr;
@@ -238,6 +254,7 @@ Widget createFontDialog(Widget button)
 
     const std::string fullName = font ? font->fullName() : named ? fontName : "";
     const bool scalable = font && font->scalable();
+    const bool fromFile = font && !font->source().empty();
     /*
      * A sample too large for the screen goes into a view above the name
      * (room.cpp), which needs a work area to hold both: a dialog of a font
@@ -247,19 +264,31 @@ Widget createFontDialog(Widget button)
     for (bool sampleArea : {false, true}) {
         dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
                                    font ? nullptr : sampleTextBuffer);
-        /* A font that opens at any size gets a size (size.cpp) under its full name. */
-        Widget area = appData.showFontName && scalable ? createNameArea(dialog)
-                      : sampleArea                     ? createSampleArea(dialog)
-                                                       : nullptr;
-        /* The sample's own text and renditions (message.cpp). */
+        /* A UTF-8 label titles its dialog as UTF8_STRING: the toolkit would take its bytes as Latin-1. */
+        if (named && utf8)
+            XtVaSetValues(XtParent(dialog), XmNtitle, fontName, XmNtitleEncoding,
+                          XInternAtom(XtDisplay(dialog), "UTF8_STRING", False), nullptr);
+        /*
+         * A font that opens at any size gets a size (size.cpp) under its full
+         * name, and a face read from a file the file.
+         */
+        Widget area = appData.showFontName && (scalable || fromFile) ? createNameArea(dialog)
+                      : sampleArea ? createSampleArea(dialog)
+                                   : nullptr;
+        /* The sample's own text and renditions (message.cpp, clientsample.cpp). */
         if (font)
             showSample(dialog, *font, shownName);
         if (appData.showFontName) {
             addFontName(dialog, fullName.c_str(), area, noteCopiedName);
+            if (fromFile)
+                addFontSource(area, *font);
+            if (font && font->clientFont())
+                fontNameIsUtf8(dialog);
             if (scalable)
                 addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
         }
-        if (appData.showCharacters && font)
+        /* The glyph window draws core fonts. */
+        if (appData.showCharacters && font && font->coreFont())
             addCharactersButton(dialog);
         if (fitSample(dialog, font ? font->coreFont() : nullptr) || sampleArea)
             break;

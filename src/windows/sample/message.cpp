@@ -408,6 +408,16 @@ static const char16_t *const scriptSamples[] = {
     u"\u2211\u221a\u221e\u2260 \u2190\u2192",                    /* ∑√∞≠ ←→ */
 };
 
+size_t scriptSampleCount()
+{
+    return sizeof scriptSamples / sizeof scriptSamples[0];
+}
+
+const char16_t *scriptSample(size_t index)
+{
+    return scriptSamples[index];
+}
+
 static Codes scriptLine(const XFontStruct *font)
 {
     Codes line;

@@ -44,4 +44,11 @@ struct SampleMessage {
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
                             const char *name, char *buffer, size_t size, int widest = 0);
 
+/*
+ * The short samples of scripts that iso10646-1 fonts show, each where the
+ * font has all of it (the client-side faces' too): how many, and each.
+ */
+size_t scriptSampleCount();
+const char16_t *scriptSample(size_t index);
+
 #endif
