@@ -225,13 +225,21 @@ Measured measureHere(const Options &o, const std::string &pattern, int count, co
         joinedPattern = pattern;
         joinedCopies = o.clientCopies;
         setFontListingProc(listJoined);
+        /*
+         * The machine's faces, not the hermetic environment's none; they
+         * come in the joined listing (so many times over), and the
+         * program's own listing of them after the server's is asked for a
+         * family no face has.
+         */
+        unsetenv("FONTCONFIG_FILE");
     }
     App app = bench::startKestrin(
         {"-geometry", o.geometry, "-xrm", "*fontPattern: " + pattern, "-xrm",
          "*maxFont: " + std::to_string(count), "-xrm", "*maxLen: -1", "-xrm",
          std::string("*useGadget: ") + (kind == "widgets" ? "False" : "True"), "-xrm",
          "*showFilter: True", "-xrm", "*showFields: True", "-xrm",
-         std::string("*clientFonts: ") + (clients ? "True" : "False")});
+         std::string("*clientFonts: ") + (clients ? "True" : "False"), "-xrm",
+         "*clientFontPattern: :family=kestrin-bench-no-such-family"});
     Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
     waitForBoxes(app);
     Measured m;

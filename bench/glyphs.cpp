@@ -14,7 +14,9 @@
 //            opening of the process apart from later ones, for a 65,536-code
 //            iso10646-1 font, k14 and a small iso8859-1 font
 //   scroll   Page Down in the grid: a key event dispatched as the main loop
-//            does, until the server has drawn (XSync); median and worst
+//            does, until the server has drawn (XSync); median and worst;
+//            with --factor N the cells N times the font's bounds first
+//            (keypad + pressed N - 1 times), the glyphs magnified
 //   relay    the same through bench/relay (--delay ms each way): the round
 //            trips from the press to the map, first and second opening, and
 //            those of the pages (Xlib's _XReply, this program's definition
@@ -96,7 +98,7 @@ const char k14[] = "-misc-fixed-medium-r-normal--14-130-75-75-c-140-jisx0208.198
 const char small[] = "-misc-fixed-medium-r-semicondensed--13-120-75-75-c-60-iso8859-1";
 
 struct Options {
-    int runs = 15, pages = 200;
+    int runs = 15, pages = 200, factor = 1;
     double delayMs = 10;
     std::vector<std::string> figures{"open", "scroll", "relay", "outside", "fonts"};
     std::vector<std::string> fonts{unicode20, k14, small};
@@ -451,6 +453,14 @@ std::string measureFont(const Options &o, const std::string &font, bool callers)
             Widget grid = XtNameToWidget(opened.shell, "*glyph_grid");
             XmProcessTraversal(grid, XmTRAVERSE_CURRENT);
             settle(app);
+            for (int f = 1; f < o.factor; f++)
+                pressKey(grid, XK_KP_Add);
+            settle(app);
+            if (glyphCellFactor(grid) != std::min(o.factor, 4)) {
+                fprintf(stderr, "glyphs-bench: the cells of %s are %dx, not %dx\n", font.c_str(),
+                        glyphCellFactor(grid), o.factor);
+                exit(1);
+            }
             std::vector<double> pageMs;
             long pageReplies = 0;
             int moved = 0, startRow = verticalValue(opened.shell);
@@ -497,8 +507,8 @@ void openAndScroll(const Options &o, const char *label, bool withCallers, bool g
 {
     printf("\n%s: Characters -> glyph window mapped (ms; %d later openings, median and slowest; the "
            "floor loads the font and maps a window, median); round trips (_XReply calls); Page Down "
-           "x %d -> drawn (XSync)\n",
-           label, o.runs, o.pages);
+           "x %d -> drawn (XSync), the cells at %dx\n",
+           label, o.runs, o.pages, o.factor);
     printf("%-18s %7s %5s | %7s %5s | %7s %7s %5s | %6s %6s %7s %7s %7s\n", "font", "floor", "trips",
            "first", "trips", "later", "slowest", "trips", "moved", "rows", "trips", "page", "worst");
     std::vector<std::string> callerTexts;
@@ -827,7 +837,7 @@ int main(int argc, char **argv)
     Options o;
     const char *usage =
         "usage: glyphs-bench [--figures open,scroll,relay,outside,fonts] [--runs N] [--pages N] [--delay MS]\n"
-        "       [--fonts NAME,...] [--font-path PATH] [--limit N]\n";
+        "       [--factor N] [--fonts NAME,...] [--font-path PATH] [--limit N]\n";
     bool read = bench::readOptions(argc, argv, "glyphs-bench", usage,
                                    [&](const std::string &name, const char *value) {
             if (name == "--figures")
@@ -838,6 +848,8 @@ int main(int argc, char **argv)
                 o.pages = std::max(1, atoi(value));
             else if (name == "--delay")
                 o.delayMs = atof(value);
+            else if (name == "--factor")
+                o.factor = std::max(1, std::min(4, atoi(value)));
             else if (name == "--fonts")
                 o.fonts = split(value);
             else if (name == "--font-path")

@@ -20,7 +20,7 @@ kestrin_build=$kestrin_run_build
 # library that reads them and the files it reads at run time; libfontconfig-dev:
 # the client-side fonts).
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
-    libicu-dev libfontenc-dev xfonts-encodings libfontconfig-dev x11-utils
+    libicu-dev libfontenc-dev xfonts-encodings libfontconfig-dev libxft-dev x11-utils
     xfonts-base xvfb xdotool imagemagick file)
 # What the test suite needs beyond that (mwm: a window manager whose frames
 # the dialogs' placement is tested under).

@@ -45,11 +45,16 @@
  *     fontname, Copy    with showFontName: the font's full name (addFontName)
  *     name_area         for a scalable name, in place of fontname: fontname
  *                       and size_bar, the pixel size             (addFontSize)
+ *     sample_view       a sample too large for the screen, or whose ink
+ *                       leaves its label: a scrolled view at the top of
+ *                       name_area, or of sample_area in its place (fitSample)
  *     characters        with showCharacters: the glyph window    (addCharactersButton)
  *   helpbox             message dialog per Help              (createHelpDialog)
- *   glyphs              top-level shell per font, from Characters (showGlyphWindow):
- *                       coverage, goto, glyph_info, glyph_grid (a drawing
- *                       area drawing the rows in view), Copy, Close
+ *   glyphs              top-level shell per font, from Characters (showGlyphWindow),
+ *                       beside its dialog: coverage, goto, glyph_info,
+ *                       glyph_grid (a drawing area drawing the headings and
+ *                       the rows in view), glyph_zoom (the selected glyph
+ *                       magnified, its metrics as lines), Copy, Close
  *
  * Type-ahead among the buttons and the mouse wheel over the list need no
  * widget of their own (createFinder); nor does keeping a new sample dialog
@@ -70,12 +75,15 @@
  *     fontfields.cpp     the field lists' values and their counts, the
  *                        languages' names (ICU)
  *     namematch.cpp      how the filter and type-ahead compare names
+ *     namebreak.cpp      a naming line broken at the name's hyphens
  *     counts.cpp         counts with thousands separated
  *     layout.cpp         the grid arithmetic for lists too long for a column
  *     fontatoms.cpp      the names of a font's property atoms, in one request
  *     glyphmap.cpp       a font's codes for the glyph window: the grid, which
- *                        have a glyph, their characters and names (ICU), the
- *                        goto forms, the coverage by Unicode block
+ *                        have a glyph, their characters and names (ICU,
+ *                        libfontenc), the goto forms, the coverage by block
+ *     infoline.cpp       how long the glyph window's info line can be for a
+ *                        font: the longest name of its code points
  *
  *   toolkit/             the fences around the libraries
  *     workarounds.cpp    what the program does around the limits of libXm
@@ -96,11 +104,15 @@
  *                        for main and the tests; appdata.h: the resources'
  *                        values and the charset, for the other windows)
  *     fontlist.cpp       which fonts get a button, the buttons and how they
- *                        are made while the program runs, the message line
+ *                        are made while the program runs, a listing appended
+ *                        later, the message line
+ *     clientlist.cpp     the client-side faces: fontconfig asked in a thread,
+ *                        its answer appended to the list
  *     finder.cpp         finding a font: the filter bar, type-ahead, the wheel
  *     fieldrow.cpp       the field lists in the filter bar: boxes and items
  *     messagedialog.cpp  the Close dialogs, released when closed
- *     placement.cpp      sample dialogs that do not hide each other
+ *     placement.cpp      sample dialogs that do not hide each other, and the
+ *                        glyph window beside its dialog
  *     quitkey.cpp        Quit's accelerator in the dialogs and glyph windows
  *     sample/            the sample dialog, a room of its own:
  *       dialog.cpp       its font opened through the button's entry, the
@@ -111,9 +123,12 @@
  *                        sample text resources
  *       name.cpp         the font's full name in its dialog and its Copy
  *       size.cpp         the pixel size of a scalable font's sample
+ *       room.cpp         the dialog inside the screen: the naming line's
+ *                        room, the name field narrowed, the sample's view
+ *       clientsample.cpp a client-side face's sample, in an Xft rendition
  *     glyphwindow.cpp    every glyph of a font: the window, its grid drawn
- *                        row by row, goto, Copy, and the font it shares with
- *                        its dialog
+ *                        row by row, the zoom, goto, Copy, and the font it
+ *                        shares with its dialog
  *     icon.cpp           the program's icon
  *
  * Everything is configured through X resources of the class Quillane; the

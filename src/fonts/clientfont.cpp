@@ -3,6 +3,8 @@
  */
 #include "fonts/clientfont.h"
 
+#include <X11/Xft/Xft.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -99,9 +101,12 @@ ClientFontListing::ClientFontListing(std::vector<ClientFace> listed) : faces(std
 
 ClientFontListing::~ClientFontListing()
 {
-    for (ClientFace &face : faces)
+    for (ClientFace &face : faces) {
         if (face.charset)
             FcCharSetDestroy(face.charset);
+        if (face.pattern)
+            FcPatternDestroy(face.pattern);
+    }
 }
 
 bool ClientFontListing::fields(size_t index, FontFieldValues *values) const
@@ -118,9 +123,114 @@ bool ClientFontListing::languages(size_t index, std::vector<std::string_view> *c
     return !languages.empty();
 }
 
-std::unique_ptr<OpenFont> ClientFontListing::open(Display *, size_t, const char *) const
+/* ---------------------------------------------------------------------------
+ * A face opened.
+ */
+
+int clientPixelSize(Display *display, int screen, double points)
 {
-    return nullptr;
+    FcPattern *request = FcPatternCreate();
+    XftDefaultSubstitute(display, screen, request);
+    double dpi = 75;
+    FcPatternGetDouble(request, FC_DPI, 0, &dpi);
+    FcPatternDestroy(request);
+    return std::max(1, static_cast<int>(std::lround(points * dpi / 72.0)));
+}
+
+namespace {
+
+/*
+ * A face opened with Xft at a pixel size: the listed pattern prepared for
+ * rendering with a request of the size and Xft's render options
+ * (XftDefaultSubstitute), then XftFontOpenPattern.  It holds one reference
+ * to the XftFont, closed with it.
+ */
+class ClientOpenFont : public OpenFont {
+public:
+    ClientOpenFont(Display *display, const ClientFace &face, std::string label, XftFont *font,
+                   int asked)
+        : display(display), face(face), label(std::move(label)), font(font)
+    {
+        double size = asked;
+        FcPatternGetDouble(font->pattern, FC_PIXEL_SIZE, 0, &size);
+        pixels = static_cast<int>(std::lround(size));
+        asked_ = pixels == asked ? 0 : asked;
+        name = this->label;
+    }
+    ~ClientOpenFont() override { XftFontClose(display, font); }
+    ClientOpenFont(const ClientOpenFont &) = delete;
+    ClientOpenFont &operator=(const ClientOpenFont &) = delete;
+
+    const std::string &fullName() const override { return name; }
+    int pixelSize() const override { return pixels; }
+    bool scalable() const override { return face.scalable; }
+    std::unique_ptr<OpenFont> atPixelSize(int size) const override;
+    XftFont *clientFont() const override { return font; }
+    const FcCharSet *characters() const override { return face.charset; }
+    std::string source() const override
+    {
+        return face.index ? face.file + ", index " + std::to_string(face.index) : face.file;
+    }
+    int askedPixelSize() const override { return asked_; }
+
+    /* The name of the face at another size than its sample's first. */
+    void setSized() { sized = true, name = label + ":pixelsize=" + std::to_string(pixels); }
+
+    static int defaultPixels(Display *display)
+    {
+        return clientPixelSize(display, DefaultScreen(display), clientSamplePoints);
+    }
+
+private:
+    Display *display;
+    const ClientFace &face;
+    std::string label, name;
+    XftFont *font;
+    int pixels = 0, asked_ = 0;
+    bool sized = false;
+};
+
+/* `face` opened at `pixels` on `display`; null when Xft cannot open its file. */
+XftFont *openFace(Display *display, const ClientFace &face, int pixels)
+{
+    if (!face.pattern)
+        return nullptr;
+    FcPattern *request = FcPatternCreate();
+    FcPatternAddDouble(request, FC_PIXEL_SIZE, pixels);
+    XftDefaultSubstitute(display, DefaultScreen(display), request);
+    FcPattern *ready = FcFontRenderPrepare(nullptr, request, face.pattern);
+    FcPatternDestroy(request);
+    if (!ready)
+        return nullptr;
+    /* Xft takes the pattern on success; on failure it is still the caller's. */
+    XftFont *font = XftFontOpenPattern(display, ready);
+    if (!font)
+        FcPatternDestroy(ready);
+    return font;
+}
+
+} // namespace
+
+std::unique_ptr<OpenFont> ClientOpenFont::atPixelSize(int size) const
+{
+    XftFont *opened = openFace(display, face, size);
+    if (!opened)
+        return nullptr;
+    auto sizedFont = std::make_unique<ClientOpenFont>(display, face, label, opened, size);
+    sizedFont->setSized();
+    return sizedFont;
+}
+
+std::unique_ptr<OpenFont> ClientFontListing::open(Display *display, size_t index,
+                                                  const char *name) const
+{
+    const ClientFace &face = faces[index];
+    int pixels = ClientOpenFont::defaultPixels(display);
+    XftFont *font = openFace(display, face, pixels);
+    if (!font)
+        return nullptr;
+    return std::make_unique<ClientOpenFont>(display, face, name ? name : face.label, font,
+                                            pixels);
 }
 
 static std::string stringOf(FcPattern *pattern, const char *object, int n = 0)
@@ -254,8 +364,11 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
     std::vector<ClientFace> faces;
     if (set) {
         faces.reserve(set->nfont);
-        for (int i = 0; i < set->nfont; i++)
+        for (int i = 0; i < set->nfont; i++) {
             faces.push_back(faceOf(set->fonts[i]));
+            FcPatternReference(set->fonts[i]);
+            faces.back().pattern = set->fonts[i];
+        }
         FcFontSetDestroy(set);
     }
     settleSharedNames(&faces);

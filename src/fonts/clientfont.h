@@ -43,6 +43,7 @@ struct ClientFace {
     double pixelSize = 0;                   /* of a fixed-size face */
     std::vector<std::string> languages;     /* fontconfig's language codes */
     FcCharSet *charset = nullptr;           /* its characters (held) */
+    FcPattern *pattern = nullptr;           /* as listed (held): what it opens from */
 };
 
 /* The listed faces: a FontListing whose entries are ClientFaces. */
@@ -55,6 +56,7 @@ public:
 
     size_t size() const override { return faces.size(); }
     const char *label(size_t index) const override { return faces[index].label.c_str(); }
+    bool utf8Labels() const override { return true; }
     bool fields(size_t index, FontFieldValues *values) const override;
     const char *kind(size_t) const override { return "client"; }
     bool languages(size_t index, std::vector<std::string_view> *codes) const override;
@@ -66,6 +68,16 @@ public:
 private:
     std::vector<ClientFace> faces;
 };
+
+/*
+ * The pixel size that `points` points are at Xft's resolution on `screen`
+ * of `display` (the FC_DPI XftDefaultSubstitute gives: Xft.dpi, else the
+ * screen's), rounded to whole pixels.
+ */
+int clientPixelSize(Display *display, int screen, double points);
+
+/* The size a face's sample opens at: 12 points. */
+enum { clientSamplePoints = 12 };
 
 /*
  * The faces fontconfig lists for `pattern`, a fontconfig pattern (":" for

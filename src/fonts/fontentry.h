@@ -39,6 +39,10 @@
 #include <string_view>
 #include <vector>
 
+/* A client-side face's font and characters (Xft, fontconfig), for the kinds that have them. */
+typedef struct _XftFont XftFont;
+typedef struct _FcCharSet FcCharSet;
+
 /*
  * A font opened from its entry, held by the sample dialog that opened it
  * (and by its glyph window); what it holds of the display's is freed with it.
@@ -63,6 +67,18 @@ public:
      */
     virtual XFontStruct *coreFont() const { return nullptr; }
     virtual const FontAtomNames *coreProperties() const { return nullptr; }
+
+    /*
+     * A client-side face: the Xft font its sample is drawn with (the
+     * OpenFont's own reference) and the characters it has; null for a
+     * kind that draws otherwise.
+     */
+    virtual XftFont *clientFont() const { return nullptr; }
+    virtual const FcCharSet *characters() const { return nullptr; }
+    /* Where the font comes from, where that is not its name (a face's file); "" otherwise. */
+    virtual std::string source() const { return ""; }
+    /* The pixel size asked for when it opened at another; 0 when it opened as asked. */
+    virtual int askedPixelSize() const { return 0; }
 };
 
 /* The fonts of one kind, as listed, each an entry by its index. */
@@ -74,6 +90,8 @@ public:
     virtual size_t size() const = 0;
     /* Entry `index`'s label: its button's text and name. */
     virtual const char *label(size_t index) const = 0;
+    /* Whether the labels are UTF-8 (else ISO Latin-1, as the server's names). */
+    virtual bool utf8Labels() const { return false; }
     /* Entry `index`'s field values; false for a font without fields (an alias). */
     virtual bool fields(size_t index, FontFieldValues *values) const = 0;
     /*

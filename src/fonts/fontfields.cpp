@@ -64,6 +64,14 @@ FontFieldIndex::FontFieldIndex(size_t names)
 {
 }
 
+void FontFieldIndex::grow(size_t names)
+{
+    if (names <= known.size())
+        return;
+    known.resize(names, 0);
+    values.resize(names * fontFieldCount, 0);
+}
+
 void FontFieldIndex::set(size_t index, const char *name)
 {
     FontFieldValues values;

@@ -73,6 +73,8 @@ typedef std::array<std::vector<int>, fieldBoxCount> FieldCounts;
 class FontFieldIndex {
 public:
     explicit FontFieldIndex(size_t names = 0);
+    /* Room for `names` fonts, those set so far kept. */
+    void grow(size_t names);
 
     /*
      * Font `index` (below the count given at construction) has the field

@@ -50,17 +50,31 @@ GlyphGrid::GlyphGrid(const XFontStruct &font)
     }
     minByte2_ = font.min_char_or_byte2;
     maxByte2_ = std::min(font.max_char_or_byte2, byteLimit);
-    rowsPerByte1_ = int((codesPerByte1() + cellsPerRow - 1) / cellsPerRow);
+    rowsPerByte1_ = int(maxByte2_ / cellsPerRow - minByte2_ / cellsPerRow + 1);
     rows_ = rowsPerByte1_ * int(maxByte1_ - minByte1_ + 1);
+}
+
+unsigned GlyphGrid::rowStartByte2(int row) const
+{
+    return minByte2_ / cellsPerRow * cellsPerRow + unsigned(row % rowsPerByte1_) * cellsPerRow;
 }
 
 int GlyphGrid::cellsInRow(int row) const
 {
     if (row < 0 || row >= rows_)
         return 0;
-    if (row % rowsPerByte1_ < rowsPerByte1_ - 1)
-        return cellsPerRow;
-    return int(codesPerByte1() - long(rowsPerByte1_ - 1) * cellsPerRow);
+    unsigned start = rowStartByte2(row);
+    unsigned first = std::max(start, minByte2_), last = std::min(start + cellsPerRow - 1, maxByte2_);
+    return int(last - first + 1);
+}
+
+int GlyphGrid::firstColumn(int row) const
+{
+    if (rows_ == 0)
+        return 0;
+    row = std::clamp(row, 0, rows_ - 1);
+    unsigned start = rowStartByte2(row);
+    return int(std::max(start, minByte2_) - start);
 }
 
 unsigned GlyphGrid::codeAt(int row, int column) const
@@ -68,10 +82,9 @@ unsigned GlyphGrid::codeAt(int row, int column) const
     if (rows_ == 0)
         return 0;
     row = std::clamp(row, 0, rows_ - 1);
-    column = std::clamp(column, 0, cellsInRow(row) - 1);
+    column = std::clamp(column, 0, int(cellsPerRow) - 1);
     unsigned byte1 = minByte1_ + unsigned(row / rowsPerByte1_);
-    unsigned byte2 = minByte2_ + unsigned(row % rowsPerByte1_) * cellsPerRow + unsigned(column);
-    return byte1 << 8 | byte2;
+    return byte1 << 8 | (rowStartByte2(row) + unsigned(column));
 }
 
 long GlyphGrid::ordinalOf(unsigned code) const
@@ -97,9 +110,10 @@ bool GlyphGrid::find(unsigned code, int *row, int *column) const
     long ordinal = ordinalOf(code);
     if (ordinal < 0)
         return false;
-    long inByte1 = ordinal % codesPerByte1();
-    *row = int(ordinal / codesPerByte1()) * rowsPerByte1_ + int(inByte1 / cellsPerRow);
-    *column = int(inByte1 % cellsPerRow);
+    unsigned byte2 = twoByte_ ? code & 0xff : code;
+    *row = int(ordinal / codesPerByte1()) * rowsPerByte1_ +
+           int(byte2 / cellsPerRow - minByte2_ / cellsPerRow);
+    *column = int(byte2 % cellsPerRow);
     return true;
 }
 
@@ -139,8 +153,11 @@ unsigned GlyphGrid::stepRows(unsigned code, long rows) const
     if (rows_ == 0)
         return code;
     int row = 0, column = 0;
-    find(code, &row, &column);
-    return codeAt(int(clampedSum(row, rows, rows_ - 1)), column);
+    if (!find(code, &row, &column))
+        find(firstCode(), &row, &column);
+    int to = int(clampedSum(row, rows, rows_ - 1));
+    int first = firstColumn(to);
+    return codeAt(to, std::clamp(column, first, first + cellsInRow(to) - 1));
 }
 
 /* ---------------------------------------------------------------------------

@@ -20,8 +20,13 @@
 /*
  * A code is byte1 << 8 | byte2; a 1-byte font's codes are its byte2 alone
  * (byte1 0).  The grid holds every code of the font's range in code order,
- * 16 to a row; a 2-byte font starts a new row at each byte1, so that the
- * row of a code is plain arithmetic.  Nothing is kept per code.
+ * in rows of 16 that start at a multiple of 16: a row is 16 columns, 0 to
+ * F, the column of a code its low four bits.  A 2-byte font starts a new
+ * row at each byte1, its first at byte2 & ~15, so that the row of a code is
+ * plain arithmetic.  The first and last row of a byte1 may hold codes
+ * outside the font's range (k14's byte2 runs 0x21-0x7e: its rows are
+ * 0x2120-0x212f, ..., 0x2170-0x217f, 0x2120 and 0x217f outside); those
+ * cells are not the font's.  Nothing is kept per code.
  *
  * A 1-byte font (min_byte1 == max_byte1 == 0) has the codes
  * min_char_or_byte2..max_char_or_byte2, its linear index, which the
@@ -29,33 +34,46 @@
  * 2-byte font (max_byte1 > 0) the bytes of min_byte1..max_byte1 and
  * min_char_or_byte2..max_char_or_byte2, each cut at 255.  A font whose
  * min is above its max (in either byte) has an empty grid: no rows,
- * codeCount() 0, find() false for every code, firstCode() and lastCode()
- * 0, and step() and stepRows() give back the code they are given.
- * cellsInRow() is 0 for a row outside the grid; codeAt() takes a row or
- * column outside it as the nearest one.  step() and stepRows() take a code
- * outside the range as the first code.
+ * codeCount() 0, find() and contains() false for every code, firstCode()
+ * and lastCode() 0, and step() and stepRows() give back the code they are
+ * given.  cellsInRow() is 0 for a row outside the grid; codeAt() takes a
+ * row outside it as the nearest one, a column outside 0-15 as the nearest
+ * of those.  step() and stepRows() take a code outside the range as the
+ * first code, and give codes of the range only.
  */
 class GlyphGrid {
 public:
     explicit GlyphGrid(const XFontStruct &font);
     bool twoByte() const { return twoByte_; }
     int rows() const { return rows_; }
-    int cellsInRow(int row) const;                 /* 1 to 16; 0 outside the grid */
-    unsigned codeAt(int row, int column) const;    /* column < cellsInRow(row) */
-    unsigned rowFirstCode(int row) const { return codeAt(row, 0); }
+    /* The codes of the font's range in the row: 1 to 16; 0 outside the grid. */
+    int cellsInRow(int row) const;
+    /* The column of the row's first code of the range, 0 to 15. */
+    int firstColumn(int row) const;
+    /* The code of a cell, column 0 to 15: in the range or not (contains()). */
+    unsigned codeAt(int row, int column) const;
+    /* The code of the row's column 0, a multiple of 16: its label. */
+    unsigned rowStart(int row) const { return codeAt(row, 0); }
+    /* The row's first code of the range. */
+    unsigned rowFirstCode(int row) const { return codeAt(row, firstColumn(row)); }
+    bool contains(unsigned code) const { return ordinalOf(code) >= 0; }
     bool find(unsigned code, int *row, int *column) const; /* false: not in the range */
     unsigned firstCode() const;
     unsigned lastCode() const;
     long codeCount() const;
     /* The code `codes` codes after (before, when negative) `code` in order, stopping at the ends. */
     unsigned step(unsigned code, long codes) const;
-    /* The code `rows` rows below (above) `code` in its column, or the row's last where it is shorter. */
+    /*
+     * The code `rows` rows below (above) `code` in its column, or the
+     * nearest code of the range in that row where the column is outside it.
+     */
     unsigned stepRows(unsigned code, long rows) const;
 
 private:
     long ordinalOf(unsigned code) const;   /* its place in code order, -1: not in the range */
     unsigned codeOfOrdinal(long ordinal) const;
     long codesPerByte1() const { return long(maxByte2_) - minByte2_ + 1; }
+    unsigned rowStartByte2(int row) const; /* a row in the grid */
 
     bool twoByte_;
     unsigned minByte1_, maxByte1_, minByte2_, maxByte2_; /* a 1-byte font's range in byte2 */

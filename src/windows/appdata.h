@@ -26,6 +26,7 @@ struct ApplicationData {
     Boolean showCharacters; /* "Characters" in sample dialogs: the font's glyph window */
     Boolean printOnExit;  /* -print: the font name taken last goes to standard output at exit */
     Boolean clientFonts;  /* the client-side faces fontconfig lists, after the server's names */
+    String clientFontPattern; /* the fontconfig pattern they are listed for */
 };
 
 extern ApplicationData appData;

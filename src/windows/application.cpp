@@ -13,6 +13,7 @@
 #include "fonts/serverfont.h"
 #include "toolkit/workarounds.h"
 #include "windows/appdata.h"
+#include "windows/clientlist.h"
 #include "windows/finder.h"
 #include "windows/fontlist.h"
 #include "windows/icon.h"
@@ -80,6 +81,8 @@ static XtResource appResources[] = {
      XtOffsetOf(ApplicationData, printOnExit), XtRImmediate, (XtPointer)False},
     {literal("clientFonts"), literal("ClientFonts"), XtRBoolean, sizeof(Boolean),
      XtOffsetOf(ApplicationData, clientFonts), XtRImmediate, (XtPointer)False},
+    {literal("clientFontPattern"), literal("ClientFontPattern"), XtRString, sizeof(String),
+     XtOffsetOf(ApplicationData, clientFontPattern), XtRString, literal(":")},
 };
 
 /*
@@ -131,6 +134,11 @@ static const char helpCharacters[] =
     "'Characters' in a sample dialog opens the font's glyph window: every\n"
     "code of the font in a grid, the selected code's character, name and\n"
     "metrics, 'Go to' for a code or a character, and 'Copy' for it.";
+static const char helpClientFonts[] =
+    "After the server's fonts come the client-side fonts that\n"
+    "fontconfig lists (clientFontPattern), each named as\n"
+    "'Family:style=Style'.  The program draws their samples itself,\n"
+    "with Xft; they need the server's RENDER extension.";
 static const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"
@@ -139,7 +147,8 @@ static const char helpPrint[] =
 
 /* The help text with every addition's fits the dialog's buffer. */
 static_assert(sizeof helpText + sizeof helpFilter + sizeof helpFields + sizeof helpFontName +
-                      sizeof helpSize + sizeof helpCharacters + sizeof helpPrint + 6 * 2 <=
+                      sizeof helpSize + sizeof helpCharacters + sizeof helpClientFonts +
+                      sizeof helpPrint + 7 * 2 <=
                   textBufferSize,
               "the help text outgrows its buffer");
 
@@ -167,7 +176,8 @@ Widget createHelpDialog(Widget parent)
     } additions[] = {
         {appData.showFilter, helpFilter},         {appData.showFields, helpFields},
         {appData.showFontName, helpFontName},     {appData.showFontName, helpSize},
-        {appData.showCharacters, helpCharacters}, {appData.printOnExit, helpPrint},
+        {appData.showCharacters, helpCharacters}, {appData.clientFonts, helpClientFonts},
+        {appData.printOnExit, helpPrint},
     };
     size_t used = snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
     for (const auto &addition : additions)
@@ -284,6 +294,8 @@ static Widget createApplication(Widget toplevel)
     startFontList(mainWindow, rowColumn, std::move(listing), asked, fontButtonArmCallback);
     Widget filterBar = createFinder(mainWindow, swindow, rowColumn);
     traverseButtonsInChildOrder(rowColumn, filterBar);
+    if (appData.clientFonts)
+        listClientFontsOnceMapped(mainWindow, rowColumn);
     return mainWindow;
 }
 

@@ -584,6 +584,11 @@ void freeFieldRow(FieldRow *row)
         delete row;
 }
 
+void growFieldRow(FieldRow *row, size_t count)
+{
+    row->index.grow(count);
+}
+
 Widget fieldRowWidget(const FieldRow *row)
 {
     return row->row;

@@ -31,6 +31,8 @@ typedef void (*FieldsChangedProc)(XtPointer clientData);
 FieldRow *createFieldRow(Widget parent, size_t count, bool kinds, FieldsChangedProc changed,
                          XtPointer data);
 void freeFieldRow(FieldRow *row);
+/* The list has grown to `count` names. */
+void growFieldRow(FieldRow *row, size_t count);
 Widget fieldRowWidget(const FieldRow *row);
 
 /*

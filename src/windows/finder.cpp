@@ -567,6 +567,24 @@ static void installDispatchers(Display *display)
  * The finder's record, from the list's creation to its destruction.
  */
 
+/* Fonts were appended to the list: the records per button grow with it. */
+static void listGrown(Widget, int count, XtPointer data)
+{
+    auto *f = static_cast<Finder *>(data);
+    f->names.resize(count);
+    f->shown.resize(count, 0);
+    f->passesFilter.resize(count, 0);
+    if (f->fields)
+        growFieldRow(f->fields, count);
+    /* The count takes the width of its widest text again (createFilter). */
+    if (f->count) {
+        XtVaSetValues(f->count, XmNrecomputeSize, True, nullptr);
+        setLabelText(f->count, countText(count, count).c_str());
+        XtVaSetValues(f->count, XmNrecomputeSize, False, nullptr);
+        showCount(f);
+    }
+}
+
 static void freeFinderCallback(Widget swindow, XtPointer data, XtPointer)
 {
     auto *f = static_cast<Finder *>(data);
@@ -590,6 +608,7 @@ Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
     f->shown.assign(count, 0);
     f->passesFilter.assign(count, 0);
     setFontButtonsMadeProc(rowColumn, buttonsMade, f);
+    setFontListGrownProc(rowColumn, listGrown, f);
 
     if (!finderContext) {
         finderContext = XUniqueContext();

@@ -28,6 +28,7 @@
 #include "toolkit/workarounds.h"
 #include "windows/appdata.h"
 
+#include <X11/Xft/Xft.h>
 #include <Xm/Label.h>
 #include <Xm/MainW.h>
 #include <Xm/PushB.h>
@@ -106,10 +107,14 @@ struct FontList {
     bool overridden = false;
     std::string overrideText;
 
-    std::shared_ptr<const FontListing> listing; /* the fonts as listed */
+    /* The fonts as listed: the first listing's, then those appended (appendFontListing). */
+    std::vector<std::shared_ptr<const FontListing>> listings;
     XtCallbackProc arm = nullptr; /* every button's arm callback */
     std::vector<const char *> names; /* the labels of those that get a button, in order */
-    std::vector<size_t> entries; /* their indices in the listing */
+    std::vector<FontListEntry> entries; /* their listing and index there */
+    /* What the line says once the list is complete, after its own words; whether more come. */
+    std::string note;
+    bool awaiting = false;
     std::vector<Widget> buttons; /* by index; null until made */
     int made = 0;
     int next = 0; /* every button before it is made */
@@ -145,6 +150,8 @@ struct FontList {
     /* A filter's view of the buttons made, and those it keeps unmanaged. */
     FontButtonsMadeProc madeProc = nullptr;
     XtPointer madeProcData = nullptr;
+    FontListGrownProc grownProc = nullptr;
+    XtPointer grownData = nullptr;
     std::vector<char> hidden;
 
     int total = 0; /* buttons in the list when complete */
@@ -194,7 +201,7 @@ FontListEntry fontListEntry(Widget rowColumn, int index)
     FontList *list = fontListOf(rowColumn);
     if (!list || index < 0 || index >= list->count())
         return {};
-    return {list->listing.get(), list->entries[index]};
+    return list->entries[index];
 }
 
 FontListEntry fontEntryOfButton(Widget button)
@@ -206,7 +213,7 @@ FontListEntry fontEntryOfButton(Widget button)
     auto found = std::find(list->buttons.begin(), list->buttons.end(), button);
     if (found == list->buttons.end())
         return {};
-    return {list->listing.get(), list->entries[found - list->buttons.begin()]};
+    return list->entries[found - list->buttons.begin()];
 }
 
 const std::vector<Widget> &fontListButtons(Widget rowColumn)
@@ -221,6 +228,14 @@ void setFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointe
     if (FontList *list = fontListOf(rowColumn)) {
         list->madeProc = proc;
         list->madeProcData = clientData;
+    }
+}
+
+void setFontListGrownProc(Widget rowColumn, FontListGrownProc proc, XtPointer clientData)
+{
+    if (FontList *list = fontListOf(rowColumn)) {
+        list->grownProc = proc;
+        list->grownData = clientData;
     }
 }
 
@@ -316,6 +331,7 @@ static Widget showMessage(Widget mainWindow, Widget message, const char *text)
 static void showListMessage(FontList *list)
 {
     char progress[64];
+    std::string noted;
     const char *text = nullptr;
     if (list->overridden) {
         text = list->overrideText.c_str();
@@ -323,8 +339,11 @@ static void showListMessage(FontList *list)
         snprintf(progress, sizeof progress, "Listing fonts: %s",
                  countText(list->made, list->count()).c_str());
         text = progress;
-    } else if (list->finalMessage) {
-        text = list->finalText;
+    } else if (list->finalMessage || !list->note.empty()) {
+        noted = list->finalMessage ? list->finalText : "";
+        if (!list->note.empty())
+            noted += (noted.empty() ? "" : "\n") + list->note;
+        text = noted.c_str();
     }
     if (!text) {
         if (list->message) {
@@ -374,6 +393,78 @@ static int outerHeight(Widget button)
 }
 
 /*
+ * A label in UTF-8 beyond ASCII (a client-side face's family in its own
+ * script): the buttons' core font would draw it byte by byte, so its text
+ * gets a tag of its own and the button a render table whose rendition of
+ * that tag is an Xft face that has the label's characters (fontconfig's
+ * best match for them at the pixel size of the list's font), which libXm
+ * draws UTF-8 text with.  Null for any other label, and where no face
+ * opens.
+ */
+const char utf8LabelTag[] = "utf8_label";
+
+static bool beyondAscii(const char *text)
+{
+    for (; *text; text++)
+        if (static_cast<unsigned char>(*text) >= 0x80)
+            return true;
+    return false;
+}
+
+static XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels)
+{
+    Display *display = XtDisplay(rowColumn);
+    FcCharSet *characters = FcCharSetCreate();
+    const FcChar8 *p = reinterpret_cast<const FcChar8 *>(label);
+    int left = static_cast<int>(strlen(label));
+    while (left > 0) {
+        FcChar32 c = 0;
+        int length = FcUtf8ToUcs4(p, &c, left);
+        if (length <= 0) {
+            FcCharSetDestroy(characters);
+            return nullptr;
+        }
+        FcCharSetAddChar(characters, c);
+        p += length;
+        left -= length;
+    }
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcCharSetDestroy(characters);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    /* The rendition owns the font, and closes it with the last table that holds it. */
+    XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
+    if (!font) {
+        if (match)
+            FcPatternDestroy(match);
+        return nullptr;
+    }
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNfontType, XmFONT_IS_XFT); n++;
+    XtSetArg(args[n], XmNxftFont, font); n++;
+    XtSetArg(args[n], XmNloadModel, XmLOAD_IMMEDIATE); n++;
+    XmRendition rendition =
+        XmRenditionCreate(rowColumn, const_cast<char *>(utf8LabelTag), args, n);
+    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_NEW);
+    XmRenditionFree(rendition);
+    return table;
+}
+
+/* The pixel size of the list's font: its first button's core font, else 13 (fixed's). */
+static int listFontPixels(FontList *list)
+{
+    Widget first = list->buttons.empty() ? nullptr : list->buttons[0];
+    XFontStruct *font = first ? list->widths.font : nullptr;
+    return font ? font->ascent + font->descent : 13;
+}
+
+/*
  * Makes button `index`, unmanaged, at `position` among the row-column's
  * children, and at the next place of `grid` when the list has one.
  */
@@ -382,7 +473,12 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
     Arg args[8];
     Cardinal n = 0;
     char *name = const_cast<char *>(list->names[index]);
-    XmString label = XmStringCreateLtoR(name, defaultCharset);
+    XmRenderTable utf8Table = list->entries[index].listing->utf8Labels() && beyondAscii(name)
+                                  ? utf8LabelTable(list->rowColumn, name, listFontPixels(list))
+                                  : nullptr;
+    XmString label = utf8Table ? XmStringGenerate(name, const_cast<char *>(utf8LabelTag),
+                                                  XmCHARSET_TEXT, nullptr)
+                               : XmStringCreateLtoR(name, defaultCharset);
     XtSetArg(args[n], XmNlabelString, label); n++;
     XtSetArg(args[n], XmNpositionIndex, position); n++;
     if (grid && grid->active) {
@@ -399,8 +495,10 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
          */
         XtSetArg(args[n], XmNy, layoutLimit); n++;
     }
-    if (XmRenderTable renderTable =
-            renderTableForButton(&list->renderTables, list->buttons[0], index)) {
+    if (utf8Table) {
+        XtSetArg(args[n], XmNrenderTable, utf8Table); n++;
+    } else if (XmRenderTable renderTable =
+                   renderTableForButton(&list->renderTables, list->buttons[0], index)) {
         XtSetArg(args[n], XmNrenderTable, renderTable); n++;
     }
     if (!buttonTraversable(index)) {
@@ -415,6 +513,8 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
                         : XmCreatePushButton(list->rowColumn, name, args, n);
     XtAddCallback(button, XmNarmCallback, list->arm, nullptr);
     XmStringFree(label);
+    if (utf8Table)
+        XmRenderTableFree(utf8Table);
     if (grid && grid->active)
         gridAdvance(grid, outerWidth(button), outerHeight(button));
     list->buttons[index] = button;
@@ -976,9 +1076,9 @@ int startFontList(Widget mainWindow, Widget rowColumn, std::shared_ptr<const Fon
     for (int i = 0; i < count; i++)
         if (passesLengthTest(listing->label(i))) {
             list->names.push_back(listing->label(i));
-            list->entries.push_back(i);
+            list->entries.push_back({listing.get(), static_cast<size_t>(i)});
         }
-    list->listing = std::move(listing);
+    list->listings.push_back(std::move(listing));
     list->total = static_cast<int>(list->names.size());
     int kept = list->count();
     list->finalMessage = listMessage(list->finalText, sizeof list->finalText, count,
@@ -986,7 +1086,8 @@ int startFontList(Widget mainWindow, Widget rowColumn, std::shared_ptr<const Fon
     /* Before the shell is realized, so that its first size is the complete list's. */
     if (list->finalMessage)
         list->message = showMessage(mainWindow, nullptr, list->finalText);
-    if (kept == 0) {
+    /* With client fonts to come the list is kept, empty, for them. */
+    if (kept == 0 && !appData.clientFonts) {
         delete list;
         return 0;
     }
@@ -1009,14 +1110,144 @@ int startFontList(Widget mainWindow, Widget rowColumn, std::shared_ptr<const Fon
     }
     XtAddCallback(rowColumn, XmNdestroyCallback, destroyFontList, list);
 
+    list->stepped = buttonsPerStep > 0;
+    if (kept == 0) {
+        list->filling = false;
+        list->complete = true;
+        return 0;
+    }
     Widget shell = mainWindow;
     while (!XtIsShell(shell))
         shell = XtParent(shell);
     XtSetMappedWhenManaged(shell, False);
-    list->stepped = buttonsPerStep > 0;
     if (!list->stepped)
         list->work = XtAppAddWorkProc(XtWidgetToApplicationContext(rowColumn), fillStep, list);
     return kept;
+}
+
+void expectMoreFonts(Widget rowColumn, const char *text)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (!list)
+        return;
+    list->awaiting = text != nullptr;
+    list->note = text ? text : "";
+    if (list->complete)
+        showListMessage(list);
+}
+
+void setListNote(Widget rowColumn, const char *text)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (!list)
+        return;
+    list->awaiting = false;
+    list->note = text ? text : "";
+    if (list->complete)
+        showListMessage(list);
+}
+
+/*
+ * A list that used the row-column's own layout and outgrows one column
+ * with the buttons appended: the row-column is switched to the grid, and
+ * the buttons made so far are placed in it, those shown one after the
+ * other (as the finder shows a narrowed list), and the fill goes on after
+ * every one of them.
+ */
+static void switchToGrid(FontList *list)
+{
+    Widget first = list->buttons[0];
+    Dimension marginWidth = 0, marginHeight = 0, spacing = 0;
+    XtVaGetValues(list->rowColumn, XmNmarginWidth, &marginWidth, XmNmarginHeight,
+                  &marginHeight, XmNspacing, &spacing, nullptr);
+    Grid plan = planGrid(list->count(), outerHeight(first) + spacing, marginWidth, marginHeight,
+                         spacing, defaultLayout);
+    if (!plan.active)
+        return;
+    list->plan = plan;
+    list->grid = plan;
+    XtVaSetValues(list->rowColumn, XmNpacking, XmPACK_NONE, nullptr);
+    list->aligned = alignAtCreation(list->rowColumn, &list->alignment);
+    Grid shown = plan;
+    std::vector<Widget> made;
+    for (int i = 0; i < list->next; i++) {
+        Widget b = list->buttons[i];
+        if (b && XtIsManaged(b)) {
+            GridPlace place = gridPlace(&shown);
+            XtMoveWidget(b, static_cast<Position>(place.x), static_cast<Position>(place.y));
+            gridAdvance(&shown, outerWidth(b), outerHeight(b));
+        }
+        gridPlace(&list->grid);
+        gridAdvance(&list->grid, b ? outerWidth(b) : 0, b ? outerHeight(b) : 0);
+        if (b && XtIsManaged(b))
+            made.push_back(b);
+    }
+    int right = 0, bottom = 0;
+    for (Widget b : made) {
+        right = std::max(right, XtX(b) + outerWidth(b));
+        bottom = std::max(bottom, XtY(b) + outerHeight(b));
+    }
+    list->extentRight = right;
+    list->extentBottom = bottom;
+    list->reserveBottom = std::min(
+        plan.y + (plan.rowsPerColumn - 1) * (outerHeight(first) + spacing) + outerHeight(first),
+        static_cast<int>(layoutLimit));
+    growButtonsInPlace(list->rowColumn, right, bottom);
+}
+
+void appendFontListing(Widget rowColumn, std::shared_ptr<const FontListing> listing)
+{
+    FontList *list = fontListOf(rowColumn);
+    if (!list || !listing)
+        return;
+    list->awaiting = false;
+    list->note.clear();
+    /* The fill freed the labels' record at its end: it is made again from the entries. */
+    if (list->names.size() != list->entries.size()) {
+        list->names.clear();
+        for (const FontListEntry &entry : list->entries)
+            list->names.push_back(entry.listing->label(entry.index));
+    }
+    int before = list->count();
+    size_t count = listing->size();
+    for (size_t i = 0; i < count; i++)
+        if (passesLengthTest(listing->label(i))) {
+            list->names.push_back(listing->label(i));
+            list->entries.push_back({listing.get(), i});
+        }
+    list->listings.push_back(std::move(listing));
+    list->total = static_cast<int>(list->names.size());
+    if (list->total == before) {
+        if (list->complete)
+            showListMessage(list);
+        return;
+    }
+    list->buttons.resize(list->total, nullptr);
+    list->hidden.resize(list->total, 0);
+    if (list->grownProc)
+        list->grownProc(rowColumn, list->total, list->grownData);
+    bool wasComplete = list->complete;
+    list->complete = false;
+    list->filling = true;
+    if (before > 0 && list->started && !list->grid.active && !list->layoutOfItsOwn)
+        switchToGrid(list);
+    if (list->layoutOfItsOwn) {
+        std::vector<int> made;
+        for (int i = before; i < list->count(); i++)
+            made.push_back(i), createFontButton(list, i, i, nullptr);
+        list->next = list->count();
+        manageMade(list, made);
+    }
+    if (list->grid.active && list->started)
+        list->widths = nameWidths(list);
+    showListMessage(list);
+    if (wasComplete && !list->stepped && !list->work) {
+        if (list->preparing) {
+            XtRemoveWorkProc(list->preparing);
+            list->preparing = 0;
+        }
+        list->work = XtAppAddWorkProc(XtWidgetToApplicationContext(rowColumn), fillStep, list);
+    }
 }
 
 bool fontListStep(Widget rowColumn)

@@ -13,6 +13,12 @@
 #include <memory>
 #include <vector>
 
+/* A font of a list: its listing and its index there; a null listing for none. */
+struct FontListEntry {
+    const FontListing *listing = nullptr;
+    size_t index = 0;
+};
+
 /*
  * Starts the list of the row-column `rowColumn` (in the main window
  * `mainWindow`): one button per font of `listing` (which the list keeps;
@@ -28,11 +34,32 @@
 int startFontList(Widget mainWindow, Widget rowColumn, std::shared_ptr<const FontListing> listing,
                   int asked, XtCallbackProc arm);
 
-/* A font of a list: its listing and its index there; a null listing for none. */
-struct FontListEntry {
-    const FontListing *listing = nullptr;
-    size_t index = 0;
-};
+
+/*
+ * Adds a button per font of `listing` whose label passes the length test
+ * after those of the list of `rowColumn`, started or complete: they are
+ * made as the list's own are, and the list is complete again once they
+ * are.  The grid is planned again for the new count (a list that outgrows
+ * one column is placed in it from then on).  It ends what expectMoreFonts
+ * said.
+ */
+void appendFontListing(Widget rowColumn, std::shared_ptr<const FontListing> listing);
+
+/*
+ * The list of `rowColumn` waits for more fonts: once its own are made the
+ * counting line says `text` (until appendFontListing or setListNote).
+ */
+void expectMoreFonts(Widget rowColumn, const char *text);
+
+/*
+ * Once the list is complete the counting line says `text` too, after what
+ * the list says of itself; null says nothing more.  It ends what
+ * expectMoreFonts said.
+ */
+void setListNote(Widget rowColumn, const char *text);
+
+/* The tag of a UTF-8 label's text beyond ASCII (a client-side face's), drawn by an Xft rendition. */
+extern const char utf8LabelTag[];
 
 /* The entry of button `index` of the list of `rowColumn`, made or not. */
 FontListEntry fontListEntry(Widget rowColumn, int index);
@@ -84,6 +111,13 @@ const std::vector<Widget> &fontListButtons(Widget rowColumn);
 typedef bool (*FontButtonsMadeProc)(Widget rowColumn, int from, int to, XtPointer clientData);
 void setFontButtonsMadeProc(Widget rowColumn, FontButtonsMadeProc proc, XtPointer clientData);
 void hideFontButton(Widget rowColumn, int index);
+
+/*
+ * For a record kept per button: called when fonts are appended, with the
+ * count the list will have (fontListButtons has grown to it).
+ */
+typedef void (*FontListGrownProc)(Widget rowColumn, int count, XtPointer clientData);
+void setFontListGrownProc(Widget rowColumn, FontListGrownProc proc, XtPointer clientData);
 
 /*
  * The grid the list places its buttons in, from its first place: inactive

@@ -1,34 +1,53 @@
 /*
  * glyphwindow.cpp - every glyph of a font, in a grid, with its code, name
- * and metrics, the font's coverage, and the character to take away.
+ * and metrics, the font's coverage, a magnified view of the selected glyph
+ * with its metrics drawn as lines, and the character to take away.
  *
- * The window is a top-level shell "glyphs" under the application shell:
+ * The window is a top-level shell "glyphs" under the application shell,
+ * placed beside the sample dialog it is opened from (placement.cpp):
  *
  *   glyphs              TopLevelShell, titled with the font's name
  *     glyph_form        XmForm
- *       coverage_view   XmScrolledWindow (automatic), a few lines high
+ *       coverage_view   XmScrolledWindow (automatic), four whole lines high
  *         coverage      XmLabel: how many codes have a glyph, and per
  *                       Unicode block how many of its characters
  *       goto_label      XmLabel "Go to"
  *       goto            XmTextField: a code, U+ code point or character
- *       glyph_info      XmLabel: the selected code, its character, metrics
+ *       glyph_info      XmLabel: the selected code, its character, metrics;
+ *                       as wide as the longest line of the font's codes
  *       glyph_scroll    XmScrolledWindow, application-defined scrolling
- *         glyph_grid    XmDrawingArea: the rows in view
+ *         glyph_grid    XmDrawingArea: the column headings 0-F and the
+ *                       rows in view, each labelled with its first code
  *         glyph_vscroll, glyph_hscroll  its XmScrollBars
+ *       glyph_zoom      XmDrawingArea: the selected glyph magnified, with
+ *                       its origin, baseline, advance, ink box and the
+ *                       font's ascent and descent as labelled lines
  *       Copy, Close     XmPushButtons
  *
  * A 65,536-code font has 4,096 rows of 16, far taller than an X window can
  * be, so the grid is not a widget per cell nor one tall window: the drawing
  * area is the size of the view, the scroll bars say which rows and pixels
  * are in it, and only those are drawn, into a pixmap of the view's size
- * that is copied to the window (an exposure copies it again).  Drawing
- * makes requests and waits for no reply: the metrics come from the
- * XFontStruct that loading the font returned, the glyphs are drawn with a
- * GC holding the font, the row labels in the window's own render table.
+ * that is copied to the window (an exposure copies it again).  Rows start
+ * at a multiple of 16 (glyphmap.cpp); a cell of the row outside the font's
+ * range is left plain, without a frame, where a code of the range without
+ * a glyph is a framed, hatched hole.  Drawing makes requests and waits for
+ * no reply: the metrics come from the XFontStruct that loading the font
+ * returned, the glyphs are drawn with a GC holding the font, the labels in
+ * glyph_info's render table.
+ *
+ * Magnified glyphs (the cells at 2 to 4 times the font's bounds, + and -,
+ * and the zoom) are the server's own glyphs made larger by the server:
+ * drawn at their size into a bitmap, each of its columns copied to the
+ * first column of its place, those widened by copies of the bitmap onto
+ * itself shifted right and or-ed in (1, 2, 4, ... columns at a time), the
+ * same for the rows, and the result used as the stipple of one fill.  No
+ * pixel is read back (GetImage would wait for a reply at each selection).
  *
  * Which codes have a glyph, their characters and names, the goto field's
- * forms and the coverage are plain code (glyphmap.cpp).  The coverage is
- * reckoned once the window is up, when the program is idle.
+ * forms and the coverage are plain code (glyphmap.cpp; the info line's
+ * width infoline.cpp).  The coverage is reckoned once the window is up,
+ * when the program is idle.
  *
  * The window holds the font it shows (SharedFont) with the sample dialog
  * that loaded it; whichever closes last frees it.
@@ -36,7 +55,9 @@
 #include "windows/glyphwindow.h"
 
 #include "fonts/glyphmap.h"
+#include "fonts/infoline.h"
 #include "windows/appdata.h"
+#include "windows/placement.h"
 #include "windows/quitkey.h"
 #include "toolkit/selection.h"
 #include "toolkit/workarounds.h"
@@ -56,6 +77,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
@@ -88,14 +111,28 @@ void releaseFont(SharedFont *shared)
 
 /* Cells: at most this many pixels a side for the glyph, padded and ruled. */
 static const int glyphSideLimit = 256, cellPadding = 3, smallestGlyphSide = 8;
+static const int largestCellFactor = 4;
 static const int rowsPerWheelNotch = 3;
+static const int columns = 16;
 /* The view the window opens with, at most. */
 static const int initialViewRows = 16, initialViewHeightLimit = 520, initialViewWidthLimit = 1000;
-static const int coverageLines = 4;
-/* As long a line as glyph_info shows but for the longest character names. */
-static const char longInfoLine[] =
-    "U+3042 HIRAGANA LETTER SMALL A  0x2422 (9250)  byte1 0x24  byte2 0x22  "
-    "width 14  left 0  right 14  ascent 12  descent 2";
+static const int coverageLines = 4, coverageLineLength = 76;
+/* The zoom: at least this wide when the window opens; its margins and the room around its labels. */
+static const int smallestZoomWidth = 220, zoomMargin = 6, zoomLabelGap = 4;
+
+/* A depth-1 pixmap the program keeps, made again when it must grow. */
+struct Bitmap {
+    Pixmap pixmap = None;
+    int width = 0, height = 0;
+};
+
+/* A line of the zoom and its place, in the view's pixels. */
+struct ZoomMark {
+    bool vertical;
+    int at;
+    bool fonts;
+    std::string label;
+};
 
 struct GlyphWindow {
     GlyphWindow(SharedFont *font, const XFontStruct &fs, const std::string &registry,
@@ -107,19 +144,33 @@ struct GlyphWindow {
     GlyphGrid grid;
     CharsetMap map;
     Widget shell = nullptr, area = nullptr, vscroll = nullptr, hscroll = nullptr;
-    Widget info = nullptr, coverage = nullptr, gotoField = nullptr;
-    XmRenderTable labelTable = nullptr; /* glyph_info's, for the row labels */
+    Widget info = nullptr, coverage = nullptr, gotoField = nullptr, zoom = nullptr;
+    XmRenderTable labelTable = nullptr; /* glyph_info's, for the row labels and headings */
+    XmString headings[columns] = {};
     GC glyphGC = nullptr, lineGC = nullptr, holeGC = nullptr, labelGC = nullptr;
+    GC bitGC = nullptr, clearGC = nullptr, orGC = nullptr, stippleGC = nullptr; /* depth 1, and the stipple's */
     Pixmap buffer = None, holeStipple = None;
     int bufferWidth = 0, bufferHeight = 0;
+    Bitmap cellBits, cellColumns, cellScaled; /* the cells' glyphs: at their size, widened, magnified */
     Pixel foreground = 0, background = 0, lineColor = 0, markColor = 0;
-    int glyphWidth = 1, glyphHeight = 1; /* the glyph box, clamped */
-    int originX = 0, baseline = 0;        /* where a glyph's origin is in its box */
-    bool clipGlyphs = false;              /* the font's bounds exceed the box */
-    int cellWidth = 1, cellHeight = 1, labelWidth = 0;
-    int topRow = 0, leftX = 0;            /* the view's first row, first pixel */
+    int baseWidth = 1, baseHeight = 1;     /* the glyph box at the font's size, clamped */
+    int baseOriginX = 0, baseBaseline = 0; /* where a glyph's origin is in that box */
+    int factor = 1, largestFactor = 1;     /* the cells' magnification: + and - */
+    int glyphWidth = 1, glyphHeight = 1;   /* the glyph box of a cell, magnified */
+    int originX = 0, baseline = 0;         /* where a glyph's origin is in its box */
+    bool clipGlyphs = false;               /* the font's bounds exceed the box */
+    int cellWidth = 1, cellHeight = 1, labelWidth = 0, labelHeight = 0, headingHeight = 0;
+    int topRow = 0, leftX = 0;             /* the view's first row, first pixel */
     unsigned selected = 0;
     XtWorkProcId coverageWork = 0;
+    /* The zoom: its buffer, bitmaps and what it shows. */
+    Pixmap zoomBuffer = None;
+    int zoomWidth = 0, zoomHeight = 0;
+    Bitmap zoomBits, zoomColumns, zoomScaled;
+    bool zoomShown = false;
+    unsigned zoomCode = 0;
+    int zoomScale = 0, zoomOriginX = 0, zoomBaseline = 0;
+    std::vector<ZoomMark> zoomMarks;
 };
 
 static XContext glyphWindowContext;
@@ -142,26 +193,38 @@ static int clampSide(long side)
     return static_cast<int>(std::min<long>(std::max<long>(side, 1), glyphSideLimit));
 }
 
-static void measureCells(GlyphWindow *w, const XFontStruct &font, int labelHeight)
+/* The glyph box at the font's size from its bounds, and the most the cells can be magnified. */
+static void measureGlyphBox(GlyphWindow *w, const XFontStruct &font)
 {
     long left = std::min<long>(0, font.min_bounds.lbearing);
     long right = std::max<long>(font.max_bounds.rbearing, font.max_bounds.width);
     long ascent = std::max<long>(font.max_bounds.ascent, font.ascent);
     long descent = std::max<long>(font.max_bounds.descent, font.descent);
     long width = right - left, height = ascent + descent;
-    w->glyphWidth = clampSide(width);
-    w->glyphHeight = clampSide(height);
-    w->clipGlyphs = width > w->glyphWidth || height > w->glyphHeight || width < 1 || height < 1;
-    w->originX = static_cast<int>(std::min<long>(-left, w->glyphWidth));
-    w->baseline = static_cast<int>(std::min<long>(std::max<long>(ascent, 0), w->glyphHeight));
+    w->baseWidth = clampSide(width);
+    w->baseHeight = clampSide(height);
+    w->clipGlyphs = width > w->baseWidth || height > w->baseHeight || width < 1 || height < 1;
+    w->baseOriginX = static_cast<int>(std::min<long>(-left, w->baseWidth));
+    w->baseBaseline = static_cast<int>(std::min<long>(std::max<long>(ascent, 0), w->baseHeight));
+    w->largestFactor = std::max(1, std::min(largestCellFactor,
+                                            glyphSideLimit / std::max(w->baseWidth, w->baseHeight)));
+}
+
+/* The cells at the window's magnification. */
+static void measureCells(GlyphWindow *w)
+{
+    w->glyphWidth = w->baseWidth * w->factor;
+    w->glyphHeight = w->baseHeight * w->factor;
+    w->originX = w->baseOriginX * w->factor;
+    w->baseline = w->baseBaseline * w->factor;
     w->cellWidth = std::max(w->glyphWidth, smallestGlyphSide) + 2 * cellPadding + 1;
-    w->cellHeight = std::max(std::max(w->glyphHeight, smallestGlyphSide), labelHeight) +
+    w->cellHeight = std::max(std::max(w->glyphHeight, smallestGlyphSide), w->labelHeight) +
                     2 * cellPadding + 1;
 }
 
 static int gridWidth(const GlyphWindow *w)
 {
-    return w->labelWidth + 16 * w->cellWidth + 1;
+    return w->labelWidth + columns * w->cellWidth + 1;
 }
 
 static Dimension areaWidth(const GlyphWindow *w)
@@ -178,10 +241,10 @@ static Dimension areaHeight(const GlyphWindow *w)
     return height;
 }
 
-/* Rows wholly in view (at least one): a page. */
+/* Rows wholly in view under the headings (at least one): a page. */
 static int pageRows(const GlyphWindow *w)
 {
-    return std::max(1, static_cast<int>(areaHeight(w)) / w->cellHeight);
+    return std::max(1, (static_cast<int>(areaHeight(w)) - w->headingHeight) / w->cellHeight);
 }
 
 static int lastTopRow(const GlyphWindow *w)
@@ -197,7 +260,7 @@ static int lastLeftX(const GlyphWindow *w)
 static void cellRectangle(const GlyphWindow *w, int row, int column, XRectangle *cell)
 {
     cell->x = static_cast<short>(w->labelWidth + column * w->cellWidth - w->leftX);
-    cell->y = static_cast<short>((row - w->topRow) * w->cellHeight);
+    cell->y = static_cast<short>(w->headingHeight + (row - w->topRow) * w->cellHeight);
     cell->width = static_cast<unsigned short>(w->cellWidth);
     cell->height = static_cast<unsigned short>(w->cellHeight);
 }
@@ -225,6 +288,95 @@ static void ensureBuffer(GlyphWindow *w)
     w->bufferHeight = height;
 }
 
+/* A depth-1 pixmap of at least `width` by `height`: the one kept, or a larger one. */
+static void ensureBitmap(const GlyphWindow *w, Bitmap *bits, int width, int height)
+{
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+    if (bits->pixmap != None && bits->width >= width && bits->height >= height)
+        return;
+    Display *display = XtDisplay(w->area);
+    if (bits->pixmap != None)
+        XFreePixmap(display, bits->pixmap);
+    bits->width = std::max(width, bits->width);
+    bits->height = std::max(height, bits->height);
+    bits->pixmap = XCreatePixmap(display, RootWindowOfScreen(XtScreen(w->area)),
+                                 static_cast<unsigned>(bits->width),
+                                 static_cast<unsigned>(bits->height), 1);
+}
+
+static void freeBitmap(Display *display, Bitmap *bits)
+{
+    if (bits->pixmap != None)
+        XFreePixmap(display, bits->pixmap);
+    bits->pixmap = None;
+}
+
+/* A column (row) of a bitmap and the first column (row) of its place, `scale` wide, in another. */
+struct Place {
+    int from, to;
+};
+
+/*
+ * Draws the depth-1 `from`, whose first `fromRows` rows hold glyphs,
+ * `scale` times larger into `to` (`width` by `height`), each column and
+ * row at its place: the columns copied into `widened` and widened, then
+ * its rows copied into `to` and made taller, each widening an or of the
+ * bitmap onto itself shifted by as many columns (rows) as are done, up to
+ * `scale`: a place is left 0 unless its column and row are set.
+ */
+static void magnify(const GlyphWindow *w, Pixmap from, int fromRows,
+                    const std::vector<Place> &columnPlaces, const std::vector<Place> &rowPlaces,
+                    int scale, int width, int height, Bitmap *widened, Bitmap *to)
+{
+    Display *display = XtDisplay(w->area);
+    auto wide = static_cast<unsigned>(width);
+    ensureBitmap(w, widened, width, fromRows);
+    ensureBitmap(w, to, width, height);
+    XFillRectangle(display, widened->pixmap, w->clearGC, 0, 0, wide, static_cast<unsigned>(fromRows));
+    XFillRectangle(display, to->pixmap, w->clearGC, 0, 0, wide, static_cast<unsigned>(height));
+    for (const Place &c : columnPlaces)
+        XCopyArea(display, from, widened->pixmap, w->orGC, c.from, 0, 1,
+                  static_cast<unsigned>(fromRows), c.to, 0);
+    for (int done = 1; done < scale;) {
+        int by = std::min(done, scale - done);
+        XCopyArea(display, widened->pixmap, widened->pixmap, w->orGC, 0, 0,
+                  static_cast<unsigned>(width - by), static_cast<unsigned>(fromRows), by, 0);
+        done += by;
+    }
+    for (const Place &r : rowPlaces)
+        XCopyArea(display, widened->pixmap, to->pixmap, w->orGC, 0, r.from, wide, 1, 0, r.to);
+    for (int done = 1; done < scale;) {
+        int by = std::min(done, scale - done);
+        XCopyArea(display, to->pixmap, to->pixmap, w->orGC, 0, 0, wide,
+                  static_cast<unsigned>(height - by), 0, by);
+        done += by;
+    }
+}
+
+/* Paints the foreground where `bits` is set, its corner at `x`, `y` of `drawable`, over `area`. */
+static void paintBits(const GlyphWindow *w, Drawable drawable, const Bitmap &bits, int x, int y,
+                      const XRectangle &area)
+{
+    Display *display = XtDisplay(w->area);
+    XSetStipple(display, w->stippleGC, bits.pixmap);
+    XSetTSOrigin(display, w->stippleGC, x, y);
+    XFillRectangle(display, drawable, w->stippleGC, area.x, area.y, area.width, area.height);
+}
+
+/* A code's glyph with its origin at `x`, `y`: 16-bit text for a 2-byte font or a code past 255. */
+static void drawCode(const GlyphWindow *w, Display *display, Drawable drawable, GC gc, int x, int y,
+                     unsigned code)
+{
+    if (w->grid.twoByte() || code > 0xFF) {
+        XChar2b c = {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)};
+        XDrawString16(display, drawable, gc, x, y, &c, 1);
+    } else {
+        char c = static_cast<char>(code & 0xFF);
+        XDrawString(display, drawable, gc, x, y, &c, 1);
+    }
+}
+
 static void drawGlyph(const GlyphWindow *w, Display *display, const XRectangle &cell,
                       unsigned code)
 {
@@ -235,19 +387,69 @@ static void drawGlyph(const GlyphWindow *w, Display *display, const XRectangle &
                            static_cast<unsigned short>(cell.height - 1)};
         XSetClipRectangles(display, w->glyphGC, 0, 0, &clip, 1, Unsorted);
     }
-    if (w->grid.twoByte() || code > 0xFF) {
-        XChar2b c = {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)};
-        XDrawString16(display, w->buffer, w->glyphGC, x, y, &c, 1);
-    } else {
-        char c = static_cast<char>(code & 0xFF);
-        XDrawString(display, w->buffer, w->glyphGC, x, y, &c, 1);
+    drawCode(w, display, w->buffer, w->glyphGC, x, y, code);
+}
+
+/*
+ * The glyphs of the rows in view at the cells' magnification: each drawn
+ * at the font's size in its box of a bitmap, 16 boxes to a row, then the
+ * bitmap magnified to the cells' places and painted at once.
+ */
+static void drawMagnifiedGlyphs(GlyphWindow *w, Display *display, int rows)
+{
+    int f = w->factor, boxWidth = w->baseWidth, boxHeight = w->baseHeight;
+    ensureBitmap(w, &w->cellBits, columns * boxWidth, rows * boxHeight);
+    XFillRectangle(display, w->cellBits.pixmap, w->clearGC, 0, 0,
+                   static_cast<unsigned>(columns * boxWidth), static_cast<unsigned>(rows * boxHeight));
+    for (int r = 0; r < rows; r++) {
+        int row = w->topRow + r;
+        for (int column = 0; column < columns; column++) {
+            unsigned code = w->grid.codeAt(row, column);
+            if (!w->grid.contains(code) || glyphState(*w->shared->font, code) == GlyphState::missing)
+                continue;
+            int x = column * boxWidth, y = r * boxHeight;
+            if (w->clipGlyphs) {
+                XRectangle clip = {static_cast<short>(x), static_cast<short>(y),
+                                   static_cast<unsigned short>(boxWidth),
+                                   static_cast<unsigned short>(boxHeight)};
+                XSetClipRectangles(display, w->bitGC, 0, 0, &clip, 1, Unsorted);
+            }
+            drawCode(w, display, w->cellBits.pixmap, w->bitGC, x + w->baseOriginX,
+                     y + w->baseBaseline, code);
+        }
     }
+    if (w->clipGlyphs)
+        XSetClipMask(display, w->bitGC, None);
+    /* Columns placed `f` to the right, so that a cell cut by the view's left edge keeps its part. */
+    std::vector<Place> columnPlaces, rowPlaces;
+    for (int column = 0; column < columns; column++) {
+        int left = w->labelWidth + column * w->cellWidth - w->leftX + cellPadding;
+        for (int i = 0; i < boxWidth; i++) {
+            int to = left + i * f;
+            if (to + f > 0 && to < w->bufferWidth)
+                columnPlaces.push_back({column * boxWidth + i, to + f});
+        }
+    }
+    for (int r = 0; r < rows; r++)
+        for (int j = 0; j < boxHeight; j++) {
+            int to = w->headingHeight + r * w->cellHeight + cellPadding + j * f;
+            if (to < w->bufferHeight)
+                rowPlaces.push_back({r * boxHeight + j, to});
+        }
+    magnify(w, w->cellBits.pixmap, rows * boxHeight, columnPlaces, rowPlaces, f, w->bufferWidth + f,
+            w->bufferHeight, &w->cellColumns, &w->cellScaled);
+    XRectangle view = {0, static_cast<short>(w->headingHeight),
+                       static_cast<unsigned short>(w->bufferWidth),
+                       static_cast<unsigned short>(std::max(0, w->bufferHeight - w->headingHeight))};
+    paintBits(w, w->buffer, w->cellScaled, -f, 0, view);
 }
 
 static void drawRowLabel(const GlyphWindow *w, Display *display, int row, int y)
 {
     char text[16];
-    snprintf(text, sizeof text, w->grid.twoByte() ? "0x%04X" : "0x%02X", w->grid.rowFirstCode(row));
+    /* Four hex digits for a 2-byte font and for a 1-byte font whose codes pass 255. */
+    bool wide = w->grid.twoByte() || w->grid.lastCode() > 0xFF;
+    snprintf(text, sizeof text, wide ? "0x%04X" : "0x%02X", w->grid.rowStart(row));
     XmString label = XmStringCreateLocalized(text);
     Dimension height = XmStringHeight(w->labelTable, label);
     XmStringDraw(display, w->buffer, w->labelTable, label, w->labelGC, static_cast<Position>(2 - w->leftX),
@@ -257,7 +459,22 @@ static void drawRowLabel(const GlyphWindow *w, Display *display, int row, int y)
     XmStringFree(label);
 }
 
-/* Draws the rows in view into the buffer and copies it to the window. */
+/* The columns' headings, 0 to F, over the cells. */
+static void drawHeadings(const GlyphWindow *w, Display *display)
+{
+    for (int column = 0; column < columns; column++) {
+        int x = w->labelWidth + column * w->cellWidth - w->leftX;
+        if (x + w->cellWidth < 0 || x > w->bufferWidth)
+            continue;
+        Dimension height = XmStringHeight(w->labelTable, w->headings[column]);
+        XmStringDraw(display, w->buffer, w->labelTable, w->headings[column], w->labelGC,
+                     static_cast<Position>(x), static_cast<Position>((w->headingHeight - height) / 2),
+                     static_cast<Dimension>(w->cellWidth), XmALIGNMENT_CENTER,
+                     XmSTRING_DIRECTION_L_TO_R, nullptr);
+    }
+}
+
+/* Draws the headings and the rows in view into the buffer and copies it to the window. */
 static void drawView(GlyphWindow *w)
 {
     if (!XtIsRealized(w->area))
@@ -268,16 +485,20 @@ static void drawView(GlyphWindow *w)
     XFillRectangle(display, w->buffer, w->lineGC, 0, 0, static_cast<unsigned>(w->bufferWidth),
                    static_cast<unsigned>(w->bufferHeight));
     XSetForeground(display, w->lineGC, w->lineColor);
-    int rowsInView = w->bufferHeight / w->cellHeight + 1;
-    for (int row = w->topRow; row < w->grid.rows() && row < w->topRow + rowsInView; row++) {
-        int y = (row - w->topRow) * w->cellHeight;
+    drawHeadings(w, display);
+    int rowsInView = std::max(0, w->bufferHeight - w->headingHeight) / w->cellHeight + 1;
+    int lastRow = std::min(w->grid.rows(), w->topRow + rowsInView);
+    for (int row = w->topRow; row < lastRow; row++) {
+        int y = w->headingHeight + (row - w->topRow) * w->cellHeight;
         drawRowLabel(w, display, row, y);
-        for (int column = 0; column < w->grid.cellsInRow(row); column++) {
+        for (int column = 0; column < columns; column++) {
+            unsigned code = w->grid.codeAt(row, column);
+            if (!w->grid.contains(code))
+                continue; /* outside the font's range: plain */
             XRectangle cell;
             cellRectangle(w, row, column, &cell);
             if (cell.x + w->cellWidth < 0 || cell.x > w->bufferWidth)
                 continue;
-            unsigned code = w->grid.codeAt(row, column);
             bool chosen = code == w->selected;
             if (chosen) {
                 XSetForeground(display, w->lineGC, w->markColor);
@@ -288,7 +509,7 @@ static void drawView(GlyphWindow *w)
             if (glyphState(*w->shared->font, code) == GlyphState::missing)
                 XFillRectangle(display, w->buffer, w->holeGC, cell.x + 1, cell.y + 1,
                                cell.width - 1u, cell.height - 1u);
-            else
+            else if (w->factor == 1)
                 drawGlyph(w, display, cell, code);
             XDrawRectangle(display, w->buffer, w->lineGC, cell.x, cell.y, cell.width, cell.height);
             if (chosen) {
@@ -299,8 +520,207 @@ static void drawView(GlyphWindow *w)
             }
         }
     }
+    if (w->factor > 1 && lastRow > w->topRow)
+        drawMagnifiedGlyphs(w, display, lastRow - w->topRow);
     XCopyArea(display, w->buffer, XtWindow(w->area), w->lineGC, 0, 0,
               static_cast<unsigned>(w->bufferWidth), static_cast<unsigned>(w->bufferHeight), 0, 0);
+}
+
+/* ---------------------------------------------------------------------------
+ * The zoom: the selected glyph magnified, its metrics as labelled lines.
+ */
+
+static void ensureZoomBuffer(GlyphWindow *w)
+{
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w->zoom, XmNwidth, &width, XmNheight, &height, nullptr);
+    int wanted = std::max<int>(1, width), high = std::max<int>(1, height);
+    if (w->zoomBuffer != None && wanted == w->zoomWidth && high == w->zoomHeight)
+        return;
+    Display *display = XtDisplay(w->zoom);
+    if (w->zoomBuffer != None) {
+        releaseDrawingContext(display, w->zoomBuffer);
+        XFreePixmap(display, w->zoomBuffer);
+    }
+    int depth = DefaultDepthOfScreen(XtScreen(w->zoom));
+    XtVaGetValues(w->zoom, XmNdepth, &depth, nullptr);
+    w->zoomBuffer = XCreatePixmap(display, RootWindowOfScreen(XtScreen(w->zoom)),
+                                  static_cast<unsigned>(wanted), static_cast<unsigned>(high),
+                                  static_cast<unsigned>(depth));
+    w->zoomWidth = wanted;
+    w->zoomHeight = high;
+}
+
+static int textWidth(const GlyphWindow *w, const std::string &text)
+{
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+    int width = XmStringWidth(w->labelTable, s);
+    XmStringFree(s);
+    return width;
+}
+
+static void drawText(const GlyphWindow *w, Drawable drawable, const std::string &text, int x, int y)
+{
+    XmString s = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+    XmStringDraw(XtDisplay(w->zoom), drawable, w->labelTable, s, w->labelGC,
+                 static_cast<Position>(x), static_cast<Position>(y),
+                 static_cast<Dimension>(XmStringWidth(w->labelTable, s)), XmALIGNMENT_BEGINNING,
+                 XmSTRING_DIRECTION_L_TO_R, nullptr);
+    XmStringFree(s);
+}
+
+/* A line `at` font pixels from the origin (vertical) or the baseline; lines at one place share a label. */
+static void addMark(std::vector<ZoomMark> *marks, bool vertical, int at, bool fonts,
+                    const std::string &label)
+{
+    for (ZoomMark &m : *marks)
+        if (m.vertical == vertical && m.at == at) {
+            m.label += ", " + label;
+            m.fonts = m.fonts && fonts; /* the glyph's where it is both */
+            return;
+        }
+    marks->push_back({vertical, at, fonts, label});
+}
+
+static int clampToShort(long v)
+{
+    return static_cast<int>(std::min<long>(std::max<long>(v, -30000), 30000));
+}
+
+/*
+ * Draws the selected glyph as large as the view lets it be in whole
+ * device pixels per font pixel, the box of its origin, advance, ink and
+ * the font's ascent and descent centred in the view, with a line for each
+ * of those; the vertical lines' labels in rows under the box, the
+ * horizontal ones' right of it.
+ */
+static void drawZoom(GlyphWindow *w)
+{
+    if (!w->zoom || !XtIsRealized(w->zoom))
+        return;
+    ensureZoomBuffer(w);
+    Display *display = XtDisplay(w->zoom);
+    XSetForeground(display, w->lineGC, w->background);
+    XFillRectangle(display, w->zoomBuffer, w->lineGC, 0, 0, static_cast<unsigned>(w->zoomWidth),
+                   static_cast<unsigned>(w->zoomHeight));
+    w->zoomShown = false;
+    w->zoomMarks.clear();
+    const XFontStruct &font = *w->shared->font;
+    const XCharStruct *m = w->grid.contains(w->selected) ? glyphMetrics(font, w->selected) : nullptr;
+    if (!m) {
+        drawText(w, w->zoomBuffer, "no glyph", zoomMargin, zoomMargin);
+        XCopyArea(display, w->zoomBuffer, XtWindow(w->zoom), w->lineGC, 0, 0,
+                  static_cast<unsigned>(w->zoomWidth), static_cast<unsigned>(w->zoomHeight), 0, 0);
+        return;
+    }
+
+    /* The box in font pixels, from the origin rightwards and the baseline downwards. */
+    long left = std::min<long>(0, m->lbearing);
+    long right = std::max<long>(std::max<long>(m->width, m->rbearing), left + 1);
+    long top = -std::max<long>(font.ascent, m->ascent);
+    long bottom = std::max<long>(std::max<long>(font.descent, m->descent), top + 1);
+    long boxWidth = right - left, boxHeight = bottom - top;
+
+    std::vector<ZoomMark> marks;
+    addMark(&marks, true, 0, false, "origin 0");
+    addMark(&marks, true, m->lbearing, false, "left " + std::to_string(m->lbearing));
+    addMark(&marks, true, m->rbearing, false, "right " + std::to_string(m->rbearing));
+    addMark(&marks, true, m->width, false, "advance " + std::to_string(m->width));
+    addMark(&marks, false, 0, false, "baseline 0");
+    addMark(&marks, false, -m->ascent, false, "ascent " + std::to_string(m->ascent));
+    addMark(&marks, false, m->descent, false, "descent " + std::to_string(m->descent));
+    addMark(&marks, false, -font.ascent, true, "font ascent " + std::to_string(font.ascent));
+    addMark(&marks, false, font.descent, true, "font descent " + std::to_string(font.descent));
+    int rightLabels = 0, verticals = 0;
+    for (const ZoomMark &mark : marks) {
+        if (mark.vertical)
+            verticals++;
+        else
+            rightLabels = std::max(rightLabels, textWidth(w, mark.label));
+    }
+    int rowHeight = w->labelHeight + 1;
+    int availableWidth = std::max(1, w->zoomWidth - 2 * zoomMargin - rightLabels - 2 * zoomLabelGap);
+    int availableHeight = std::max(1, w->zoomHeight - 2 * zoomMargin - verticals * rowHeight - zoomLabelGap);
+    long scale = std::max<long>(1, std::min(availableWidth / boxWidth, availableHeight / boxHeight));
+    /* The box centred, or where it is larger than the view, the origin and baseline in its middle. */
+    long originX = zoomMargin + (boxWidth * scale <= availableWidth
+                                     ? (availableWidth - boxWidth * scale) / 2 - left * scale
+                                     : availableWidth / 2);
+    long baseline = zoomMargin + (boxHeight * scale <= availableHeight
+                                      ? (availableHeight - boxHeight * scale) / 2 - top * scale
+                                      : availableHeight / 2);
+
+    /* The font pixels in view, drawn at their size, magnified into place. */
+    int s = static_cast<int>(scale);
+    long firstX = std::max(left, (zoomMargin - originX) / scale - 1);
+    long lastX = std::min(right, (zoomMargin + availableWidth - originX) / scale + 1);
+    long firstY = std::max(top, (zoomMargin - baseline) / scale - 1);
+    long lastY = std::min(bottom, (zoomMargin + availableHeight - baseline) / scale + 1);
+    if (lastX > firstX && lastY > firstY) {
+        int bitsWidth = static_cast<int>(lastX - firstX), bitsHeight = static_cast<int>(lastY - firstY);
+        ensureBitmap(w, &w->zoomBits, bitsWidth, bitsHeight);
+        XFillRectangle(display, w->zoomBits.pixmap, w->clearGC, 0, 0,
+                       static_cast<unsigned>(bitsWidth), static_cast<unsigned>(bitsHeight));
+        drawCode(w, display, w->zoomBits.pixmap, w->bitGC, clampToShort(-firstX),
+                 clampToShort(-firstY), w->selected);
+        std::vector<Place> columnPlaces, rowPlaces;
+        for (int i = 0; i < bitsWidth; i++) {
+            long to = originX + (firstX + i) * scale;
+            if (to + scale > 0 && to < w->zoomWidth)
+                columnPlaces.push_back({i, static_cast<int>(to + scale)});
+        }
+        for (int j = 0; j < bitsHeight; j++) {
+            long to = baseline + (firstY + j) * scale;
+            if (to + scale > 0 && to < w->zoomHeight)
+                rowPlaces.push_back({j, static_cast<int>(to + scale)});
+        }
+        magnify(w, w->zoomBits.pixmap, bitsHeight, columnPlaces, rowPlaces, s, w->zoomWidth + s,
+                w->zoomHeight + s, &w->zoomColumns, &w->zoomScaled);
+        XRectangle view = {static_cast<short>(zoomMargin), static_cast<short>(zoomMargin),
+                           static_cast<unsigned short>(availableWidth),
+                           static_cast<unsigned short>(availableHeight)};
+        paintBits(w, w->zoomBuffer, w->zoomScaled, -s, -s, view);
+    }
+
+    /* The lines, the font's under the glyph's, and their labels. */
+    for (ZoomMark &mark : marks)
+        mark.at = clampToShort((mark.vertical ? originX : baseline) + mark.at * scale);
+    std::stable_sort(marks.begin(), marks.end(), [](const ZoomMark &a, const ZoomMark &b) {
+        return a.vertical != b.vertical ? a.vertical : a.at < b.at;
+    });
+    int labelsX = zoomMargin + availableWidth + zoomLabelGap;
+    int labelsY = zoomMargin + availableHeight + zoomLabelGap;
+    for (bool fonts : {true, false})
+        for (const ZoomMark &mark : marks) {
+            if (mark.fonts != fonts)
+                continue;
+            XSetForeground(display, w->lineGC, fonts ? w->markColor : w->lineColor);
+            if (mark.vertical && mark.at >= zoomMargin && mark.at < zoomMargin + availableWidth)
+                XDrawLine(display, w->zoomBuffer, w->lineGC, mark.at, zoomMargin, mark.at, labelsY);
+            else if (!mark.vertical && mark.at >= zoomMargin && mark.at < zoomMargin + availableHeight)
+                XDrawLine(display, w->zoomBuffer, w->lineGC, zoomMargin, mark.at, labelsX, mark.at);
+        }
+    int row = 0, nextY = zoomMargin;
+    for (const ZoomMark &mark : marks) {
+        if (mark.vertical) {
+            int width = textWidth(w, mark.label);
+            int x = std::max(zoomMargin, std::min(mark.at + 2, w->zoomWidth - zoomMargin - width));
+            drawText(w, w->zoomBuffer, mark.label, x, labelsY + row++ * rowHeight);
+        } else {
+            int y = std::max(nextY, std::min(mark.at - w->labelHeight / 2,
+                                             w->zoomHeight - zoomMargin - w->labelHeight));
+            drawText(w, w->zoomBuffer, mark.label, labelsX + zoomLabelGap, y);
+            nextY = y + rowHeight;
+        }
+    }
+    XCopyArea(display, w->zoomBuffer, XtWindow(w->zoom), w->lineGC, 0, 0,
+              static_cast<unsigned>(w->zoomWidth), static_cast<unsigned>(w->zoomHeight), 0, 0);
+    w->zoomShown = true;
+    w->zoomCode = w->selected;
+    w->zoomScale = s;
+    w->zoomOriginX = static_cast<int>(originX);
+    w->zoomBaseline = static_cast<int>(baseline);
+    w->zoomMarks = marks;
 }
 
 /* ---------------------------------------------------------------------------
@@ -352,6 +772,24 @@ static void selectCode(GlyphWindow *w, unsigned code, bool jump = false)
     updateScrollBars(w);
     setInfo(w, glyphInfo(*w->shared->font, w->grid, w->map, code));
     drawView(w);
+    drawZoom(w);
+}
+
+/* Sets the cells to `factor` times the font's bounds (within 1 and the largest), the selection in view. */
+static void setCellFactor(GlyphWindow *w, int factor)
+{
+    factor = std::max(1, std::min(factor, w->largestFactor));
+    if (factor == w->factor)
+        return;
+    w->factor = factor;
+    measureCells(w);
+    w->topRow = std::min(w->topRow, lastTopRow(w));
+    if (w->grid.contains(w->selected)) {
+        selectCode(w, w->selected);
+    } else {
+        updateScrollBars(w);
+        drawView(w);
+    }
 }
 
 static void scrolledCallback(Widget bar, XtPointer client, XtPointer callData)
@@ -372,14 +810,14 @@ static void scrollRows(GlyphWindow *w, int rows)
     drawView(w);
 }
 
-/* The code whose cell is at `x`, `y` of the drawing area; false for none. */
+/* The code whose cell is at `x`, `y` of the drawing area; false for none (or one outside the range). */
 static bool codeAtPoint(const GlyphWindow *w, int x, int y, unsigned *code)
 {
-    int gx = x + w->leftX - w->labelWidth;
-    if (gx < 0 || y < 0)
+    int gx = x + w->leftX - w->labelWidth, gy = y - w->headingHeight;
+    if (gx < 0 || gy < 0)
         return false;
-    int row = w->topRow + y / w->cellHeight, column = gx / w->cellWidth;
-    if (row >= w->grid.rows() || column >= w->grid.cellsInRow(row))
+    int row = w->topRow + gy / w->cellHeight, column = gx / w->cellWidth;
+    if (row >= w->grid.rows() || column >= columns || !w->grid.contains(w->grid.codeAt(row, column)))
         return false;
     *code = w->grid.codeAt(row, column);
     return true;
@@ -387,6 +825,18 @@ static bool codeAtPoint(const GlyphWindow *w, int x, int y, unsigned *code)
 
 static void keyPressed(GlyphWindow *w, XKeyEvent *event)
 {
+    /* + and - as typed (Shift and all), and on the keypad. */
+    KeySym typed = NoSymbol;
+    char text[8];
+    XLookupString(event, text, sizeof text, &typed, nullptr);
+    if (typed == XK_plus || typed == XK_KP_Add) {
+        setCellFactor(w, w->factor + 1);
+        return;
+    }
+    if (typed == XK_minus || typed == XK_KP_Subtract) {
+        setCellFactor(w, w->factor - 1);
+        return;
+    }
     KeySym key = XLookupKeysym(event, 0);
     unsigned code = w->selected;
     switch (key) {
@@ -447,6 +897,24 @@ static void resizeCallback(Widget, XtPointer client, XtPointer)
     auto *w = static_cast<GlyphWindow *>(client);
     updateScrollBars(w);
     drawView(w);
+}
+
+static void zoomExposeCallback(Widget, XtPointer client, XtPointer)
+{
+    auto *w = static_cast<GlyphWindow *>(client);
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w->zoom, XmNwidth, &width, XmNheight, &height, nullptr);
+    if (w->zoomBuffer == None || w->zoomWidth != width || w->zoomHeight != height) {
+        drawZoom(w);
+        return;
+    }
+    XCopyArea(XtDisplay(w->zoom), w->zoomBuffer, XtWindow(w->zoom), w->lineGC, 0, 0,
+              static_cast<unsigned>(w->zoomWidth), static_cast<unsigned>(w->zoomHeight), 0, 0);
+}
+
+static void zoomResizeCallback(Widget, XtPointer client, XtPointer)
+{
+    drawZoom(static_cast<GlyphWindow *>(client));
 }
 
 /* ---------------------------------------------------------------------------
@@ -582,13 +1050,21 @@ static void destroyGlyphWindow(Widget, XtPointer client, XtPointer)
         XtRemoveWorkProc(w->coverageWork);
     XDeleteContext(display, reinterpret_cast<XID>(w->area), glyphWindowContext);
     XDeleteContext(display, reinterpret_cast<XID>(w->gotoField), glyphWindowContext);
-    for (GC gc : {w->glyphGC, w->lineGC, w->holeGC, w->labelGC})
+    XDeleteContext(display, reinterpret_cast<XID>(w->zoom), glyphWindowContext);
+    for (GC gc : {w->glyphGC, w->lineGC, w->holeGC, w->labelGC, w->bitGC, w->clearGC, w->orGC,
+                  w->stippleGC})
         if (gc)
             XFreeGC(display, gc);
-    if (w->buffer != None) {
-        releaseDrawingContext(display, w->buffer);
-        XFreePixmap(display, w->buffer);
-    }
+    for (Pixmap buffer : {w->buffer, w->zoomBuffer})
+        if (buffer != None) {
+            releaseDrawingContext(display, buffer);
+            XFreePixmap(display, buffer);
+        }
+    for (Bitmap *bits : {&w->cellBits, &w->cellColumns, &w->cellScaled, &w->zoomBits,
+                         &w->zoomColumns, &w->zoomScaled})
+        freeBitmap(display, bits);
+    for (XmString heading : w->headings)
+        XmStringFree(heading);
     if (w->holeStipple != None)
         XFreePixmap(display, w->holeStipple);
     if (w->shared->glyphWindow == w->shell)
@@ -621,6 +1097,20 @@ static void makeGCs(GlyphWindow *w)
     w->holeGC = XCreateGC(display, root,
                           GCForeground | GCBackground | GCGraphicsExposures | GCFillStyle | GCStipple,
                           &values);
+    /* The magnified glyphs' stipple, set as each is painted. */
+    values.foreground = w->foreground;
+    w->stippleGC = XCreateGC(display, root,
+                             GCForeground | GCBackground | GCGraphicsExposures | GCFillStyle | GCStipple,
+                             &values);
+    /* Bitmaps: the glyphs drawn at their size (1 where there is ink), cleared, or-ed together. */
+    values.foreground = 1;
+    values.background = 0;
+    values.function = GXor;
+    w->bitGC = XCreateGC(display, w->holeStipple,
+                         GCForeground | GCBackground | GCGraphicsExposures | GCFont, &values);
+    w->orGC = XCreateGC(display, w->holeStipple, GCFunction | GCGraphicsExposures, &values);
+    values.function = GXclear;
+    w->clearGC = XCreateGC(display, w->holeStipple, GCFunction | GCGraphicsExposures, &values);
 }
 
 static Widget attachedLabel(Widget parent, const char *name, Arg *args, Cardinal n)
@@ -666,7 +1156,24 @@ static void addGotoPaste(Widget field)
     XtOverrideTranslations(field, paste);
 }
 
-static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
+/* The height of `label` showing `lines` lines of its render table's text. */
+static int labelHeightFor(Widget label, int lines)
+{
+    XmRenderTable table = nullptr;
+    Dimension marginHeight = 0, marginTop = 0, marginBottom = 0, shadow = 0, highlight = 0;
+    XtVaGetValues(label, XmNrenderTable, &table, XmNmarginHeight, &marginHeight, XmNmarginTop,
+                  &marginTop, XmNmarginBottom, &marginBottom, XmNshadowThickness, &shadow,
+                  XmNhighlightThickness, &highlight, nullptr);
+    std::string text = "0";
+    for (int i = 1; i < lines; i++)
+        text += "\n0";
+    XmString s = XmStringCreateLtoR(const_cast<char *>(text.c_str()), defaultCharset);
+    int height = XmStringHeight(table, s);
+    XmStringFree(s);
+    return height + 2 * (marginHeight + shadow + highlight) + marginTop + marginBottom;
+}
+
+static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedFont *shared)
 {
     const XFontStruct &font = *shared->font;
     auto *w = new GlyphWindow(shared, font, shared->atoms.registry, shared->atoms.encoding);
@@ -685,7 +1192,7 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
 
     Widget form = XmCreateForm(w->shell, literal("glyph_form"), nullptr, 0);
 
-    /* The coverage, a few lines of it in view. */
+    /* The coverage, a few whole lines of it in view. */
     n = 0;
     XtSetArg(args[n], XmNscrollingPolicy, XmAUTOMATIC); n++;
     XtSetArg(args[n], XmNscrollBarDisplayPolicy, XmAS_NEEDED); n++;
@@ -700,7 +1207,7 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     w->coverage = attachedLabel(coverageView, "coverage", args, n);
     XmStringFree(counting);
 
-    /* Go to, and what the selected code is. */
+    /* Go to, and on a line of its own what the selected code is. */
     n = 0;
     XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET); n++;
     XtSetArg(args[n], XmNtopWidget, coverageView); n++;
@@ -722,12 +1229,9 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     XtVaSetValues(gotoLabel, XmNbottomAttachment, XmATTACH_OPPOSITE_WIDGET, XmNbottomWidget,
                   w->gotoField, nullptr);
     n = 0;
-    XtSetArg(args[n], XmNtopAttachment, XmATTACH_OPPOSITE_WIDGET); n++;
+    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET); n++;
     XtSetArg(args[n], XmNtopWidget, w->gotoField); n++;
-    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_OPPOSITE_WIDGET); n++;
-    XtSetArg(args[n], XmNbottomWidget, w->gotoField); n++;
-    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET); n++;
-    XtSetArg(args[n], XmNleftWidget, w->gotoField); n++;
+    XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM); n++;
     XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM); n++;
     XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
     XtSetArg(args[n], XmNrecomputeSize, False); n++;
@@ -748,15 +1252,14 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     XtManageChild(close);
     XtAddCallback(close, XmNactivateCallback, closeCallback, w);
 
-    /* The grid in a view of its own scrolling. */
+    /* The grid in a view of its own scrolling, its own width; the zoom takes the rest. */
     n = 0;
     XtSetArg(args[n], XmNscrollingPolicy, XmAPPLICATION_DEFINED); n++;
     XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET); n++;
-    XtSetArg(args[n], XmNtopWidget, w->gotoField); n++;
+    XtSetArg(args[n], XmNtopWidget, w->info); n++;
     XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET); n++;
     XtSetArg(args[n], XmNbottomWidget, copy); n++;
     XtSetArg(args[n], XmNleftAttachment, XmATTACH_FORM); n++;
-    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM); n++;
     Widget scroll = createScrolledWindow(form, "glyph_scroll", args, n);
     n = 0;
     XtSetArg(args[n], XmNorientation, XmVERTICAL); n++;
@@ -768,31 +1271,65 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     XtSetArg(args[n], XmNtraversalOn, True); n++;
     XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE); n++;
     w->area = XmCreateDrawingArea(scroll, literal("glyph_grid"), args, n);
+    n = 0;
+    XtSetArg(args[n], XmNtopAttachment, XmATTACH_WIDGET); n++;
+    XtSetArg(args[n], XmNtopWidget, w->info); n++;
+    XtSetArg(args[n], XmNbottomAttachment, XmATTACH_WIDGET); n++;
+    XtSetArg(args[n], XmNbottomWidget, copy); n++;
+    XtSetArg(args[n], XmNleftAttachment, XmATTACH_WIDGET); n++;
+    XtSetArg(args[n], XmNleftWidget, scroll); n++;
+    XtSetArg(args[n], XmNrightAttachment, XmATTACH_FORM); n++;
+    XtSetArg(args[n], XmNtraversalOn, False); n++;
+    XtSetArg(args[n], XmNresizePolicy, XmRESIZE_NONE); n++;
+    w->zoom = XmCreateDrawingArea(form, literal("glyph_zoom"), args, n);
 
-    /* Sizes: the row labels in glyph_info's render table, the cells from the font. */
+    /* Sizes: the labels in glyph_info's render table, the cells from the font. */
     XtVaGetValues(w->info, XmNrenderTable, &w->labelTable, nullptr);
-    XmString widest = XmStringCreateLocalized(literal(w->grid.twoByte() ? "0xFFFF" : "0xFF"));
+    bool wideLabels = w->grid.twoByte() || w->grid.lastCode() > 0xFF;
+    XmString widest = XmStringCreateLocalized(literal(wideLabels ? "0xFFFF" : "0xFF"));
     w->labelWidth = XmStringWidth(w->labelTable, widest) + 8;
-    int labelHeight = XmStringHeight(w->labelTable, widest);
+    w->labelHeight = XmStringHeight(w->labelTable, widest);
     XmStringFree(widest);
-    measureCells(w, font, labelHeight);
+    w->headingHeight = w->labelHeight + 4;
+    for (int column = 0; column < columns; column++) {
+        char digit[2] = {"0123456789ABCDEF"[column], 0};
+        w->headings[column] = XmStringCreateLocalized(digit);
+    }
+    measureGlyphBox(w, font);
+    measureCells(w);
     int rows = std::max(1, std::min(w->grid.rows(), initialViewRows));
-    int height = std::max(w->cellHeight, std::min(rows * w->cellHeight, initialViewHeightLimit) /
+    int height = w->headingHeight +
+                 std::max(w->cellHeight, std::min(rows * w->cellHeight, initialViewHeightLimit) /
                                              w->cellHeight * w->cellHeight);
     int width = std::min(gridWidth(w), initialViewWidthLimit);
     XtVaSetValues(w->area, XmNwidth, width, XmNheight, height, nullptr);
-    XtVaSetValues(coverageView, XmNheight, coverageLines * labelHeight + 8, nullptr);
-    /* glyph_info keeps the width of a long line: a new line does not resize the window. */
-    XmString longLine = XmStringCreateLocalized(literal(longInfoLine));
-    XtVaSetValues(w->info, XmNwidth, XmStringWidth(w->labelTable, longLine) + 8, nullptr);
-    XmStringFree(longLine);
+    XtVaSetValues(w->zoom, XmNwidth, std::max(smallestZoomWidth, height), XmNheight, height, nullptr);
+    /*
+     * The coverage's view: four whole lines of its label (the scrolled
+     * window's shadow and margins around them), as wide as its longest
+     * lines and a scroll bar.
+     */
+    Dimension shadow = 0, marginHeight = 0;
+    XtVaGetValues(coverageView, XmNshadowThickness, &shadow, XmNscrolledWindowMarginHeight,
+                  &marginHeight, nullptr);
+    XtVaSetValues(coverageView, XmNheight,
+                  labelHeightFor(w->coverage, coverageLines) + 2 * (shadow + marginHeight), XmNwidth,
+                  textWidth(w, std::string(coverageLineLength, 'W')) + 48, nullptr);
+    /* glyph_info as wide as the longest line of the font's codes: a new line does not resize the window. */
+    XtVaSetValues(w->info, XmNwidth, textWidth(w, longestGlyphInfo(font, w->grid, w->map)) + 8, nullptr);
 
-    /* Tab goes between the grid (whose keys scroll it), goto, Copy and Close. */
+    /*
+     * Tab goes between the grid (whose keys scroll it), goto, Copy and
+     * Close.  The coverage's bar has no highlight either: the view keeps
+     * its clip window clear of a bar's highlight, which would cut a line.
+     */
     Widget coverageBar = nullptr;
     XtVaGetValues(coverageView, XmNverticalScrollBar, &coverageBar, nullptr);
     for (Widget bar : {coverageBar, w->vscroll, w->hscroll})
         if (bar)
             XtVaSetValues(bar, XmNtraversalOn, False, nullptr);
+    if (coverageBar)
+        XtVaSetValues(coverageBar, XmNhighlightThickness, 0, nullptr);
     /* Exclusive tab groups go in the order they are set: the grid, goto, Copy, Close. */
     for (Widget group : {w->area, w->gotoField, copy, close})
         XtVaSetValues(group, XmNnavigationType, XmEXCLUSIVE_TAB_GROUP, nullptr);
@@ -806,13 +1343,20 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     XtManageChild(w->vscroll);
     XtManageChild(w->hscroll);
     XmScrolledWindowSetAreas(scroll, w->hscroll, w->vscroll, w->area);
+    /* The form keeps a child's size: the grid's view takes the size it asks for. */
+    XtWidgetGeometry viewSize;
+    XtQueryGeometry(scroll, nullptr, &viewSize);
+    XtVaSetValues(scroll, XmNwidth, viewSize.width, XmNheight, viewSize.height, nullptr);
     XtManageChild(scroll);
+    XtManageChild(w->zoom);
     XtManageChild(coverageView);
     XtManageChild(form);
 
     XSaveContext(XtDisplay(w->area), reinterpret_cast<XID>(w->area), glyphWindowContext,
                  reinterpret_cast<XPointer>(w));
     XSaveContext(XtDisplay(w->area), reinterpret_cast<XID>(w->gotoField), glyphWindowContext,
+                 reinterpret_cast<XPointer>(w));
+    XSaveContext(XtDisplay(w->area), reinterpret_cast<XID>(w->zoom), glyphWindowContext,
                  reinterpret_cast<XPointer>(w));
     makeGCs(w);
     for (const char *callback : {XmNvalueChangedCallback, XmNdragCallback})
@@ -821,6 +1365,8 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     XtAddCallback(w->area, XmNinputCallback, inputCallback, w);
     XtAddCallback(w->area, XmNexposeCallback, exposeCallback, w);
     XtAddCallback(w->area, XmNresizeCallback, resizeCallback, w);
+    XtAddCallback(w->zoom, XmNexposeCallback, zoomExposeCallback, w);
+    XtAddCallback(w->zoom, XmNresizeCallback, zoomResizeCallback, w);
     XtAddCallback(w->shell, XtNdestroyCallback, destroyGlyphWindow, w);
     releaseWithWindow(w->shell);
 
@@ -828,6 +1374,18 @@ static GlyphWindow *createGlyphWindow(Widget parent, SharedFont *shared)
     setInfo(w, glyphInfo(font, w->grid, w->map, w->selected));
     updateScrollBars(w);
     w->coverageWork = XtAppAddWorkProc(XtWidgetToApplicationContext(w->shell), reckonCoverage, w);
+
+    /* Beside the dialog, at the size the form asks for. */
+    XtWidgetGeometry size;
+    XtQueryGeometry(form, nullptr, &size);
+    placeBesideDialog(w->shell, dialogShell, size.width, size.height);
+    return w;
+}
+
+static Widget shellOf(Widget w)
+{
+    while (w && !XtIsShell(w))
+        w = XtParent(w);
     return w;
 }
 
@@ -840,7 +1398,7 @@ Widget showGlyphWindow(Widget w, SharedFont *shared)
             XMapRaised(XtDisplay(open), XtWindow(open));
         return open;
     }
-    GlyphWindow *window = createGlyphWindow(applicationShellOf(w), shared);
+    GlyphWindow *window = createGlyphWindow(applicationShellOf(w), shellOf(w), shared);
     XtPopup(window->shell, XtGrabNone);
     return window->shell;
 }
@@ -852,8 +1410,15 @@ bool glyphCellArea(Widget grid, unsigned code, XRectangle *cell)
     if (!w || !w->grid.find(code, &row, &column))
         return false;
     int page = pageRows(w);
-    if (row < w->topRow || row >= w->topRow + page) {
+    int x = w->labelWidth + column * w->cellWidth, view = areaWidth(w);
+    bool move = row < w->topRow || row >= w->topRow + page;
+    if (move)
         w->topRow = row;
+    if (x < w->leftX || x + w->cellWidth > w->leftX + view) {
+        w->leftX = x;
+        move = true;
+    }
+    if (move) {
         updateScrollBars(w);
         drawView(w);
     }
@@ -865,4 +1430,25 @@ unsigned selectedGlyph(Widget grid)
 {
     GlyphWindow *w = windowOf(grid);
     return w ? w->selected : 0;
+}
+
+int glyphCellFactor(Widget grid)
+{
+    GlyphWindow *w = windowOf(grid);
+    return w ? w->factor : 0;
+}
+
+bool glyphZoomView(Widget zoom, ZoomView *view)
+{
+    GlyphWindow *w = windowOf(zoom);
+    if (!w || !w->zoomShown)
+        return false;
+    view->code = w->zoomCode;
+    view->scale = w->zoomScale;
+    view->originX = w->zoomOriginX;
+    view->baseline = w->zoomBaseline;
+    view->lines.clear();
+    for (const ZoomMark &mark : w->zoomMarks)
+        view->lines.push_back({mark.vertical, mark.at, mark.fonts, mark.label});
+    return true;
 }

@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 /*
  * A font opened from its entry (fontentry.h), held by the sample dialog
@@ -52,5 +53,31 @@ bool glyphCellArea(Widget grid, unsigned code, XRectangle *cell);
 
 /* The code selected in the window of `grid`. */
 unsigned selectedGlyph(Widget grid);
+
+/* How many times the font's bounds the cells of `grid` are (+ and -): 1 to 4. */
+int glyphCellFactor(Widget grid);
+
+/*
+ * What the magnified view "glyph_zoom" `zoom` shows: the code, its scale
+ * (device pixels per font pixel), where the glyph's origin and baseline
+ * are in the view, and its lines, each at a column (vertical) or a row of
+ * the view with its label ("advance 14"); a line of the font's own
+ * metrics (its ascent and descent) is drawn in the drawing area's top
+ * shadow colour, the glyph's in its bottom shadow colour.  False where it
+ * shows no glyph (none selected, the code has none, not drawn yet).
+ */
+struct ZoomLine {
+    bool vertical;
+    int at;
+    bool fonts; /* the font's ascent or descent */
+    std::string label;
+};
+struct ZoomView {
+    unsigned code = 0;
+    int scale = 0;
+    int originX = 0, baseline = 0;
+    std::vector<ZoomLine> lines;
+};
+bool glyphZoomView(Widget zoom, ZoomView *view);
 
 #endif

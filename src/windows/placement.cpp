@@ -1,5 +1,6 @@
 /*
- * placement.cpp - sample dialogs that do not hide each other (placement.h).
+ * placement.cpp - sample dialogs that do not hide each other, and a window
+ * beside the dialog it is opened from (placement.h).
  *
  * The sample dialogs are all made under the list's clip window, so its
  * pop-up shells are the dialogs to keep clear of.  Each records, while it
@@ -27,10 +28,13 @@
 #include <Xm/DialogS.h>
 #include <Xm/XmP.h> /* XtX, XtY, XtWidth, XtHeight, XtBorderWidth */
 
+#include <algorithm>
 #include <cstdint>
 
 /* The step where no window manager decorates the dialogs. */
 enum { undecoratedStep = 24 };
+
+const FrameExtents frameAllowance{8, 8, 32, 8};
 
 Spot spotApart(Spot wanted, int width, int height, FrameExtents frame, int screenWidth,
                int screenHeight, int step, const std::vector<Spot> &taken)
@@ -59,6 +63,51 @@ Spot spotApart(Spot wanted, int width, int height, FrameExtents frame, int scree
             break;
     }
     return spot;
+}
+
+static bool overlaps(const Area &a, const Area &b)
+{
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+/* `at` moved, as far as it goes, to keep `size` from `0` to `limit`. */
+static int within(int at, int size, int limit)
+{
+    return std::max(0, std::min(at, limit - size));
+}
+
+Spot spotBeside(Area dialog, Area main, int width, int height, FrameExtents frame, int screenWidth,
+                int screenHeight)
+{
+    int outerWidth = frame.left + width + frame.right, outerHeight = frame.top + height + frame.bottom;
+    int top = within(dialog.y, outerHeight, screenHeight);
+    int left = within(dialog.x, outerWidth, screenWidth);
+    int dialogRight = dialog.x + dialog.width, dialogBottom = dialog.y + dialog.height;
+    const Spot candidates[] = {
+        {dialogRight, top},                                              /* right of the dialog */
+        {std::max(dialogRight, main.x + main.width), top},               /* right of both */
+        {dialog.x - outerWidth, top},                                    /* left of the dialog */
+        {std::min(dialog.x, main.x) - outerWidth, top},                  /* left of both */
+        {left, dialogBottom},                                            /* below the dialog */
+        {left, std::max(dialogBottom, main.y + main.height)},            /* below both */
+        {left, dialog.y - outerHeight},                                  /* above the dialog */
+        {left, std::min(dialog.y, main.y) - outerHeight},                /* above both */
+    };
+    auto area = [&](Spot s) { return Area{s.x, s.y, outerWidth, outerHeight}; };
+    auto onScreen = [&](Spot s) {
+        return s.x >= 0 && s.y >= 0 && s.x + outerWidth <= screenWidth &&
+               s.y + outerHeight <= screenHeight;
+    };
+    for (const Spot &s : candidates)
+        if (onScreen(s) && !overlaps(area(s), dialog) && !overlaps(area(s), main))
+            return s;
+    for (const Spot &s : candidates)
+        if (onScreen(s) && !overlaps(area(s), dialog))
+            return s;
+    int roomRight = screenWidth - dialogRight, roomLeft = dialog.x;
+    int x = roomRight >= roomLeft ? dialogRight : dialog.x - outerWidth;
+    return {within(x, outerWidth, screenWidth), top};
 }
 
 /* ---------------------------------------------------------------------------
@@ -249,6 +298,34 @@ static void placeApartCallback(Widget shell, XtPointer, XtPointer)
     XSaveContext(XtDisplay(shell), reinterpret_cast<XID>(shell), spotContext, packSpot(spot));
 }
 
+void keepInsideScreen(Widget box)
+{
+    Widget shell = XtParent(box);
+    if (!XtIsRealized(shell))
+        return;
+    Display *display = XtDisplay(shell);
+    Screen *screen = XtScreen(shell);
+    FrameRecord *record = frameRecordOf(shell);
+    FrameExtents frame = record && record->mapped ? knownFrame(shell) : frameAllowance;
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(display, XtWindow(shell), RootWindowOfScreen(screen), 0, 0, &x, &y,
+                               &child))
+        return;
+    int border = XtBorderWidth(shell);
+    int width = frame.left + XtWidth(shell) + 2 * border + frame.right;
+    int height = frame.top + XtHeight(shell) + 2 * border + frame.bottom;
+    Spot now{x - border - frame.left, y - border - frame.top};
+    Spot spot{std::max(0, std::min(now.x, WidthOfScreen(screen) - width)),
+              std::max(0, std::min(now.y, HeightOfScreen(screen) - height))};
+    if (spot == now)
+        return;
+    XtVaSetValues(shell, XmNx, static_cast<Position>(spot.x), XmNy, static_cast<Position>(spot.y),
+                  nullptr);
+    if (recordedSpot(shell, &now))
+        XSaveContext(display, reinterpret_cast<XID>(shell), spotContext, packSpot(spot));
+}
+
 static void unmapCallback(Widget box, XtPointer, XtPointer)
 {
     forgetSpot(XtParent(box));
@@ -276,4 +353,39 @@ void keepApartFromOpenDialogs(Widget box)
     XtAddCallback(shell, XtNpopupCallback, placeApartCallback, nullptr);
     XtAddCallback(box, XmNunmapCallback, unmapCallback, nullptr);
     XtAddCallback(XtParent(box), XtNdestroyCallback, destroyCallback, nullptr);
+}
+
+/* ---------------------------------------------------------------------------
+ * A window beside its dialog.
+ */
+
+/*
+ * Where `shell` is, its frame `frame` included.  The toolkit keeps a
+ * shell's place from its ConfigureNotify events: the window's own place on
+ * the root, where no window manager reparents it, or as the synthetic
+ * events of one that does give it (the window's, inside the frame).
+ */
+static Area areaOf(Widget shell, FrameExtents frame)
+{
+    int border = 2 * XtBorderWidth(shell);
+    return {XtX(shell) - frame.left, XtY(shell) - frame.top,
+            frame.left + XtWidth(shell) + border + frame.right,
+            frame.top + XtHeight(shell) + border + frame.bottom};
+}
+
+void placeBesideDialog(Widget shell, Widget dialogShell, int width, int height)
+{
+    Widget main = dialogShell;
+    while (XtParent(main))
+        main = XtParent(main);
+    FrameExtents frame{0, 0, 0, 0};
+    if (frameRecordOf(dialogShell) && XtIsRealized(dialogShell))
+        frame = knownFrame(dialogShell);
+    Screen *screen = XtScreen(shell);
+    int border = 2 * XtBorderWidth(shell);
+    Spot spot = spotBeside(areaOf(dialogShell, frame), areaOf(main, frame),
+                           width + border, height + border, frame, WidthOfScreen(screen),
+                           HeightOfScreen(screen));
+    XtVaSetValues(shell, XmNx, static_cast<Position>(spot.x), XmNy, static_cast<Position>(spot.y),
+                  XmNuseAsyncGeometry, True, nullptr);
 }

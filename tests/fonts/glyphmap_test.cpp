@@ -85,12 +85,13 @@ std::unique_ptr<MemoryFont> k14Font(bool table = true)
     return memoryFont(0x21, 0x74, 33, 126, table, metrics(1, 13, 14, 12, 2));
 }
 
-/* Every code of the grid, row by row, cell by cell. */
+/* Every code of the grid's range, row by row, cell by cell. */
 std::vector<unsigned> cellsOf(const GlyphGrid &grid)
 {
     std::vector<unsigned> codes;
     for (int row = 0; row < grid.rows(); row++)
-        for (int column = 0; column < grid.cellsInRow(row); column++)
+        for (int column = grid.firstColumn(row); column < grid.firstColumn(row) + grid.cellsInRow(row);
+             column++)
             codes.push_back(grid.codeAt(row, column));
     return codes;
 }
@@ -108,18 +109,25 @@ TEST(GlyphGrid, RowsAndRowLengths)
         int rows;
         long codes;
         unsigned first, last;
-        std::vector<int> lengths; /* one byte1's rows (all rows of a 1-byte font) */
+        std::vector<int> lengths; /* one byte1's rows (all rows of a 1-byte font): codes of the range */
+        std::vector<int> firstColumns; /* the same rows' first columns of the range */
     } cases[] = {
-        {"printable ASCII", 0, 0, 0x20, 0x7e, false, 6, 95, 0x20, 0x7e, {16, 16, 16, 16, 16, 15}},
-        {"a whole byte", 0, 0, 0, 0xff, false, 16, 256, 0, 0xff, std::vector<int>(16, 16)},
-        {"a single code", 0, 0, 0x41, 0x41, false, 1, 1, 0x41, 0x41, {1}},
-        {"17 codes", 0, 0, 0x10, 0x20, false, 2, 17, 0x10, 0x20, {16, 1}},
+        {"printable ASCII", 0, 0, 0x20, 0x7e, false, 6, 95, 0x20, 0x7e, {16, 16, 16, 16, 16, 15},
+         std::vector<int>(6, 0)},
+        {"a whole byte", 0, 0, 0, 0xff, false, 16, 256, 0, 0xff, std::vector<int>(16, 16),
+         std::vector<int>(16, 0)},
+        {"a single code", 0, 0, 0x41, 0x41, false, 1, 1, 0x41, 0x41, {1}, {1}},
+        {"17 codes", 0, 0, 0x10, 0x20, false, 2, 17, 0x10, 0x20, {16, 1}, {0, 0}},
+        {"4 codes across a sixteen", 0, 0, 0x1e, 0x21, false, 2, 4, 0x1e, 0x21, {2, 2}, {14, 0}},
+        {"KOI8-R from 0x01", 0, 0, 0x01, 0xff, false, 16, 255, 0x01, 0xff,
+         [] { std::vector<int> l(16, 16); l[0] = 15; return l; }(),
+         [] { std::vector<int> c(16, 0); c[0] = 1; return c; }()},
         {"k14", 0x21, 0x74, 33, 126, true, 84 * 6, 84 * 94, 0x2121, 0x747e,
-         {16, 16, 16, 16, 16, 14}},
+         {15, 16, 16, 16, 16, 15}, {1, 0, 0, 0, 0, 0}},
         {"one byte1 of a 2-byte font", 0x24, 0x24, 0x21, 0x7e, true, 6, 94, 0x2421, 0x247e,
-         {16, 16, 16, 16, 16, 14}},
+         {15, 16, 16, 16, 16, 15}, {1, 0, 0, 0, 0, 0}},
         {"iso10646-1, 65,536 codes", 0, 0xff, 0, 0xff, true, 4096, 65536, 0, 0xffff,
-         std::vector<int>(16, 16)},
+         std::vector<int>(16, 16), std::vector<int>(16, 0)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -134,6 +142,17 @@ TEST(GlyphGrid, RowsAndRowLengths)
         long cells = 0;
         for (int row = 0; row < grid.rows(); row++) {
             EXPECT_EQ(grid.cellsInRow(row), c.lengths[size_t(row % perByte1)]) << "row " << row;
+            EXPECT_EQ(grid.firstColumn(row), c.firstColumns[size_t(row % perByte1)]) << "row " << row;
+            /* Rows start at a multiple of 16; a cell's column is its code's low four bits. */
+            EXPECT_EQ(grid.rowStart(row) % 16, 0u) << "row " << row;
+            EXPECT_EQ(grid.rowFirstCode(row), grid.rowStart(row) + unsigned(grid.firstColumn(row)));
+            for (int column = 0; column < 16; column++) {
+                bool inRange = column >= grid.firstColumn(row) &&
+                               column < grid.firstColumn(row) + grid.cellsInRow(row);
+                EXPECT_EQ(grid.codeAt(row, column), grid.rowStart(row) + unsigned(column));
+                EXPECT_EQ(grid.contains(grid.codeAt(row, column)), inRange)
+                    << "row " << row << " column " << column;
+            }
             cells += grid.cellsInRow(row);
         }
         EXPECT_EQ(cells, c.codes);
@@ -142,16 +161,24 @@ TEST(GlyphGrid, RowsAndRowLengths)
     }
 }
 
-TEST(GlyphGrid, K14RowsStartAtEachByte1)
+TEST(GlyphGrid, K14RowsStartAtMultiplesOf16)
 {
     auto f = k14Font(false);
     GlyphGrid grid(f->font);
+    EXPECT_EQ(grid.rowStart(0), 0x2120u);
     EXPECT_EQ(grid.rowFirstCode(0), 0x2121u);
-    EXPECT_EQ(grid.rowFirstCode(1), 0x2131u);
-    EXPECT_EQ(grid.rowFirstCode(5), 0x2171u); /* 0x2171..0x217e: 14 cells */
-    EXPECT_EQ(grid.codeAt(5, 13), 0x217eu);
-    EXPECT_EQ(grid.rowFirstCode(6), 0x2221u);
-    EXPECT_EQ(grid.rowFirstCode(grid.rows() - 1), 0x7471u);
+    EXPECT_FALSE(grid.contains(0x2120));
+    EXPECT_EQ(grid.rowStart(1), 0x2130u);
+    EXPECT_EQ(grid.rowStart(5), 0x2170u); /* 0x2170..0x217e: 15 codes, 0x217f outside */
+    EXPECT_EQ(grid.codeAt(5, 14), 0x217eu);
+    EXPECT_EQ(grid.codeAt(5, 15), 0x217fu);
+    EXPECT_FALSE(grid.contains(0x217f));
+    EXPECT_EQ(grid.rowStart(6), 0x2220u);
+    EXPECT_EQ(grid.rowStart(grid.rows() - 1), 0x7470u);
+    int row = -1, column = -1;
+    ASSERT_TRUE(grid.find(0x2422, &row, &column));
+    EXPECT_EQ(row, 3 * 6); /* byte1 0x24, the first of its rows */
+    EXPECT_EQ(column, 2);
 }
 
 TEST(GlyphGrid, FindAndCodeAtRoundTripOverEveryCell)
@@ -184,10 +211,14 @@ TEST(GlyphGrid, CodesOutsideTheRangeAreNotFound)
     auto ascii = memoryFont(0, 0, 0x20, 0x7e, false);
     GlyphGrid k14Grid(k14->font), asciiGrid(ascii->font);
     int row = -1, column = -1;
-    for (unsigned code : {0x2120u, 0x217fu, 0x2021u, 0x7521u, 0x0041u, 0x12422u, 0xffffffffu})
+    for (unsigned code : {0x2120u, 0x217fu, 0x2021u, 0x7521u, 0x0041u, 0x12422u, 0xffffffffu}) {
         EXPECT_FALSE(k14Grid.find(code, &row, &column)) << std::hex << code;
-    for (unsigned code : {0x1fu, 0x7fu, 0x2041u, 0x10041u})
+        EXPECT_FALSE(k14Grid.contains(code)) << std::hex << code;
+    }
+    for (unsigned code : {0x1fu, 0x7fu, 0x2041u, 0x10041u}) {
         EXPECT_FALSE(asciiGrid.find(code, &row, &column)) << std::hex << code;
+        EXPECT_FALSE(asciiGrid.contains(code)) << std::hex << code;
+    }
     EXPECT_EQ(row, -1);
     EXPECT_EQ(column, -1);
 }
@@ -212,7 +243,10 @@ TEST(GlyphGrid, StepsStopAtTheEnds)
         {&k, "Home", 0x3456, LONG_MIN, false, 0x2121},
         {&k, "End", 0x3456, LONG_MAX, false, 0x747e},
         {&k, "down, same column", 0x2121, 1, true, 0x2131},
-        {&k, "down into the short row, column 15", 0x2170, 1, true, 0x217e},
+        {&k, "down from column 15 into a row whose column 15 is outside", 0x216f, 1, true, 0x217e},
+        {&k, "up from column 0 into a row whose column 0 is outside", 0x2130, -1, true, 0x2121},
+        {&k, "down from column 0 of byte1's last row into the next byte1's first", 0x2170, 1, true,
+         0x2221},
         {&k, "down out of the short row", 0x217e, 1, true, 0x222e},
         {&k, "up into the short row, column 14", 0x222f, -1, true, 0x217e},
         {&k, "up at the top row", 0x2125, -1, true, 0x2125},

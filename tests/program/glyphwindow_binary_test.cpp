@@ -1,6 +1,7 @@
 // The glyph window driven from outside with real input, with the
 // repository's application-defaults file: a click on a sample dialog's
-// Characters, the keyboard in the grid and the goto field, Copy and Close.
+// Characters, the keyboard in the grid and the goto field, Copy and Close,
+// and where the window opens, with and without a window manager.
 #include <gtest/gtest.h>
 
 #include "drive.h"
@@ -11,6 +12,7 @@
 #include <X11/Xlib.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -122,3 +124,134 @@ TEST_F(GlyphWindowBinary, TheKeysMoveTheSelectionAndCopyTakesTheCharacterUnder)
     EXPECT_TRUE(isMapped(glyphs->id));
     expectQuietAndRunning();
 }
+
+// ---------------------------------------------------------------------------
+// Where the window opens: beside the dialog it came from, on the side with
+// room, within the screen, covering neither the dialog nor the main window
+// (their frames included under mwm).  kglyph-holes' window is about 650 by
+// 300 pixels on the 1280 by 1024 screen; the main window's geometry leaves
+// room right of the dialog, only left of it, or only under both.
+
+namespace {
+
+struct Rect {
+    int x, y, width, height;
+    int right() const { return x + width; }
+    int bottom() const { return y + height; }
+    bool overlaps(const Rect &o) const
+    {
+        return x < o.right() && o.x < right() && y < o.bottom() && o.y < bottom();
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const Rect &r)
+{
+    return out << r.width << "x" << r.height << "+" << r.x << "+" << r.y;
+}
+
+// The window `w` and the frame a window manager put it in: the child of the root that holds it.
+std::optional<Rect> outerArea(Display *dpy, Window w)
+{
+    Window top = w, root = None, parent = None, *children = nullptr;
+    unsigned int n = 0;
+    for (;;) {
+        if (!XQueryTree(dpy, top, &root, &parent, &children, &n))
+            return std::nullopt;
+        if (children)
+            XFree(children);
+        if (parent == root || parent == None)
+            break;
+        top = parent;
+    }
+    auto info = describeWindow(dpy, top);
+    if (!info)
+        return std::nullopt;
+    XWindowAttributes a;
+    XGetWindowAttributes(dpy, top, &a);
+    return Rect{info->x - a.border_width, info->y - a.border_width, info->width + 2 * a.border_width,
+                info->height + 2 * a.border_width};
+}
+
+struct PlaceCase {
+    const char *what;
+    const char *geometry;
+    bool windowManager;
+    enum Side { right, left, below } side;
+};
+
+class GlyphWindowPlace : public GlyphWindowBinary, public ::testing::WithParamInterface<PlaceCase> {
+protected:
+    std::string fontPath() const override { return fixtureFontPath({"glyphs"}); }
+};
+
+}  // namespace
+
+TEST_P(GlyphWindowPlace, BesideItsDialogWithinTheScreenCoveringNeitherWindow)
+{
+    const PlaceCase &c = GetParam();
+    std::unique_ptr<Process> wm;
+    if (c.windowManager) {
+        wm = std::make_unique<Process>(std::vector<std::string>{"mwm"},
+                                       std::map<std::string, std::optional<std::string>>{{"DISPLAY", display()}});
+        // mwm is up once it redirects the root's substructure.
+        ASSERT_TRUE(waitUntil([&] {
+            XWindowAttributes a;
+            XGetWindowAttributes(dpy, DefaultRootWindow(dpy), &a);
+            return (a.all_event_masks & SubstructureRedirectMask) != 0;
+        })) << "mwm did not start: " << wm->stderrText();
+    }
+    ASSERT_NO_FATAL_FAILURE(start({"-geometry", c.geometry, "-xrm", "*fontPattern: kglyph-holes",
+                                   "-xrm", "*showFilter: False", "-xrm", "*showFields: False"}));
+    click(parts.visibleCentre(parts.rowColumn));
+    std::vector<WindowInfo> dialogs;
+    ASSERT_TRUE(waitUntil([&] { return (dialogs = framedDialogs(dpy, "fontbox_popup")).size() == 1; }))
+        << "no sample dialog";
+    auto characters = charactersOf(dialogs[0]);
+    ASSERT_TRUE(characters) << "no Characters in the dialog";
+    click(characters->centre());
+    std::vector<WindowInfo> glyphs;
+    ASSERT_TRUE(waitUntil([&] { return (glyphs = framedDialogs(dpy, "glyphs")).size() == 1; }))
+        << "no glyph window";
+
+    auto dialog = outerArea(dpy, dialogs[0].id), window = outerArea(dpy, glyphs[0].id),
+         main = outerArea(dpy, parts.shell.id);
+    ASSERT_TRUE(dialog && window && main);
+    if (c.windowManager) {
+        EXPECT_NE(window->width, glyphs[0].width) << "mwm did not frame the glyph window";
+    }
+    Screen *screen = DefaultScreenOfDisplay(dpy);
+    SCOPED_TRACE(::testing::Message() << "main " << *main << ", dialog " << *dialog << ", glyphs "
+                                      << *window);
+    EXPECT_GE(window->x, 0);
+    EXPECT_GE(window->y, 0);
+    EXPECT_LE(window->right(), WidthOfScreen(screen));
+    EXPECT_LE(window->bottom(), HeightOfScreen(screen));
+    EXPECT_FALSE(window->overlaps(*dialog));
+    EXPECT_FALSE(window->overlaps(*main));
+    switch (c.side) {
+    case PlaceCase::right:
+        EXPECT_GE(window->x, dialog->right());
+        EXPECT_LE(window->x, std::max(dialog->right(), main->right()));
+        EXPECT_EQ(window->y, dialog->y);
+        break;
+    case PlaceCase::left:
+        EXPECT_EQ(window->right(), std::min(dialog->x, main->x));
+        EXPECT_EQ(window->y, dialog->y);
+        break;
+    case PlaceCase::below:
+        EXPECT_EQ(window->y, std::max(dialog->bottom(), main->bottom()));
+        EXPECT_EQ(window->x, dialog->x);
+        break;
+    }
+    kestrin.reset();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sides, GlyphWindowPlace,
+    ::testing::Values(PlaceCase{"right", "300x200+0+0", false, PlaceCase::right},
+                      PlaceCase{"left", "300x200-0+0", false, PlaceCase::left},
+                      PlaceCase{"below", "1000x200+140+0", false, PlaceCase::below},
+                      PlaceCase{"right_under_mwm", "300x200+0+0", true, PlaceCase::right},
+                      PlaceCase{"left_under_mwm", "300x200-0+0", true, PlaceCase::left},
+                      PlaceCase{"below_under_mwm", "1000x200+140+0", true, PlaceCase::below}),
+    [](const ::testing::TestParamInfo<PlaceCase> &info) { return std::string(info.param.what); });

@@ -22,7 +22,7 @@ protected:
     void SetUp() override
     {
         resources = makeHermeticEnvironment();
-        server = std::make_unique<XServer>(fontPath());
+        server = std::make_unique<XServer>(fontPath(), screen());
         dpy = XOpenDisplay(server->display().c_str());
         ASSERT_NE(dpy, nullptr);
     }
@@ -36,6 +36,8 @@ protected:
     std::string display() const { return server->display(); }
     // The server's font path: the fixture fonts, unless a fixture says otherwise.
     virtual std::string fontPath() const { return fixtureFontPath(); }
+    // The server's screen, WIDTHxHEIGHTxDEPTH, unless a fixture says otherwise.
+    virtual std::string screen() const { return "1280x1024x24"; }
 
     // The temporary directory the resource environment points at.
     std::string resources;

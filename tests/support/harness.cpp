@@ -239,7 +239,24 @@ std::string makeHermeticEnvironment()
     setenv("XFILESEARCHPATH", (dir + "/app-defaults/%N%S").c_str(), 1);
     setenv("LANG", "C", 1);
     unsetenv("LC_ALL");
+    /*
+     * fontconfig sees no face unless a test asks for the fixture's
+     * configuration or the machine's own: an empty configuration, its
+     * cache in the same directory.
+     */
+    std::string fonts = dir + "/fonts.conf";
+    if (FILE *conf = fopen(fonts.c_str(), "w")) {
+        fprintf(conf, "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>%s/fontconfig</cachedir>"
+                      "</fontconfig>\n", dir.c_str());
+        fclose(conf);
+    }
+    setenv("FONTCONFIG_FILE", fonts.c_str(), 1);
     return dir;
+}
+
+std::string clientFixtureConfig()
+{
+    return std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/client/fonts.conf";
 }
 
 Process::Process(const std::vector<std::string> &argv,

@@ -59,7 +59,14 @@ private:
 // XFILESEARCHPATH pointing into an empty temporary directory, and LANG=C.
 // Returns that directory; resource files placed in it as
 // <dir>/app-defaults/Quillane are found through XFILESEARCHPATH.
+// FONTCONFIG_FILE names an empty fontconfig configuration there, so that
+// no test sees the machine's client-side faces unless it sets another
+// (clientFixtureConfig(), or unsets it for the machine's own).
 std::string makeHermeticEnvironment();
+
+// The fontconfig configuration that lists the fixture faces alone
+// (tests/fixtures/make-client-faces.py).
+std::string clientFixtureConfig();
 
 // A child process with standard output and error captured in files.
 class Process {

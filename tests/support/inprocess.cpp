@@ -338,11 +338,16 @@ void failOnExitDuringTests()
 
 }  // namespace
 
+// The test server's screen; a test of its own may choose another (tests/CMakeLists.txt).
+#ifndef KESTRIN_TEST_SCREEN
+#define KESTRIN_TEST_SCREEN "1280x1024x24"
+#endif
+
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     harness::resources = harness::makeHermeticEnvironment();
-    harness::server = std::make_unique<harness::XServer>();
+    harness::server = std::make_unique<harness::XServer>(harness::fixtureFontPath(), KESTRIN_TEST_SCREEN);
     setenv("DISPLAY", harness::server->display().c_str(), 1);
     testProcess = getpid();
     atexit(failOnExitDuringTests);

@@ -63,3 +63,51 @@ TEST(SpotApart, ADialogLargerThanTheScreenGoesToItsCorner)
     EXPECT_EQ(spotApart({0, 0}, 2000, 2000, none, 1280, 1024, 24, {{0, 0}}), (Spot{0, 0}));
     EXPECT_EQ(spotApart({10, 10}, 2000, 2000, none, 1280, 1024, 24, {{10, 10}}), (Spot{0, 0}));
 }
+
+// A window opened from a dialog (the glyph window): beside it on the side
+// with room, clear of the main window too where the screen has room.
+TEST(SpotBeside, TheFirstSideWithRoomThatCoversNeither)
+{
+    // A 600x300 window (a frame of 5 around, a title bar of 20: 610x325 outer) on 1280x1024.
+    FrameExtents frame{5, 5, 20, 5};
+    struct Case {
+        const char *what;
+        Area dialog, main;
+        Spot expected;
+    } cases[] = {
+        {"right of the dialog, the main window elsewhere", {100, 100, 300, 200}, {0, 600, 500, 300},
+         {400, 100}},
+        {"right of both: the dialog over the main window", {100, 100, 300, 200}, {0, 0, 500, 400},
+         {500, 100}},
+        {"left of the dialog: no room right", {800, 100, 300, 200}, {0, 600, 300, 300}, {190, 100}},
+        {"left of both", {800, 100, 300, 200}, {700, 0, 580, 400}, {90, 100}},
+        {"below both: no room beside", {400, 100, 400, 200}, {300, 0, 700, 350}, {400, 350}},
+        {"above both: no room beside or below", {400, 700, 400, 200}, {300, 600, 700, 424}, {400, 275}},
+        {"moved up to stay on the screen", {100, 900, 300, 100}, {0, 1000, 100, 24}, {400, 699}},
+        {"the dialog's left edge, moved left to stay on the screen", {900, 100, 300, 200},
+         {0, 0, 1280, 120}, {670, 300}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(spotBeside(c.dialog, c.main, 600, 300, frame, 1280, 1024), c.expected) << c.what;
+}
+
+TEST(SpotBeside, WhereNoSideIsClearOfBoth)
+{
+    FrameExtents frame{5, 5, 20, 5};
+    struct Case {
+        const char *what;
+        Area dialog, main;
+        int width, height;
+        Spot expected;
+    } cases[] = {
+        // The main window fills the screen: beside the dialog, over the main window.
+        {"over the main window, clear of the dialog", {100, 100, 300, 200}, {0, 0, 1280, 1024}, 600,
+         300, {400, 100}},
+        // No room beside, below or above the dialog: the side with the most room, within the screen.
+        {"the side with the most room", {200, 100, 800, 824}, {0, 0, 100, 100}, 600, 300, {670, 100}},
+        {"larger than the screen: at 0", {200, 100, 800, 824}, {0, 0, 100, 100}, 1400, 1100, {0, 0}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(spotBeside(c.dialog, c.main, c.width, c.height, frame, 1280, 1024), c.expected)
+            << c.what;
+}

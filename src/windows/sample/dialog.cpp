@@ -26,13 +26,16 @@
 #include "windows/glyphwindow.h"
 #include "windows/messagedialog.h"
 #include "windows/placement.h"
+#include "windows/sample/clientsample.h"
 #include "windows/sample/message.h"
 #include "windows/sample/name.h"
+#include "windows/sample/room.h"
 #include "windows/sample/size.h"
 
 #include <Xm/MessageB.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 
 static String literal(const char *text) { return const_cast<String>(text); }
@@ -134,13 +137,19 @@ std::string sampleNameTaken()
  */
 static void showSample(Widget dialog, const OpenFont &font, const char *name)
 {
+    /* A client-side face draws with Xft (clientsample.cpp). */
+    if (font.clientFont()) {
+        showClientSample(dialog, font, name);
+        return;
+    }
     XFontStruct *core = font.coreFont();
     if (!core)
         return;
     Arg args[1];
     Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
     SampleMessage sample = sampleMessage(messageLabel, core, *font.coreProperties(), name,
-                                         sampleTextBuffer, sizeof sampleTextBuffer);
+                                         sampleTextBuffer, sizeof sampleTextBuffer,
+                                         sampleLineRoom(dialog));
     XtSetArg(args[0], XmNfontList, sample.renderTable);
     XtSetValues(messageLabel, args, 1);
     XtSetArg(args[0], XmNmessageString, sample.text);
@@ -166,13 +175,16 @@ static bool reloadAtSize(Widget box, int pixels)
         return false;
     const std::string fullName = sized->fullName();
     showSample(box, *sized, fullName.c_str());
+    setFontName(box, fullName.c_str());
+    /* The dialog grew or shrank from its top left corner: inside the screen again (room.cpp). */
+    fitSample(box, sized->coreFont());
+    keepInsideScreen(box);
     /*
      * The message label has dropped its render table of the font before:
      * nothing draws with it but a glyph window of it, which holds it.
      */
     releaseFont(held->font);
     held->font = shareFont(XtDisplay(box), std::move(sized), fullName.c_str());
-    setFontName(box, fullName.c_str());
     if (held->opened == dialogsOpened)
         lastOpenedName = fullName;
     return true;
@@ -220,8 +232,18 @@ Widget createFontDialog(Widget button)
     XtSetArg(args[n], XmNlabelString, &label); n++;
     XtGetValues(button, args, n);
 
-    if (label)
+    /* A UTF-8 label's text has a tag of its own (fontlist.h). */
+    FontListEntry entry = fontEntryOfButton(button);
+    bool utf8 = entry.listing && entry.listing->utf8Labels();
+    if (label && utf8)
+        fontName = static_cast<char *>(XmStringUnparse(label, const_cast<char *>(utf8LabelTag),
+                                                       XmCHARSET_TEXT, XmCHARSET_TEXT, nullptr, 0,
+                                                       XmOUTPUT_ALL));
+    if (label && !(fontName && *fontName)) {
+        XtFree(fontName);
+        fontName = nullptr;
         XmStringGetLtoR(label, defaultCharset, &fontName);
+    }
     /* An empty label is no name either: nothing to open, nothing to show. */
     bool named = fontName && *fontName;
     std::unique_ptr<OpenFont> font = named ? openFontOf(button, fontName) : nullptr;
@@ -230,22 +252,49 @@ Widget createFontDialog(Widget button)
     if (!font)
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
 
-    Widget dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
-                                      font ? nullptr : sampleTextBuffer);
-    /* The sample's own text and renditions (message.cpp). */
-    if (font)
-        showSample(dialog, *font, shownName);
     const std::string fullName = font ? font->fullName() : named ? fontName : "";
-    if (appData.showFontName) {
-        /* A font that opens at any size gets a size (size.cpp) under its full name. */
-        Widget area = font && font->scalable() ? createNameArea(dialog) : nullptr;
-        addFontName(dialog, fullName.c_str(), area, noteCopiedName);
-        if (area)
-            addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
+    const bool scalable = font && font->scalable();
+    const bool fromFile = font && !font->source().empty();
+    /*
+     * A sample too large for the screen goes into a view above the name
+     * (room.cpp), which needs a work area to hold both: a dialog of a font
+     * of one size that turns out to need one is made again with sample_area.
+     */
+    Widget dialog = nullptr;
+    for (bool sampleArea : {false, true}) {
+        dialog = createCloseDialog(XtParent(XtParent(button)), "fontbox", label,
+                                   font ? nullptr : sampleTextBuffer);
+        /* A UTF-8 label titles its dialog as UTF8_STRING: the toolkit would take its bytes as Latin-1. */
+        if (named && utf8)
+            XtVaSetValues(XtParent(dialog), XmNtitle, fontName, XmNtitleEncoding,
+                          XInternAtom(XtDisplay(dialog), "UTF8_STRING", False), nullptr);
+        /*
+         * A font that opens at any size gets a size (size.cpp) under its full
+         * name, and a face read from a file the file.
+         */
+        Widget area = appData.showFontName && (scalable || fromFile) ? createNameArea(dialog)
+                      : sampleArea ? createSampleArea(dialog)
+                                   : nullptr;
+        /* The sample's own text and renditions (message.cpp, clientsample.cpp). */
+        if (font)
+            showSample(dialog, *font, shownName);
+        if (appData.showFontName) {
+            addFontName(dialog, fullName.c_str(), area, noteCopiedName);
+            if (fromFile)
+                addFontSource(area, *font);
+            if (font && font->clientFont())
+                fontNameIsUtf8(dialog);
+            if (scalable)
+                addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
+        }
+        /* The glyph window draws core fonts. */
+        if (appData.showCharacters && font && font->coreFont())
+            addCharactersButton(dialog);
+        if (fitSample(dialog, font ? font->coreFont() : nullptr) || sampleArea)
+            break;
+        XtDestroyWidget(XtParent(dialog));
     }
     SharedFont *shared = font ? shareFont(XtDisplay(dialog), std::move(font), shownName) : nullptr;
-    if (appData.showCharacters && shared)
-        addCharactersButton(dialog);
     /* A font that did not load is no name to hand on: the one before stays. */
     if (shared)
         lastOpenedName = fullName;

@@ -62,6 +62,7 @@
 #include "windows/sample/message.h"
 
 #include "fonts/counts.h"
+#include "fonts/namebreak.h"
 #include "toolkit/renditions.h"
 #include "windows/appdata.h"
 
@@ -320,6 +321,7 @@ static Kind kindOf(const XFontStruct *font, const Charset &charset)
 struct Line {
     Codes codes;
     bool inFont;
+    bool broken = false; /* a name line whose line feeds break it (not glyphs) */
 };
 using Lines = std::vector<Line>;
 
@@ -337,12 +339,17 @@ static void addTextLines(Lines *lines, const Codes &text)
 
 /*
  * The name line, in the font when its letters are Latin ones and it shows
- * all of it, else in the default font.
+ * all of it, else in the default font.  A name broken to fit the dialog
+ * holds line feeds, which the line's string turns into separators.
  */
 static Line nameLine(const XFontStruct *font, const Charset &charset, const char *name)
 {
     Codes codes = byteCodes(std::string("This is font ") + name + ".");
-    return {codes, drawsLatinLetters(charset) && canShow(font, codes)};
+    Codes shown;
+    for (Code c : codes)
+        if (c != '\n')
+            shown.push_back(c);
+    return {codes, drawsLatinLetters(charset) && canShow(font, shown), true};
 }
 
 /*
@@ -400,6 +407,16 @@ static const char16_t *const scriptSamples[] = {
     u"\ud55c\uad6d\uc5b4",                                       /* 한국어 */
     u"\u2211\u221a\u221e\u2260 \u2190\u2192",                    /* ∑√∞≠ ←→ */
 };
+
+size_t scriptSampleCount()
+{
+    return sizeof scriptSamples / sizeof scriptSamples[0];
+}
+
+const char16_t *scriptSample(size_t index)
+{
+    return scriptSamples[index];
+}
 
 static Codes scriptLine(const XFontStruct *font)
 {
@@ -809,10 +826,22 @@ static SampleMessage composedMessage(Widget label, XFontStruct *font, const Line
 
     SampleMessage message;
     for (size_t i = 0; i < lines.size(); i++) {
-        if (i > 0)
-            message.text = XmStringConcatAndFree(message.text, XmStringSeparatorCreate());
-        XmString line = lineString(lines[i].inFont ? sample : dialog, lines[i].codes);
-        message.text = message.text ? XmStringConcatAndFree(message.text, line) : line;
+        /*
+         * A broken name line's parts, each a line of its own; in another line
+         * a line feed is the font's glyph of code 0x0a.
+         */
+        Codes part;
+        for (size_t k = 0; k <= lines[i].codes.size(); k++) {
+            if (k < lines[i].codes.size() && (!lines[i].broken || lines[i].codes[k] != '\n')) {
+                part.push_back(lines[i].codes[k]);
+                continue;
+            }
+            if (message.text)
+                message.text = XmStringConcatAndFree(message.text, XmStringSeparatorCreate());
+            XmString line = lineString(lines[i].inFont ? sample : dialog, part);
+            message.text = message.text ? XmStringConcatAndFree(message.text, line) : line;
+            part.clear();
+        }
     }
     XmRendition renditions[2] = {sample.rendition, fallback.rendition};
     message.renderTable =
@@ -825,11 +854,53 @@ static SampleMessage composedMessage(Widget label, XFontStruct *font, const Line
     return message;
 }
 
+/* The width of a line of `text` (bytes) in `font`, a byte pair each in a font with rows. */
+static int textWidth(XFontStruct *font, const std::string &text)
+{
+    if (!hasRows(font))
+        return XTextWidth(font, text.data(), static_cast<int>(text.size()));
+    std::vector<XChar2b> pairs;
+    for (unsigned char c : text)
+        pairs.push_back({0, c});
+    return XTextWidth16(font, pairs.data(), static_cast<int>(pairs.size()));
+}
+
+/*
+ * `name` broken where the name line would be wider than `widest`: measured
+ * in the font where the line is drawn in it, else in the label's default font.
+ */
+static std::string brokenName(Widget label, XFontStruct *font, const Charset &charset, Kind kind,
+                              const char *name, int widest)
+{
+    XFontStruct *measure = font;
+    std::vector<XmStringTag> tags;
+    Face fallback{nullptr, nullptr, false};
+    if (kind != Kind::latin && !nameLine(font, charset, name).inFont) {
+        fallback = defaultFace(label, &tags);
+        measure = fallback.rendition ? renditionCoreFont(fallback.rendition) : nullptr;
+    }
+    std::string broken = name;
+    const std::string prefix = "This is font ", suffix = ".";
+    if (measure) {
+        broken = breakNameLine(prefix, name, suffix, widest, [&](const std::string &text) {
+            return textWidth(measure, text);
+        });
+        broken = broken.substr(prefix.size(), broken.size() - prefix.size() - suffix.size());
+    }
+    if (fallback.rendition)
+        XmRenditionFree(fallback.rendition);
+    for (XmStringTag t : tags)
+        XtFree(t);
+    return broken;
+}
+
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
-                            const char *name, char *buffer, size_t size)
+                            const char *name, char *buffer, size_t size, int widest)
 {
     Charset charset{atoms.registry, atoms.encoding, atoms.font};
-    Kind kind = kindOf(font, charset);
+    const Kind kind = kindOf(font, charset);
+    const std::string broken = brokenName(label, font, charset, kind, name, widest);
+    name = broken.c_str();
     /* Without a per-character table the glyphs drawn tell (drawnGlyphs). */
     std::map<Code, bool> drawn;
     struct DrawnTable {

@@ -38,9 +38,17 @@ struct SampleMessage {
  * dialog's message label `label`, whose render table as it is gives the
  * dialog's default font; `atoms` are the names of its properties' atoms
  * (fontatoms.h).  An 8-bit Latin message is formatted into `buffer` (of
- * `size` bytes) and made from it.
+ * `size` bytes) and made from it.  A name line wider than `widest` pixels
+ * is broken at the name's hyphens (namebreak.h); 0: never broken.
  */
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
-                            const char *name, char *buffer, size_t size);
+                            const char *name, char *buffer, size_t size, int widest = 0);
+
+/*
+ * The short samples of scripts that iso10646-1 fonts show, each where the
+ * font has all of it (the client-side faces' too): how many, and each.
+ */
+size_t scriptSampleCount();
+const char16_t *scriptSample(size_t index);
 
 #endif

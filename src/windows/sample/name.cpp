@@ -39,6 +39,7 @@ static String literal(const char *text) { return const_cast<String>(text); }
 struct NameCopy {
     Widget field;
     NameCopiedProc copied;
+    bool utf8 = false; /* the name is UTF-8 already */
 };
 
 static void copyActivateCallback(Widget w, XtPointer data, XtPointer callData)
@@ -46,8 +47,8 @@ static void copyActivateCallback(Widget w, XtPointer data, XtPointer callData)
     auto *copy = static_cast<NameCopy *>(data);
     Time time = callbackTime(w, static_cast<XmAnyCallbackStruct *>(callData)->event);
     char *name = XmTextFieldGetString(copy->field);
-    /* Font names are ISO Latin-1: STRING gives back the same bytes. */
-    offerSelection(w, utf8FromLatin1(name), time);
+    /* Server font names are ISO Latin-1: STRING gives back the same bytes. */
+    offerSelection(w, copy->utf8 ? std::string(name) : utf8FromLatin1(name), time);
     if (copy->copied)
         copy->copied(name);
     XtFree(name);
@@ -72,9 +73,20 @@ void addFontName(Widget box, const char *name, Widget area, NameCopiedProc copie
 
     Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
     XtManageChild(copy);
-    auto *data = new NameCopy{field, copied};
+    auto *data = new NameCopy{field, copied, false};
     XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, data);
     XtAddCallback(copy, XmNdestroyCallback, freeCopyCallback, data);
+}
+
+void fontNameIsUtf8(Widget box)
+{
+    Widget copy = XtNameToWidget(box, "Copy");
+    XtCallbackList callbacks = nullptr;
+    if (copy)
+        XtVaGetValues(copy, XmNactivateCallback, &callbacks, nullptr);
+    for (; callbacks && callbacks->callback; callbacks++)
+        if (callbacks->callback == copyActivateCallback)
+            static_cast<NameCopy *>(callbacks->closure)->utf8 = true;
 }
 
 void setFontName(Widget box, const char *name)

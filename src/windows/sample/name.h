@@ -20,6 +20,12 @@ typedef void (*NameCopiedProc)(const char *name);
 void addFontName(Widget box, const char *name, Widget area = nullptr,
                  NameCopiedProc copied = nullptr);
 
+/*
+ * The name of the dialog `box`'s font is UTF-8 already (a client-side
+ * face's): Copy offers its bytes as they are.
+ */
+void fontNameIsUtf8(Widget box);
+
 /* Shows `name` in the font name field of `box`, if it has one, sized for it. */
 void setFontName(Widget box, const char *name);
 
