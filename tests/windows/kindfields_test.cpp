@@ -1,11 +1,16 @@
 // The kind and language boxes of the field row (clientFonts True): a listing
 // of the test's own whose entries are of two kinds, the server's XLFD names
 // and an alias beside faces that tell their languages, through the font
-// list, the finder and the field row as the program's own listings go.
+// list, the finder and the field row as the program's own listings go; and
+// the program's own listings, the server's names and the machine's faces.
 #include <gtest/gtest.h>
 
+#include "fonts/clientfont.h"
 #include "fonts/fontentry.h"
 #include "inprocess.h"
+#include "windows/clientlist.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <Xm/ComboBox.h>
 #include <Xm/LabelG.h>
@@ -13,6 +18,9 @@
 #include <Xm/XmP.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -379,4 +387,90 @@ TEST(KindRowWindow, TheFirstWindowGrowsByOneRowOfBoxes)
         RecordProperty(first, end - start.x);
         EXPECT_LE(end - start.x, 640) << "the row of " << first;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The program's own listings: the server's names and the machine's client
+// faces (the test packages' real set), appended once fontconfig answers.
+// The kind list counts both; the language list counts each face under every
+// language fontconfig gives it (its own FcFontList, here); the language with
+// most faces chosen leaves exactly those faces.
+
+TEST(KindAndLanguageOfRealFaces, CountTheServersNamesAndTheMachinesFaces)
+{
+    unsetenv("FONTCONFIG_FILE");
+    FcInit();
+    std::map<std::string, int> faceCounts;
+    int faces = 0;
+    {
+        FcPattern *all = FcPatternCreate();
+        FcObjectSet *objects = FcObjectSetBuild(FC_FAMILY, FC_STYLE, FC_FILE, FC_INDEX, FC_LANG,
+                                                static_cast<char *>(nullptr));
+        FcFontSet *set = FcFontList(nullptr, all, objects);
+        for (int i = 0; set && i < set->nfont; i++) {
+            faces++;
+            FcLangSet *langs = nullptr;
+            if (FcPatternGetLangSet(set->fonts[i], FC_LANG, 0, &langs) != FcResultMatch)
+                continue;
+            FcStrSet *codes = FcLangSetGetLangs(langs);
+            FcStrList *list = FcStrListCreate(codes);
+            while (FcChar8 *code = FcStrListNext(list))
+                faceCounts[reinterpret_cast<const char *>(code)]++;
+            FcStrListDone(list);
+            FcStrSetDestroy(codes);
+        }
+        if (set)
+            FcFontSetDestroy(set);
+        FcObjectSetDestroy(objects);
+        FcPatternDestroy(all);
+    }
+    if (faces == 0 || faceCounts.empty())
+        GTEST_SKIP() << "no client face of any language on this machine";
+
+    App app = startKestrin({"-xrm", "*clientFonts: True", "-xrm", "*fontPattern: kf-*", "-xrm",
+                            "*maxLen: -1", "-xrm", "*showFilter: True", "-xrm", "*showFields: True"});
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    ASSERT_TRUE(waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return !clientFontsAwaited(rowColumn);
+    }));
+    completeFontList(app);
+    ASSERT_NO_FATAL_FAILURE(waitForBoxes(app));
+    int servers = static_cast<int>(listedFonts(app.toplevel, "kf-*", 1000).size());
+    ASSERT_EQ(fontButtons(app.toplevel).size(), static_cast<size_t>(servers + faces));
+
+    EXPECT_EQ(itemTexts(boxOf(app, "kind")),
+              (Texts{"any", fieldItemText("server", servers), fieldItemText("client", faces)}));
+    Texts languages = itemTexts(boxOf(app, "language"));
+    ASSERT_FALSE(languages.empty());
+    EXPECT_EQ(languages[0], "any");
+    std::set<std::string> shownItems(languages.begin() + 1, languages.end()), expected;
+    std::string most;
+    for (const auto &language : faceCounts) {
+        expected.insert(fieldItemText(languageName(language.first), language.second));
+        if (most.empty() || language.second > faceCounts[most])
+            most = language.first;
+    }
+    EXPECT_EQ(languages.size(), faceCounts.size() + 1) << "a language listed twice";
+    EXPECT_EQ(shownItems, expected);
+    RecordProperty("languages", static_cast<int>(faceCounts.size()));
+
+    // The language with most faces: its faces alone, in the list's order.
+    std::string problem;
+    std::unique_ptr<ClientFontListing> listing = listClientFonts(":", &problem);
+    ASSERT_TRUE(listing) << problem;
+    Texts covering;
+    for (size_t i = 0; i < listing->size(); i++) {
+        const std::vector<std::string> &codes = listing->face(i).languages;
+        if (std::find(codes.begin(), codes.end(), most) != codes.end())
+            covering.push_back(listing->label(i));
+    }
+    ASSERT_NO_FATAL_FAILURE(choose(boxOf(app, "language"), languageName(most) + " ("));
+    processEvents(app);
+    EXPECT_EQ(shownNames(app.toplevel), covering);
+    EXPECT_EQ(static_cast<int>(covering.size()), faceCounts[most]);
+    EXPECT_EQ(itemTexts(boxOf(app, "kind")),
+              (Texts{"any", fieldItemText("server", 0) + " [greyed]",
+                     fieldItemText("client", faceCounts[most])}));
 }
