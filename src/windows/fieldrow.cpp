@@ -10,7 +10,10 @@
  * read as words after their letter ("i italic (412)").  Each box has a
  * label at its left, "<field>_label" ("Foundry", ..., "Charset"); the row
  * places them itself (XmPACK_NONE), two rows of four label and box pairs,
- * the labels as wide as the widest.  A box's list drops as wide as its
+ * the labels as wide as the widest.  For a list of several kinds
+ * (clientFonts) a box "kind" ("Kind": "server", "client") comes first and
+ * a box "language" ("Language": the languages the fonts cover, by their
+ * names, a font counted under each of its own) last, in three rows.  A box's list drops as wide as its
  * widest item (workarounds.h); the box shows the value chosen whole, its
  * count left out when it does not fit, and the value cut with "..." when
  * even that does not.
