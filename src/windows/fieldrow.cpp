@@ -13,10 +13,11 @@
  * the labels as wide as the widest.  For a list of several kinds
  * (clientFonts) a box "kind" ("Kind": "server", "client") comes first and
  * a box "language" ("Language": the languages the fonts cover, by their
- * names, a font counted under each of its own) last, in three rows.  A box's list drops as wide as its
- * widest item (workarounds.h); the box shows the value chosen whole, its
- * count left out when it does not fit, and the value cut with "..." when
- * even that does not.
+ * names, a font counted under each of its own) last, in three rows, each
+ * column's labels as wide as its widest.  A box's list drops as wide as
+ * its widest item (workarounds.h); the box shows the value chosen whole,
+ * its count left out when it does not fit, and the value cut with "..."
+ * when even that does not.
  *
  * The boxes are made once the main window is mapped, when the program is
  * next idle: each box's text field registers as a drop site when it is
