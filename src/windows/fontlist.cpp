@@ -196,14 +196,6 @@ Widget fontButtonAt(Widget rowColumn, int index)
     return list->buttons[index];
 }
 
-FontListEntry fontListEntry(Widget rowColumn, int index)
-{
-    FontList *list = fontListOf(rowColumn);
-    if (!list || index < 0 || index >= list->count())
-        return {};
-    return list->entries[index];
-}
-
 FontListEntry fontEntryOfButton(Widget button)
 {
     Widget rowColumn = button ? XtParent(button) : nullptr;
@@ -214,6 +206,13 @@ FontListEntry fontEntryOfButton(Widget button)
     if (found == list->buttons.end())
         return {};
     return list->entries[found - list->buttons.begin()];
+}
+
+const std::vector<FontListEntry> &fontListEntries(Widget rowColumn)
+{
+    static const std::vector<FontListEntry> none;
+    FontList *list = fontListOf(rowColumn);
+    return list ? list->entries : none;
 }
 
 const std::vector<Widget> &fontListButtons(Widget rowColumn)
