@@ -443,13 +443,7 @@ static XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pix
             FcPatternDestroy(match);
         return nullptr;
     }
-    Arg args[3];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNfontType, XmFONT_IS_XFT); n++;
-    XtSetArg(args[n], XmNxftFont, font); n++;
-    XtSetArg(args[n], XmNloadModel, XmLOAD_IMMEDIATE); n++;
-    XmRendition rendition =
-        XmRenditionCreate(rowColumn, const_cast<char *>(utf8LabelTag), args, n);
+    XmRendition rendition = createLoadedRendition(rowColumn, utf8LabelTag, XmFONT_IS_XFT, font);
     XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_NEW);
     XmRenditionFree(rendition);
     return table;
