@@ -40,13 +40,17 @@ bool splitFontName(const char *name, size_t length, FieldSpan fields[fontFieldCo
 
 bool xlfdFieldValues(const char *name, FontFieldValues *values)
 {
-    FieldSpan spans[fontFieldCount];
-    if (!splitFontName(name, strlen(name), spans))
+    FieldSpan xlfd[xlfdFieldCount];
+    if (!splitXlfd(name, strlen(name), xlfd))
         return false;
     for (int f = 0; f < fontFieldCount; f++)
-        (*values)[f] = std::string_view(name + spans[f].at, spans[f].length);
-    /* Registry and encoding both empty: the charset is empty too, not "-". */
-    if ((*values)[fieldCharset] == "-")
+        (*values)[f] = std::string_view(name + xlfd[xlfdField[f]].at, xlfd[xlfdField[f]].length);
+    /* The charset spans the registry, its "-" and the encoding; both empty: "", not "-". */
+    const FieldSpan &registry = xlfd[xlfdRegistry], &encoding = xlfd[xlfdEncoding];
+    if (registry.length || encoding.length)
+        (*values)[fieldCharset] =
+            std::string_view(name + registry.at, encoding.at + encoding.length - registry.at);
+    else
         (*values)[fieldCharset] = std::string_view();
     return true;
 }

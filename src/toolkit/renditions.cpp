@@ -21,3 +21,13 @@ XFontStruct *renditionCoreFont(XmRendition rendition)
     RenditionFont found = renditionFont(rendition);
     return found.type == XmFONT_IS_FONT ? static_cast<XFontStruct *>(found.font) : nullptr;
 }
+
+XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, XtPointer font)
+{
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNfontType, type); n++;
+    XtSetArg(args[n], type == XmFONT_IS_XFT ? XmNxftFont : XmNfont, font); n++;
+    XtSetArg(args[n], XmNloadModel, XmLOAD_IMMEDIATE); n++;
+    return XmRenditionCreate(w, const_cast<char *>(tag), args, n);
+}

@@ -21,4 +21,11 @@ RenditionFont renditionFont(XmRendition rendition);
 /* The core font a rendition draws with, loaded; null for a font set, Xft, or none yet. */
 XFontStruct *renditionCoreFont(XmRendition rendition);
 
+/*
+ * A rendition `tag` of `w`'s display drawing with the loaded `font`: a core
+ * font (an XFontStruct) or an Xft one (an XftFont), which the rendition
+ * then holds as libXm holds such fonts.  The caller frees it.
+ */
+XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, XtPointer font);
+
 #endif

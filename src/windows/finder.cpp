@@ -281,8 +281,10 @@ static void fieldsChanged(XtPointer data)
 static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
 {
     auto *f = static_cast<Finder *>(data);
+    /* The list's entries, looked up once for the run. */
+    const std::vector<FontListEntry> &entries = fontListEntries(rowColumn);
     for (int i = from; i < to; i++) {
-        FontListEntry entry = fontListEntry(rowColumn, i);
+        const FontListEntry &entry = entries[i];
         f->names[i] = lowerCase(entry.listing->label(entry.index));
         f->passesFilter[i] = filterMatches(f->filter, f->name(i), f->length(i));
         if (f->fields)

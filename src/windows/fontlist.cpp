@@ -196,14 +196,6 @@ Widget fontButtonAt(Widget rowColumn, int index)
     return list->buttons[index];
 }
 
-FontListEntry fontListEntry(Widget rowColumn, int index)
-{
-    FontList *list = fontListOf(rowColumn);
-    if (!list || index < 0 || index >= list->count())
-        return {};
-    return list->entries[index];
-}
-
 FontListEntry fontEntryOfButton(Widget button)
 {
     Widget rowColumn = button ? XtParent(button) : nullptr;
@@ -214,6 +206,13 @@ FontListEntry fontEntryOfButton(Widget button)
     if (found == list->buttons.end())
         return {};
     return list->entries[found - list->buttons.begin()];
+}
+
+const std::vector<FontListEntry> &fontListEntries(Widget rowColumn)
+{
+    static const std::vector<FontListEntry> none;
+    FontList *list = fontListOf(rowColumn);
+    return list ? list->entries : none;
 }
 
 const std::vector<Widget> &fontListButtons(Widget rowColumn)
@@ -444,13 +443,7 @@ static XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pix
             FcPatternDestroy(match);
         return nullptr;
     }
-    Arg args[3];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNfontType, XmFONT_IS_XFT); n++;
-    XtSetArg(args[n], XmNxftFont, font); n++;
-    XtSetArg(args[n], XmNloadModel, XmLOAD_IMMEDIATE); n++;
-    XmRendition rendition =
-        XmRenditionCreate(rowColumn, const_cast<char *>(utf8LabelTag), args, n);
+    XmRendition rendition = createLoadedRendition(rowColumn, utf8LabelTag, XmFONT_IS_XFT, font);
     XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_NEW);
     XmRenditionFree(rendition);
     return table;

@@ -61,8 +61,6 @@ void setListNote(Widget rowColumn, const char *text);
 /* The tag of a UTF-8 label's text beyond ASCII (a client-side face's), drawn by an Xft rendition. */
 extern const char utf8LabelTag[];
 
-/* The entry of button `index` of the list of `rowColumn`, made or not. */
-FontListEntry fontListEntry(Widget rowColumn, int index);
 /* The entry of `button`, one of a list's buttons; none for another widget. */
 FontListEntry fontEntryOfButton(Widget button);
 
@@ -93,6 +91,13 @@ bool fontListFilling(Widget rowColumn);
 
 /* Button `index` of the list in the server's order, or null while it is not made. */
 Widget fontButtonAt(Widget rowColumn, int index);
+
+/*
+ * Every entry of the list by its button's index, made or not: the list's
+ * own record, which grows when a listing is appended (empty for a
+ * row-column without a list).
+ */
+const std::vector<FontListEntry> &fontListEntries(Widget rowColumn);
 
 /*
  * Every button of the list by its index in the server's order, null while

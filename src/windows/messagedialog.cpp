@@ -8,6 +8,7 @@
 #include "windows/quitkey.h"
 
 #include <Xm/MessageB.h>
+#include <Xm/RowColumn.h>
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
@@ -74,4 +75,16 @@ Widget createCloseDialog(Widget parent, const char *name, XmString title, char *
     if (close)
         XmStringFree(close);
     return dialog;
+}
+
+Widget createWorkColumn(Widget box, const char *name)
+{
+    Arg args[3];
+    Cardinal n = 0;
+    XtSetArg(args[n], XmNorientation, XmVERTICAL); n++;
+    XtSetArg(args[n], XmNmarginWidth, 0); n++;
+    XtSetArg(args[n], XmNmarginHeight, 0); n++;
+    Widget column = XmCreateRowColumn(box, literal(name), args, n);
+    XtManageChild(column);
+    return column;
 }

@@ -16,4 +16,11 @@
  */
 Widget createCloseDialog(Widget parent, const char *name, XmString title, char *message);
 
+/*
+ * A column `name` as the work area of the message box `box`, managed, with
+ * no margins of its own: for a dialog whose work area holds more than one
+ * widget (the name and its size, the sample's view and the name).
+ */
+Widget createWorkColumn(Widget box, const char *name);
+
 #endif

@@ -116,20 +116,10 @@ protected:
         auto windows = sampleDialogWindows(dpy, dialog);
         if (!windows)
             return std::nullopt;
-        auto byPlace = [&](Window parent, bool across) {
-            std::vector<WindowInfo> found;
-            for (Window w : childWindows(dpy, parent))
-                if (auto info = describeWindow(dpy, w))
-                    found.push_back(*info);
-            std::sort(found.begin(), found.end(), [&](const WindowInfo &a, const WindowInfo &b) {
-                return across ? a.x < b.x : a.y < b.y;
-            });
-            return found;
-        };
-        auto area = byPlace(windows->area.id, false);
+        auto area = childWindowsByPlace(dpy, windows->area.id, false);
         if (area.size() != 2)
             return std::nullopt;
-        auto bar = byPlace(area[1].id, true);
+        auto bar = childWindowsByPlace(dpy, area[1].id, true);
         if (bar.size() != 3)
             return std::nullopt;
         return SizeParts{dialog, windows->buttons.front(), area[0], bar[0], bar[1], bar[2]};

@@ -236,4 +236,16 @@ std::optional<SampleDialogWindows> sampleDialogWindows(Display *dpy, const Windo
     return found;
 }
 
+std::vector<WindowInfo> childWindowsByPlace(Display *dpy, Window parent, bool across)
+{
+    std::vector<WindowInfo> found;
+    for (Window w : childWindows(dpy, parent))
+        if (auto info = describeWindow(dpy, w))
+            found.push_back(*info);
+    std::sort(found.begin(), found.end(), [&](const WindowInfo &a, const WindowInfo &b) {
+        return across ? a.x < b.x : a.y < b.y;
+    });
+    return found;
+}
+
 }  // namespace harness

@@ -84,6 +84,10 @@ struct SampleDialogWindows {
     }
 };
 std::optional<SampleDialogWindows> sampleDialogWindows(Display *dpy, const WindowInfo &dialog);
+
+// The child windows of `parent` in their order on the screen: left to
+// right when `across`, else top to bottom.
+std::vector<WindowInfo> childWindowsByPlace(Display *dpy, Window parent, bool across);
 // Sends WM_PROTOCOLS / WM_DELETE_WINDOW to `w`, as a window manager does.
 void sendDeleteWindow(Display *dpy, Window w);
 

@@ -21,6 +21,7 @@
  */
 #include "windows/sample/clientsample.h"
 
+#include "toolkit/renditions.h"
 #include "windows/appdata.h"
 #include "windows/sample/message.h"
 
@@ -194,12 +195,7 @@ void showClientSample(Widget dialog, const OpenFont &font, const char *name)
     /* The rendition's own reference to the face (see above). */
     XftFont *face = font.clientFont();
     XftFont *held = XftFontOpenPattern(display, FcPatternDuplicate(face->pattern));
-    Arg args[3];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNfontType, XmFONT_IS_XFT); n++;
-    XtSetArg(args[n], XmNxftFont, held); n++;
-    XtSetArg(args[n], XmNloadModel, XmLOAD_IMMEDIATE); n++;
-    XmRendition rendition = XmRenditionCreate(label, literal(clientRenditionTag), args, n);
+    XmRendition rendition = createLoadedRendition(label, clientRenditionTag, XmFONT_IS_XFT, held);
 
     XmRenderTable table = current ? XmRenderTableCopy(current, nullptr, 0) : nullptr;
     table = XmRenderTableAddRenditions(table, &rendition, 1, XmMERGE_REPLACE);

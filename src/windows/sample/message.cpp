@@ -784,13 +784,7 @@ static Face defaultFace(Widget label, std::vector<XmStringTag> *tags)
 
 static Face fontFace(Widget label, XFontStruct *font)
 {
-    Arg args[3];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNfontType, XmFONT_IS_FONT); n++;
-    XtSetArg(args[n], XmNfont, font); n++;
-    XtSetArg(args[n], XmNloadModel, XmLOAD_IMMEDIATE); n++;
-    XmRendition rendition =
-        XmRenditionCreate(label, const_cast<char *>(sampleRenditionTag), args, n);
+    XmRendition rendition = createLoadedRendition(label, sampleRenditionTag, XmFONT_IS_FONT, font);
     return {sampleRenditionTag, rendition, hasRows(font)};
 }
 

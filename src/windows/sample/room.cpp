@@ -26,6 +26,7 @@
 
 #include "toolkit/renditions.h"
 #include "windows/appdata.h"
+#include "windows/messagedialog.h"
 #include "windows/placement.h"
 #include "windows/sample/message.h"
 
@@ -83,14 +84,7 @@ int sampleLineRoom(Widget box)
 
 Widget createSampleArea(Widget box)
 {
-    Arg args[3];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNorientation, XmVERTICAL); n++;
-    XtSetArg(args[n], XmNmarginWidth, 0); n++;
-    XtSetArg(args[n], XmNmarginHeight, 0); n++;
-    Widget area = XmCreateRowColumn(box, literal("sample_area"), args, n);
-    XtManageChild(area);
-    return area;
+    return createWorkColumn(box, "sample_area");
 }
 
 /* ---------------------------------------------------------------------------
@@ -117,25 +111,37 @@ static XFontStruct *fontOfTag(XmRenderTable table, const std::string &tag, bool 
     return font;
 }
 
-/* Whether `text` has a component of the sample's rendition. */
-static bool hasSampleRendition(XmString text)
+/*
+ * Calls `visit(type, length, value)` for each component of `text`, in
+ * order; false when the string cannot be read.
+ */
+template <class Visit>
+static bool forEachComponent(XmString text, Visit visit)
 {
     XmStringContext context = nullptr;
-    if (!XmStringInitContext(&context, text))
+    if (!text || !XmStringInitContext(&context, text))
         return false;
-    bool found = false;
     for (;;) {
         unsigned int length = 0;
         XtPointer value = nullptr;
         XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
         if (type == XmSTRING_COMPONENT_END)
             break;
-        if (type == XmSTRING_COMPONENT_TAG &&
-            std::string(static_cast<char *>(value), length) == sampleRenditionTag)
-            found = true;
+        visit(type, length, static_cast<char *>(value));
         XtFree(static_cast<char *>(value));
     }
     XmStringFreeContext(context);
+    return true;
+}
+
+/* Whether `text` has a component of the sample's rendition. */
+static bool hasSampleRendition(XmString text)
+{
+    bool found = false;
+    forEachComponent(text, [&](XmStringComponentType type, unsigned length, const char *value) {
+        if (type == XmSTRING_COMPONENT_TAG && std::string(value, length) == sampleRenditionTag)
+            found = true;
+    });
     return found;
 }
 
@@ -188,30 +194,25 @@ static void addText(LineInk *line, XFontStruct *font, const char *bytes, int len
 static bool inkInside(XmString text, XmRenderTable table, XFontStruct *sampleFont, int slackX,
                       int slackY, Size *box)
 {
-    XmStringContext context = nullptr;
     *box = {0, 0};
-    if (!text || !table || !sampleFont || !XmStringInitContext(&context, text))
+    if (!text || !table || !sampleFont)
         return true;
     const bool composed = hasSampleRendition(text);
     std::vector<LineInk> lines(1);
     std::string tag;
     XFontStruct *first = sampleFont;
-    for (;;) {
-        unsigned int length = 0;
-        XtPointer value = nullptr;
-        XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
-        if (type == XmSTRING_COMPONENT_END)
-            break;
+    bool read = forEachComponent(text, [&](XmStringComponentType type, unsigned length,
+                                           const char *value) {
         switch (type) {
         case XmSTRING_COMPONENT_TAG:
         case XmSTRING_COMPONENT_RENDITION_BEGIN:
-            tag.assign(static_cast<char *>(value), length);
+            tag.assign(value, length);
             break;
         case XmSTRING_COMPONENT_TEXT:
         case XmSTRING_COMPONENT_LOCALE_TEXT:
         case XmSTRING_COMPONENT_WIDECHAR_TEXT:
             if (XFontStruct *font = fontOfTag(table, tag, composed, sampleFont))
-                addText(&lines.back(), font, static_cast<char *>(value), static_cast<int>(length));
+                addText(&lines.back(), font, value, static_cast<int>(length));
             break;
         case XmSTRING_COMPONENT_SEPARATOR:
             lines.emplace_back();
@@ -219,9 +220,9 @@ static bool inkInside(XmString text, XmRenderTable table, XFontStruct *sampleFon
         default:
             break;
         }
-        XtFree(static_cast<char *>(value));
-    }
-    XmStringFreeContext(context);
+    });
+    if (!read)
+        return true;
 
     int width = 0, height = 0;
     for (LineInk &line : lines) {

@@ -38,6 +38,8 @@
  */
 #include "windows/sample/size.h"
 
+#include "windows/messagedialog.h"
+
 #include <Xm/ArrowB.h>
 #include <Xm/LabelG.h>
 #include <Xm/RowColumn.h>
@@ -50,6 +52,7 @@
 #include <vector>
 
 static String literal(const char *text) { return const_cast<String>(text); }
+static FILE *dbgf() { static FILE *f = fopen("/tmp/kdbg.log", "a"); setvbuf(f, nullptr, _IONBF, 0); return f; }
 
 /*
  * A size as the field has it: digits, with blanks around them
@@ -159,6 +162,7 @@ static void sizeStepAction(Widget field, XEvent *, String *params, Cardinal *cou
 
 static void sizeTakeAction(Widget field, XEvent *, String *, Cardinal *)
 {
+    { char *t = XmTextFieldGetString(field); fprintf(dbgf(), "DBG take '%s'\n", t); XtFree(t); }
     if (SizeRow *row = rowOf(field))
         takeTypedSize(row);
 }
@@ -212,6 +216,16 @@ static void arrowActivateCallback(Widget arrow, XtPointer field, XtPointer)
         stepSize(row, direction == XmARROW_DOWN ? -1 : 1);
 }
 
+static void dbgKeys(Widget w, XtPointer, XEvent *e, Boolean *)
+{
+    Widget f = XmGetFocusWidget(w);
+    if (e->type == KeyPress) {
+        KeySym ks = XLookupKeysym(&e->xkey, 0);
+        fprintf(dbgf(), "DBG key %s on %s win %lx focusw %s\n", XKeysymToString(ks), XtName(w), e->xkey.window, f ? XtName(f) : "-");
+    } else
+        fprintf(dbgf(), "DBG %s on %s mode %d detail %d focusw %s\n", e->type == FocusIn ? "FocusIn" : "FocusOut", XtName(w), e->xfocus.mode, e->xfocus.detail, f ? XtName(f) : "-");
+}
+
 static void freeRowCallback(Widget, XtPointer row, XtPointer)
 {
     delete static_cast<SizeRow *>(row);
@@ -231,14 +245,7 @@ static Widget createArrow(Widget parent, const char *name, unsigned char directi
 
 Widget createNameArea(Widget box)
 {
-    Arg args[3];
-    Cardinal n = 0;
-    XtSetArg(args[n], XmNorientation, XmVERTICAL); n++;
-    XtSetArg(args[n], XmNmarginWidth, 0); n++;
-    XtSetArg(args[n], XmNmarginHeight, 0); n++;
-    Widget area = XmCreateRowColumn(box, literal("name_area"), args, n);
-    XtManageChild(area);
-    return area;
+    return createWorkColumn(box, "name_area");
 }
 
 void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload)
@@ -271,6 +278,8 @@ void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload)
     XtOverrideTranslations(row->field, XtParseTranslationTable(sizeTranslations));
     setField(row, pixels);
     XtAddCallback(row->field, XmNmodifyVerifyCallback, digitsOnlyCallback, nullptr);
+    XtAddEventHandler(row->field, KeyPressMask | FocusChangeMask, False, dbgKeys, nullptr);
+    XtAddEventHandler(XtParent(box), KeyPressMask | FocusChangeMask, False, dbgKeys, nullptr);
 
     createArrow(bar, "size_up", XmARROW_UP, row->field);
     createArrow(bar, "size_down", XmARROW_DOWN, row->field);
