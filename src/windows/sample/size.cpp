@@ -52,7 +52,6 @@
 #include <vector>
 
 static String literal(const char *text) { return const_cast<String>(text); }
-static FILE *dbgf() { static FILE *f = fopen("/tmp/kdbg.log", "a"); setvbuf(f, nullptr, _IONBF, 0); return f; }
 
 /*
  * A size as the field has it: digits, with blanks around them
@@ -162,7 +161,6 @@ static void sizeStepAction(Widget field, XEvent *, String *params, Cardinal *cou
 
 static void sizeTakeAction(Widget field, XEvent *, String *, Cardinal *)
 {
-    { char *t = XmTextFieldGetString(field); fprintf(dbgf(), "DBG take '%s'\n", t); XtFree(t); }
     if (SizeRow *row = rowOf(field))
         takeTypedSize(row);
 }
@@ -214,16 +212,6 @@ static void arrowActivateCallback(Widget arrow, XtPointer field, XtPointer)
     XtVaGetValues(arrow, XmNarrowDirection, &direction, nullptr);
     if (SizeRow *row = rowOf(static_cast<Widget>(field)))
         stepSize(row, direction == XmARROW_DOWN ? -1 : 1);
-}
-
-static void dbgKeys(Widget w, XtPointer, XEvent *e, Boolean *)
-{
-    Widget f = XmGetFocusWidget(w);
-    if (e->type == KeyPress) {
-        KeySym ks = XLookupKeysym(&e->xkey, 0);
-        fprintf(dbgf(), "DBG key %s on %s win %lx focusw %s\n", XKeysymToString(ks), XtName(w), e->xkey.window, f ? XtName(f) : "-");
-    } else
-        fprintf(dbgf(), "DBG %s on %s mode %d detail %d focusw %s\n", e->type == FocusIn ? "FocusIn" : "FocusOut", XtName(w), e->xfocus.mode, e->xfocus.detail, f ? XtName(f) : "-");
 }
 
 static void freeRowCallback(Widget, XtPointer row, XtPointer)
@@ -278,8 +266,6 @@ void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload)
     XtOverrideTranslations(row->field, XtParseTranslationTable(sizeTranslations));
     setField(row, pixels);
     XtAddCallback(row->field, XmNmodifyVerifyCallback, digitsOnlyCallback, nullptr);
-    XtAddEventHandler(row->field, KeyPressMask | FocusChangeMask, False, dbgKeys, nullptr);
-    XtAddEventHandler(XtParent(box), KeyPressMask | FocusChangeMask, False, dbgKeys, nullptr);
 
     createArrow(bar, "size_up", XmARROW_UP, row->field);
     createArrow(bar, "size_down", XmARROW_DOWN, row->field);
