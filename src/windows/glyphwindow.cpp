@@ -269,23 +269,36 @@ static void cellRectangle(const GlyphWindow *w, int row, int column, XRectangle 
  * Drawing the view.
  */
 
+/*
+ * A pixmap of `width` by `height` (at least 1 by 1) in the depth of the
+ * drawing area `area`, into `*buffer`: the one there when it has that size,
+ * else a new one, the one before freed.
+ */
+static void ensurePixmapOf(Widget area, int width, int height, Pixmap *buffer, int *bufferWidth,
+                           int *bufferHeight)
+{
+    width = std::max(1, width);
+    height = std::max(1, height);
+    if (*buffer != None && width == *bufferWidth && height == *bufferHeight)
+        return;
+    Display *display = XtDisplay(area);
+    if (*buffer != None) {
+        releaseDrawingContext(display, *buffer);
+        XFreePixmap(display, *buffer);
+    }
+    int depth = DefaultDepthOfScreen(XtScreen(area));
+    XtVaGetValues(area, XmNdepth, &depth, nullptr);
+    *buffer = XCreatePixmap(display, RootWindowOfScreen(XtScreen(area)),
+                            static_cast<unsigned>(width), static_cast<unsigned>(height),
+                            static_cast<unsigned>(depth));
+    *bufferWidth = width;
+    *bufferHeight = height;
+}
+
 static void ensureBuffer(GlyphWindow *w)
 {
-    int width = std::max<int>(1, areaWidth(w)), height = std::max<int>(1, areaHeight(w));
-    if (w->buffer != None && width == w->bufferWidth && height == w->bufferHeight)
-        return;
-    Display *display = XtDisplay(w->area);
-    if (w->buffer != None) {
-        releaseDrawingContext(display, w->buffer);
-        XFreePixmap(display, w->buffer);
-    }
-    int depth = DefaultDepthOfScreen(XtScreen(w->area));
-    XtVaGetValues(w->area, XmNdepth, &depth, nullptr);
-    w->buffer = XCreatePixmap(display, RootWindowOfScreen(XtScreen(w->area)),
-                              static_cast<unsigned>(width), static_cast<unsigned>(height),
-                              static_cast<unsigned>(depth));
-    w->bufferWidth = width;
-    w->bufferHeight = height;
+    ensurePixmapOf(w->area, areaWidth(w), areaHeight(w), &w->buffer, &w->bufferWidth,
+                   &w->bufferHeight);
 }
 
 /* A depth-1 pixmap of at least `width` by `height`: the one kept, or a larger one. */
@@ -534,21 +547,7 @@ static void ensureZoomBuffer(GlyphWindow *w)
 {
     Dimension width = 0, height = 0;
     XtVaGetValues(w->zoom, XmNwidth, &width, XmNheight, &height, nullptr);
-    int wanted = std::max<int>(1, width), high = std::max<int>(1, height);
-    if (w->zoomBuffer != None && wanted == w->zoomWidth && high == w->zoomHeight)
-        return;
-    Display *display = XtDisplay(w->zoom);
-    if (w->zoomBuffer != None) {
-        releaseDrawingContext(display, w->zoomBuffer);
-        XFreePixmap(display, w->zoomBuffer);
-    }
-    int depth = DefaultDepthOfScreen(XtScreen(w->zoom));
-    XtVaGetValues(w->zoom, XmNdepth, &depth, nullptr);
-    w->zoomBuffer = XCreatePixmap(display, RootWindowOfScreen(XtScreen(w->zoom)),
-                                  static_cast<unsigned>(wanted), static_cast<unsigned>(high),
-                                  static_cast<unsigned>(depth));
-    w->zoomWidth = wanted;
-    w->zoomHeight = high;
+    ensurePixmapOf(w->zoom, width, height, &w->zoomBuffer, &w->zoomWidth, &w->zoomHeight);
 }
 
 static int textWidth(const GlyphWindow *w, const std::string &text)
