@@ -6,6 +6,7 @@
 #include <X11/Xft/Xft.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -342,6 +343,31 @@ static void settleSharedNames(std::vector<ClientFace> *faces)
     }
 }
 
+/*
+ * fontconfig lists faces in the order it found their files, which differs
+ * from one file system to another: the list shows them by family, then
+ * style, case not counting, then by file and index.
+ */
+static bool lowerBefore(const std::string &a, const std::string &b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+static void sortFaces(std::vector<ClientFace> *faces)
+{
+    std::stable_sort(faces->begin(), faces->end(), [](const ClientFace &a, const ClientFace &b) {
+        if (lowerBefore(a.family, b.family) || lowerBefore(b.family, a.family))
+            return lowerBefore(a.family, b.family);
+        if (lowerBefore(a.style, b.style) || lowerBefore(b.style, a.style))
+            return lowerBefore(a.style, b.style);
+        if (a.file != b.file)
+            return a.file < b.file;
+        return a.index < b.index;
+    });
+}
+
 std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::string *problem)
 {
     if (!FcInit()) {
@@ -371,6 +397,7 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
         }
         FcFontSetDestroy(set);
     }
+    sortFaces(&faces);
     settleSharedNames(&faces);
     return std::make_unique<ClientFontListing>(std::move(faces));
 }

@@ -81,8 +81,9 @@ enum { clientSamplePoints = 12 };
 
 /*
  * The faces fontconfig lists for `pattern`, a fontconfig pattern (":" for
- * every face), in fontconfig's order; null, with what went wrong in
- * `problem`, when fontconfig cannot start or the pattern does not parse.
+ * every face), by family and style (case not counting), then file and
+ * index; null, with what went wrong in `problem`, when fontconfig cannot
+ * start or the pattern does not parse.
  * It may wait for fontconfig to build its cache (seconds, the first time
  * after fonts are installed): call it where a wait does no harm.
  */

@@ -212,8 +212,8 @@ TEST(ClientList, FilterNarrowsFaces)
     XmTextFieldSetString(filter, const_cast<char *>("pair"));
     processEvents(app);
     EXPECT_EQ(shownNames(app.toplevel),
-              (std::vector<std::string>{"Kestrel Pair:style=Italic", "Kestrel Pair:style=Bold"}))
-        << "in fontconfig's order";
+              (std::vector<std::string>{"Kestrel Pair:style=Bold", "Kestrel Pair:style=Italic"}))
+        << "by family and style";
     XmTextFieldSetString(filter, const_cast<char *>("kf-"));
     processEvents(app);
     EXPECT_EQ(shownNames(app.toplevel), listedFonts(app.toplevel, "kf-*", 1000));

@@ -150,10 +150,16 @@ static void showSample(Widget dialog, const OpenFont &font, const char *name)
     SampleMessage sample = sampleMessage(messageLabel, core, *font.coreProperties(), name,
                                          sampleTextBuffer, sizeof sampleTextBuffer,
                                          sampleLineRoom(dialog));
-    XtSetArg(args[0], XmNfontList, sample.renderTable);
-    XtSetValues(messageLabel, args, 1);
-    XtSetArg(args[0], XmNmessageString, sample.text);
-    XtSetValues(dialog, args, 1);
+    /* A sample in its view (room.cpp) goes there; fitSample moves it where it fits. */
+    if (Widget inView = sampleInView(dialog)) {
+        XtVaSetValues(inView, XmNrenderTable, sample.renderTable, XmNlabelString, sample.text,
+                      nullptr);
+    } else {
+        XtSetArg(args[0], XmNfontList, sample.renderTable);
+        XtSetValues(messageLabel, args, 1);
+        XtSetArg(args[0], XmNmessageString, sample.text);
+        XtSetValues(dialog, args, 1);
+    }
     if (sample.renderTable)
         XmFontListFree(sample.renderTable);
     if (sample.text)

@@ -314,6 +314,21 @@ static Widget createView(Widget area)
     return view;
 }
 
+Widget sampleInView(Widget box)
+{
+    Widget view = partOf(box, "*sample_view");
+    return view ? partOf(view, "*sample") : nullptr;
+}
+
+/* Room for the scroll bars either way; shrinkToRoom takes off what is too much. */
+static void sizeView(Widget view, Size sample, Room room)
+{
+    const int bars = 32;
+    XtVaSetValues(view, XmNwidth, static_cast<Dimension>(std::min(sample.width + bars, room.width)),
+                  XmNheight, static_cast<Dimension>(std::min(sample.height + bars, room.height)),
+                  nullptr);
+}
+
 bool fitSample(Widget box, XFontStruct *sampleFont)
 {
     Room room = roomOf(box);
@@ -327,6 +342,19 @@ bool fitSample(Widget box, XFontStruct *sampleFont)
     XtVaGetValues(label, XmNlabelString, &text, nullptr);
     if (shown && (!text || XmStringEmpty(text))) {
         XmStringFree(text);
+        /*
+         * A sample plainly too large for the room stays in its view: put in
+         * the label to be measured, it would lay the dialog out with the size
+         * field out of view for a moment, and libXm would move the keyboard
+         * focus off the field (the next Return then pressing Close).
+         */
+        Size sample = preferredSize(shown);
+        int others = preferredSize(box).height - XtHeight(view);
+        if (sample.width > room.width || sample.height + others > room.height) {
+            sizeView(view, sample, room);
+            shrinkToRoom(box, room, view);
+            return true;
+        }
         XtVaGetValues(shown, XmNlabelString, &text, XmNrenderTable, &table, nullptr);
         XtVaSetValues(label, XmNrenderTable, table, nullptr);
         XtVaSetValues(box, XmNmessageString, text, nullptr);
@@ -365,11 +393,7 @@ bool fitSample(Widget box, XFontStruct *sampleFont)
     shown = partOf(view, "*sample");
     XtVaSetValues(shown, XmNrenderTable, table, XmNlabelString, text, nullptr);
     XmStringFree(text);
-    /* Room for the scroll bars either way; shrinkToRoom takes off what is too much. */
-    const int bars = 32;
-    XtVaSetValues(view, XmNwidth, static_cast<Dimension>(std::min(sample.width + bars, room.width)),
-                  XmNheight, static_cast<Dimension>(std::min(sample.height + bars, room.height)),
-                  nullptr);
+    sizeView(view, sample, room);
     XtManageChild(view);
     shrinkToRoom(box, room, view);
     return true;

@@ -18,6 +18,9 @@ int sampleLineRoom(Widget box);
  */
 Widget createSampleArea(Widget box);
 
+/* The label "sample" in the view of the sample dialog `box`, or null where it has no view. */
+Widget sampleInView(Widget box);
+
 /*
  * Fits the sample dialog `box`, whose sample was just put in its message
  * label (or is in its view) in the core font `sampleFont` (null: no
