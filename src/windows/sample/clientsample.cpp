@@ -215,14 +215,25 @@ void showClientSample(Widget dialog, const OpenFont &font, const char *name)
     XmStringFree(text);
 }
 
-void addFontSource(Widget area, const OpenFont &font)
+static XmString sourceText(const OpenFont &font)
 {
     std::string source = font.source();
-    /* A face of fixed sizes opens at its own nearest the one asked. */
-    if (int asked = font.askedPixelSize())
-        source += "\nOpened at " + std::to_string(font.pixelSize()) + " pixels, its own size nearest " +
-                  std::to_string(asked);
-    XmString text = XmStringCreateLtoR(const_cast<char *>(source.c_str()), defaultCharset);
+    return XmStringCreateLtoR(const_cast<char *>(source.c_str()), defaultCharset);
+}
+
+void setFontSource(Widget box, const OpenFont &font)
+{
+    Widget label = XtNameToWidget(box, "*font_file");
+    if (!label)
+        return;
+    XmString text = sourceText(font);
+    XtVaSetValues(label, XmNlabelString, text, nullptr);
+    XmStringFree(text);
+}
+
+void addFontSource(Widget area, const OpenFont &font)
+{
+    XmString text = sourceText(font);
     Arg args[2];
     Cardinal n = 0;
     XtSetArg(args[n], XmNlabelString, text); n++;
