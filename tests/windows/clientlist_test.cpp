@@ -509,6 +509,143 @@ TEST(ClientSample, NewSizeNamesIt)
               "Kestrel Pair:style=Bold:pixelsize=30");
 }
 
+namespace {
+
+// The pixels per em of the face the sample is drawn in: the strike Xft took.
+int samplePixels(Widget dialog)
+{
+    XftFont *font = sampleFace(dialog);
+    if (!font)
+        return 0;
+    FT_Face face = XftLockFace(font);
+    int pixels = face && face->size ? face->size->metrics.y_ppem : 0;
+    XftUnlockFace(font);
+    return pixels;
+}
+
+std::string baseName(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A step in the Pixels field: a key ("Up", "Down") or a typed size
+// ("=40"), and what the dialog shows after it: the field, the note, the
+// file of the face drawn (its name), and the name field.
+struct SizeStep {
+    const char *input;
+    int pixels;
+    const char *note;
+    const char *file;
+    const char *name;
+};
+
+struct FaceSizes {
+    const char *label;
+    const char *button;
+    int pixels;          // as the dialog opens, at 17 asked
+    const char *note;    // the note then
+    std::vector<SizeStep> steps;
+};
+void PrintTo(const FaceSizes &c, std::ostream *os) { *os << c.label; }
+
+class ClientFaceSizes : public ::testing::TestWithParam<FaceSizes> {};
+
+const char bitstrike[] = "Kestrel Bitstrike:style=Regular";
+const char bitcell[] = "Kestrel Bitcell:style=Regular";
+
+const FaceSizes faceSizes[] = {
+    {"StrikesOfOneFile", bitstrike, 18, "Opened at 18 pixels, its own size nearest 17",
+     {{"Up", 24, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=24"},
+      {"Up", 24, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=24"},
+      {"Down", 18, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=18"},
+      {"Down", 12, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=12"},
+      {"Down", 12, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=12"},
+      {"=40", 24, "Opened at 24 pixels, its own size nearest 40", "kestrel-bitstrike.otb",
+       "Kestrel Bitstrike:style=Regular:pixelsize=24"},
+      {"=15", 12, "Opened at 12 pixels, its own size nearest 15", "kestrel-bitstrike.otb",
+       "Kestrel Bitstrike:style=Regular:pixelsize=12"},
+      {"=18", 18, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=18"},
+      {"=99999", 24, "Opened at 24 pixels, its own size nearest 99999", "kestrel-bitstrike.otb",
+       "Kestrel Bitstrike:style=Regular:pixelsize=24"}}},
+    // Two files of one family and style, one size each: a size is a file.
+    {"OneFilePerSize", bitcell, 14, "Opened at 14 pixels, its own size nearest 17",
+     {{"Down", 10, "", "kestrel-bitcell-10.pcf", "Kestrel Bitcell:style=Regular:pixelsize=10"},
+      {"Down", 10, "", "kestrel-bitcell-10.pcf", "Kestrel Bitcell:style=Regular:pixelsize=10"},
+      {"Up", 14, "", "kestrel-bitcell-14.pcf", "Kestrel Bitcell:style=Regular:pixelsize=14"},
+      {"=3", 10, "Opened at 10 pixels, its own size nearest 3", "kestrel-bitcell-10.pcf",
+       "Kestrel Bitcell:style=Regular:pixelsize=10"},
+      {"=13", 14, "Opened at 14 pixels, its own size nearest 13", "kestrel-bitcell-14.pcf",
+       "Kestrel Bitcell:style=Regular:pixelsize=14"}}},
+    // fontconfig calls it scalable; its file has one strike, as a colour
+    // emoji face of bitmaps.
+    {"OneStrikeCalledScalable", "Kestrel Bitglyph:style=Regular", 20,
+     "Opened at 20 pixels, its own size nearest 17",
+     {{"Up", 20, "Opened at 20 pixels, its own size nearest 17", "kestrel-bitglyph.otb",
+       "Kestrel Bitglyph:style=Regular"},
+      {"=100", 20, "Opened at 20 pixels, its own size nearest 100", "kestrel-bitglyph.otb",
+       "Kestrel Bitglyph:style=Regular:pixelsize=20"}}},
+    // A face of outlines, as before: one pixel a step, 6 to 256.
+    {"Scalable", "Kestrel Pair:style=Bold", 17, "",
+     {{"Up", 18, "", "kestrel-pair-bold.ttf", "Kestrel Pair:style=Bold:pixelsize=18"},
+      {"=300", 256, "Sizes go from 6 to 256 pixels", "kestrel-pair-bold.ttf",
+       "Kestrel Pair:style=Bold:pixelsize=256"},
+      {"Down", 255, "", "kestrel-pair-bold.ttf", "Kestrel Pair:style=Bold:pixelsize=255"},
+      {"=5", 6, "Sizes go from 6 to 256 pixels", "kestrel-pair-bold.ttf",
+       "Kestrel Pair:style=Bold:pixelsize=6"}}},
+};
+
+}  // namespace
+
+// The Pixels field of a face: the size it opened at, Up and Down through
+// its own sizes, a typed size to the nearest with the note; the sample
+// drawn at that size from the file that has it, and the name field's name,
+// which fontconfig matches to that file.
+TEST_P(ClientFaceSizes, StepThroughTheFacesOwnSizes)
+{
+    const FaceSizes &c = GetParam();
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
+    awaitClientFaces(app);
+    ASSERT_EQ(clientPixelSize(XtDisplay(app.toplevel), 0, clientSamplePoints), 17);
+    Widget button = nullptr;
+    for (Widget b : fontButtons(app.toplevel))
+        if (XtName(b) == std::string(c.button) && !button)
+            button = b;
+    ASSERT_NE(button, nullptr) << c.button;
+    Widget dialog = armed(app, button);
+    ASSERT_NE(dialog, nullptr);
+    Widget size = XtNameToWidget(dialog, "*size"), note = XtNameToWidget(dialog, "*size_note");
+    Widget name = XtNameToWidget(dialog, "*fontname"), file = XtNameToWidget(dialog, "*font_file");
+    ASSERT_TRUE(size && note && name && file);
+    EXPECT_EQ(textFieldValue(size), std::to_string(c.pixels));
+    EXPECT_EQ(samplePixels(dialog), c.pixels);
+    EXPECT_EQ(stringResource(note, XmNlabelString), c.note);
+    EXPECT_EQ(textFieldValue(name), c.button);
+    for (const SizeStep &step : c.steps) {
+        SCOPED_TRACE(step.input);
+        if (step.input[0] == '=') {
+            XmTextFieldSetString(size, const_cast<char *>(step.input + 1));
+            XtCallActionProc(size, "kestrin-size-take", nullptr, nullptr, 0);
+        } else {
+            String by = const_cast<char *>(std::string(step.input) == "Up" ? "1" : "-1");
+            XtCallActionProc(size, "kestrin-size-step", nullptr, &by, 1);
+        }
+        processEvents(app);
+        EXPECT_EQ(textFieldValue(size), std::to_string(step.pixels));
+        EXPECT_EQ(samplePixels(dialog), step.pixels);
+        EXPECT_EQ(stringResource(note, XmNlabelString), step.note);
+        XftFont *font = sampleFace(dialog);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(baseName(fileOf(font->pattern).first), step.file);
+        EXPECT_EQ(textFieldValue(name), step.name);
+        EXPECT_EQ(matched(step.name), fileOf(font->pattern));
+        EXPECT_EQ(baseName(stringResource(file, XmNlabelString)), step.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, ClientFaceSizes, ::testing::ValuesIn(faceSizes),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // The machine's own faces with its own configuration (the real set of the
 // test packages among them): each face's dialog draws in the file and index
 // fontconfig matches its name to, and a line of it in the face.

@@ -18,6 +18,14 @@
  * CLIPBOARD and PRIMARY (selection.cpp), so that it stays available after
  * the dialog is closed and destroyed: STRING gives its ISO Latin-1 bytes,
  * as font names are, UTF8_STRING the same in UTF-8.
+ *
+ * A client-side face's name is UTF-8 (fontNameIsUtf8).  The program runs
+ * in the C locale, where a text field holds one byte a character and
+ * draws each as its font's character of that code (an Xft font's text
+ * field drops every byte beyond ASCII): the field shows such a name in
+ * ISO Latin-1, where every character of it is there, so that it reads
+ * right and the field's own selection gives it right; Copy offers the
+ * name's own UTF-8 bytes.
  */
 #include "windows/sample/name.h"
 
@@ -28,6 +36,7 @@
 #include <Xm/TextF.h>
 
 #include <cstring>
+#include <string>
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
@@ -39,19 +48,53 @@ static String literal(const char *text) { return const_cast<String>(text); }
 struct NameCopy {
     Widget field;
     NameCopiedProc copied;
-    bool utf8 = false; /* the name is UTF-8 already */
+    bool utf8 = false; /* the name is UTF-8 (a client-side face's) */
+    std::string name;  /* that name, when utf8 */
 };
 
 static void copyActivateCallback(Widget w, XtPointer data, XtPointer callData)
 {
     auto *copy = static_cast<NameCopy *>(data);
     Time time = callbackTime(w, static_cast<XmAnyCallbackStruct *>(callData)->event);
+    if (copy->utf8) {
+        offerSelection(w, copy->name, time);
+        if (copy->copied)
+            copy->copied(copy->name.c_str());
+        return;
+    }
     char *name = XmTextFieldGetString(copy->field);
     /* Server font names are ISO Latin-1: STRING gives back the same bytes. */
-    offerSelection(w, copy->utf8 ? std::string(name) : utf8FromLatin1(name), time);
+    offerSelection(w, utf8FromLatin1(name), time);
     if (copy->copied)
         copy->copied(name);
     XtFree(name);
+}
+
+/* What the field shows of the UTF-8 name `utf8`: ISO Latin-1 where it can. */
+static std::string shownUtf8Name(const std::string &utf8)
+{
+    std::string latin1;
+    return latin1FromUtf8(utf8, &latin1) ? latin1 : utf8;
+}
+
+/* The Copy of the dialog `box`'s name. */
+static NameCopy *nameCopyOf(Widget box)
+{
+    Widget copy = XtNameToWidget(box, "Copy");
+    XtCallbackList callbacks = nullptr;
+    if (copy)
+        XtVaGetValues(copy, XmNactivateCallback, &callbacks, nullptr);
+    for (; callbacks && callbacks->callback; callbacks++)
+        if (callbacks->callback == copyActivateCallback)
+            return static_cast<NameCopy *>(callbacks->closure);
+    return nullptr;
+}
+
+static void showName(Widget field, const char *name)
+{
+    size_t length = strlen(name);
+    XtVaSetValues(field, XmNvalue, name, XmNcolumns, static_cast<short>(length > 0 ? length : 1),
+                  nullptr);
 }
 
 static void freeCopyCallback(Widget, XtPointer data, XtPointer)
@@ -73,28 +116,33 @@ void addFontName(Widget box, const char *name, Widget area, NameCopiedProc copie
 
     Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
     XtManageChild(copy);
-    auto *data = new NameCopy{field, copied, false};
+    auto *data = new NameCopy{field, copied, false, ""};
     XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, data);
     XtAddCallback(copy, XmNdestroyCallback, freeCopyCallback, data);
 }
 
 void fontNameIsUtf8(Widget box)
 {
-    Widget copy = XtNameToWidget(box, "Copy");
-    XtCallbackList callbacks = nullptr;
-    if (copy)
-        XtVaGetValues(copy, XmNactivateCallback, &callbacks, nullptr);
-    for (; callbacks && callbacks->callback; callbacks++)
-        if (callbacks->callback == copyActivateCallback)
-            static_cast<NameCopy *>(callbacks->closure)->utf8 = true;
+    NameCopy *copy = nameCopyOf(box);
+    if (!copy)
+        return;
+    char *name = XmTextFieldGetString(copy->field);
+    copy->utf8 = true;
+    copy->name = name;
+    XtFree(name);
+    showName(copy->field, shownUtf8Name(copy->name).c_str());
 }
 
 void setFontName(Widget box, const char *name)
 {
-    Widget field = XtNameToWidget(box, "*fontname");
+    NameCopy *copy = nameCopyOf(box);
+    Widget field = copy ? copy->field : XtNameToWidget(box, "*fontname");
     if (!field)
         return;
-    size_t length = strlen(name);
-    XtVaSetValues(field, XmNvalue, name, XmNcolumns, static_cast<short>(length > 0 ? length : 1),
-                  nullptr);
+    if (copy && copy->utf8) {
+        copy->name = name;
+        showName(field, shownUtf8Name(copy->name).c_str());
+        return;
+    }
+    showName(field, name);
 }

@@ -21,8 +21,9 @@ void addFontName(Widget box, const char *name, Widget area = nullptr,
                  NameCopiedProc copied = nullptr);
 
 /*
- * The name of the dialog `box`'s font is UTF-8 already (a client-side
- * face's): Copy offers its bytes as they are.
+ * The name of the dialog `box`'s font is UTF-8 (a client-side face's), and
+ * so are those setFontName gives it: the field shows it in ISO Latin-1
+ * where every character of it is there, and Copy offers its UTF-8 bytes.
  */
 void fontNameIsUtf8(Widget box);
 
