@@ -12,6 +12,7 @@
 #include "windows/fontlist.h"
 
 #include <X11/Xft/Xft.h>
+#include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/XmP.h>
@@ -698,24 +699,37 @@ TEST(ClientList, SaysWhileFontconfigIsAsked)
 }
 
 // A family name beyond ASCII: its button draws the label in UTF-8 (an Xft
-// rendition of its own tag), and the dialog is titled and named with the
-// same bytes.
-TEST(ClientList, LabelBeyondAscii)
+// rendition of its own tag), the dialog is titled with the same bytes and
+// its name field shows the name.
+namespace {
+
+// A face of `family` (UTF-8) with A to Z, space and `codes`, behind a
+// configuration of its own that serves it and the directories `more`.
+void serveFace(const std::string &family, const char *codes, const std::string &more = "")
 {
     std::string dir = makeTempDir("faces");
-    std::string family = "Kestrel \xc3\x9cml\xc3\xa4ut";  // Kestrel Ümläut
     std::string script =
-        "import runpy, sys\n"
-        "m = runpy.run_path(sys.argv[1])\n"
-        "m['face'](sys.argv[2] + '/umlaut.ttf', sys.argv[3], 'Regular', [0x20] + list(range(0x41, 0x5B)) + [0xDC, 0xE4])\n";
+        std::string("import runpy, sys\n"
+                    "m = runpy.run_path(sys.argv[1])\n"
+                    "m['face'](sys.argv[2] + '/face.ttf', sys.argv[3], 'Regular', [0x20] + list(range(0x41, 0x5B)) + ") +
+        codes + ")\n";
     std::ofstream(dir + "/make.py") << script;
     std::string command = std::string(KESTRIN_DEBIAN_PYTHON3) + " " + dir + "/make.py " + KESTRIN_SOURCE_DIR +
                           "/tests/fixtures/make-client-faces.py " + dir + " '" + family + "'";
     ASSERT_EQ(system(command.c_str()), 0) << command;
     std::ofstream(dir + "/fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "</dir><cachedir>" << dir
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "</dir>"
+        << (more.empty() ? "" : "<dir>" + more + "</dir>") << "<cachedir>" << dir
         << "/cache</cachedir></fontconfig>\n";
     setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
+}
+
+}  // namespace
+
+TEST(ClientList, LabelBeyondAscii)
+{
+    std::string family = "Kestrel \xc3\x9cml\xc3\xa4ut";  // Kestrel Ümläut
+    ASSERT_NO_FATAL_FAILURE(serveFace(family, "[0xDC, 0xE4]"));
     App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
     awaitClientFaces(app);
     std::string name = family + ":style=Regular";
@@ -738,11 +752,88 @@ TEST(ClientList, LabelBeyondAscii)
 
     Widget dialog = armed(app, button);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(textFieldValue(XtNameToWidget(dialog, "*fontname")), name);
+    // The text field of the C locale holds a byte a character, drawn as its
+    // font's character of that code: the name in ISO Latin-1.
+    EXPECT_EQ(textFieldValue(XtNameToWidget(dialog, "*fontname")),
+              "Kestrel \xdcml\xe4ut:style=Regular");
     char *title = nullptr;
     XtVaGetValues(XtParent(dialog), XmNtitle, &title, nullptr);
     EXPECT_STREQ(title, name.c_str());
+    // The face lacks the naming line's lower case: the dialog's core font
+    // draws it, a byte a character, in ISO Latin-1.
     std::vector<std::vector<Segment>> lines = messageLines(dialog);
     ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0][0].bytes, "This is font Kestrel \xdcml\xe4ut:style=Regular.");
+}
+
+// A family name beyond ISO Latin-1, which no text field of the C locale
+// holds: a label shows the name, its text UTF-8 in an Xft face that has
+// its characters, and so does the naming line the face cannot draw; a new
+// size's name follows.
+TEST(ClientList, NameBeyondLatin1)
+{
+    std::string family = "Kestrel \xce\x91\xce\xb2";  // Kestrel Alpha beta, in Greek
+    ASSERT_NO_FATAL_FAILURE(serveFace(family, "[0x391, 0x3B2]", "/usr/share/fonts/truetype/dejavu"));
+    App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
+    awaitClientFaces(app);
+    std::string name = family + ":style=Regular";
+    Widget button = buttonNamed(app, name);
+    ASSERT_NE(button, nullptr);
+    Widget dialog = armed(app, button);
+    ASSERT_NE(dialog, nullptr);
+    // Whether an Xft rendition of `w` for `tag` has every character of `text`.
+    auto drawsWhole = [](Widget w, const std::string &tag, const std::string &text) {
+        XmRenderTable table = nullptr;
+        XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+        XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>(tag.c_str()));
+        if (!rendition)
+            return false;
+        XtPointer font = nullptr;
+        Arg arg;
+        XtSetArg(arg, XmNxftFont, &font);
+        XmRenditionRetrieve(rendition, &arg, 1);
+        XmRenditionFree(rendition);
+        if (!font)
+            return false;
+        const FcChar8 *p = reinterpret_cast<const FcChar8 *>(text.data());
+        int left = static_cast<int>(text.size());
+        while (left > 0) {
+            FcChar32 c;
+            int length = FcUtf8ToUcs4(p, &c, left);
+            if (length <= 0 || !FcCharSetHasChar(static_cast<XftFont *>(font)->charset, c))
+                return false;
+            p += length;
+            left -= length;
+        }
+        return true;
+    };
+    auto shownName = [&](Widget field) {
+        XmString s = nullptr;
+        XtVaGetValues(field, XmNlabelString, &s, nullptr);
+        std::vector<std::vector<Segment>> text = segmentsOf(s);
+        XmStringFree(s);
+        return text.size() == 1 && text[0].size() == 1 ? text[0][0] : Segment{};
+    };
+    Widget field = XtNameToWidget(dialog, "*fontname");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(XmIsLabel(field) && !XmIsTextField(field));
+    Segment shown = shownName(field);
+    EXPECT_EQ(shown.bytes, name);
+    EXPECT_TRUE(drawsWhole(field, shown.tag, name)) << shown.tag;
+    std::vector<std::vector<Segment>> lines = messageLines(dialog);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines[0].size(), 1u);
     EXPECT_EQ(lines[0][0].bytes, "This is font " + name + ".");
+    EXPECT_TRUE(drawsWhole(XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL), lines[0][0].tag,
+                           lines[0][0].bytes))
+        << lines[0][0].tag;
+
+    Widget size = XtNameToWidget(dialog, "*size");
+    ASSERT_NE(size, nullptr);
+    XmTextFieldSetString(size, const_cast<char *>("30"));
+    XtCallActionProc(size, "kestrin-size-take", nullptr, nullptr, 0);
+    processEvents(app);
+    shown = shownName(field);
+    EXPECT_EQ(shown.bytes, name + ":pixelsize=30");
+    EXPECT_TRUE(drawsWhole(field, shown.tag, shown.bytes)) << shown.tag;
 }

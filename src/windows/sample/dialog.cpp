@@ -293,11 +293,10 @@ Widget createFontDialog(Widget button)
         if (font)
             showSample(dialog, *font, shownName);
         if (appData.showFontName) {
-            addFontName(dialog, fullName.c_str(), area, noteCopiedName);
+            addFontName(dialog, fullName.c_str(), area, noteCopiedName,
+                        font && font->clientFont());
             if (fromFile)
                 addFontSource(area, *font);
-            if (font && font->clientFont())
-                fontNameIsUtf8(dialog);
             if (sized)
                 addFontSize(area, dialog, font->pixelSize(), reloadAtSize, ownSizes,
                             font->askedPixelSize());

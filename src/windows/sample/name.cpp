@@ -19,19 +19,24 @@
  * the dialog is closed and destroyed: STRING gives its ISO Latin-1 bytes,
  * as font names are, UTF8_STRING the same in UTF-8.
  *
- * A client-side face's name is UTF-8 (fontNameIsUtf8).  The program runs
+ * A client-side face's name is UTF-8.  The program runs
  * in the C locale, where a text field holds one byte a character and
  * draws each as its font's character of that code (an Xft font's text
  * field drops every byte beyond ASCII): the field shows such a name in
  * ISO Latin-1, where every character of it is there, so that it reads
- * right and the field's own selection gives it right; Copy offers the
- * name's own UTF-8 bytes.
+ * right and the field's own selection gives it right.  A name beyond ISO
+ * Latin-1 no text field of the C locale can hold: "fontname" is a label
+ * then, its text UTF-8 in an Xft face that has its characters
+ * (renditions.h), as the font list's buttons draw such names.  Copy offers
+ * the name's own UTF-8 bytes.
  */
 #include "windows/sample/name.h"
 
+#include "toolkit/renditions.h"
 #include "toolkit/selection.h"
 #include "toolkit/workarounds.h"
 
+#include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
 
@@ -70,11 +75,41 @@ static void copyActivateCallback(Widget w, XtPointer data, XtPointer callData)
     XtFree(name);
 }
 
-/* What the field shows of the UTF-8 name `utf8`: ISO Latin-1 where it can. */
-static std::string shownUtf8Name(const std::string &utf8)
+/* The tag of a UTF-8 name's text in the label that shows it. */
+static const char utf8NameTag[] = "utf8_name";
+
+/* The pixel size of `w`'s default font: its first core font's, else 13 (fixed's). */
+static int defaultFontPixels(Widget w)
 {
-    std::string latin1;
-    return latin1FromUtf8(utf8, &latin1) ? latin1 : utf8;
+    XmRenderTable table = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+    XmStringTag *tags = nullptr;
+    int count = table ? XmRenderTableGetTags(table, &tags) : 0;
+    int pixels = 0;
+    for (int i = 0; i < count; i++) {
+        XmRendition rendition = pixels ? nullptr : XmRenderTableGetRendition(table, tags[i]);
+        if (XFontStruct *font = rendition ? renditionCoreFont(rendition) : nullptr)
+            pixels = font->ascent + font->descent;
+        if (rendition)
+            XmRenditionFree(rendition);
+        XtFree(tags[i]);
+    }
+    XtFree(reinterpret_cast<char *>(tags));
+    return pixels ? pixels : 13;
+}
+
+/* The label `label` shows the UTF-8 `name` in a face that has its characters. */
+static void showUtf8Label(Widget label, const char *name)
+{
+    XmString text = XmStringGenerate(const_cast<char *>(name), const_cast<char *>(utf8NameTag),
+                                     XmCHARSET_TEXT, nullptr);
+    XmRenderTable table = utf8TextTable(label, utf8NameTag, name, defaultFontPixels(label));
+    if (table)
+        XtVaSetValues(label, XmNrenderTable, table, nullptr);
+    XtVaSetValues(label, XmNlabelString, text, nullptr);
+    if (table)
+        XmRenderTableFree(table);
+    XmStringFree(text);
 }
 
 /* The Copy of the dialog `box`'s name. */
@@ -102,35 +137,33 @@ static void freeCopyCallback(Widget, XtPointer data, XtPointer)
     delete static_cast<NameCopy *>(data);
 }
 
-void addFontName(Widget box, const char *name, Widget area, NameCopiedProc copied)
+void addFontName(Widget box, const char *name, Widget area, NameCopiedProc copied, bool utf8)
 {
     Arg args[4];
     Cardinal n = 0;
-    size_t length = strlen(name);
-    XtSetArg(args[n], XmNvalue, name); n++;
-    XtSetArg(args[n], XmNeditable, False); n++;
-    XtSetArg(args[n], XmNcursorPositionVisible, False); n++;
-    XtSetArg(args[n], XmNcolumns, static_cast<short>(length > 0 ? length : 1)); n++;
-    Widget field = XmCreateTextField(area ? area : box, literal("fontname"), args, n);
+    std::string latin1;
+    bool inLatin1 = !utf8 || latin1FromUtf8(name, &latin1);
+    const char *shown = utf8 && inLatin1 ? latin1.c_str() : name;
+    Widget field = nullptr;
+    if (inLatin1) {
+        size_t length = strlen(shown);
+        XtSetArg(args[n], XmNvalue, shown); n++;
+        XtSetArg(args[n], XmNeditable, False); n++;
+        XtSetArg(args[n], XmNcursorPositionVisible, False); n++;
+        XtSetArg(args[n], XmNcolumns, static_cast<short>(length > 0 ? length : 1)); n++;
+        field = XmCreateTextField(area ? area : box, literal("fontname"), args, n);
+    } else {
+        XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
+        field = XmCreateLabel(area ? area : box, literal("fontname"), args, n);
+        showUtf8Label(field, name);
+    }
     XtManageChild(field);
 
     Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
     XtManageChild(copy);
-    auto *data = new NameCopy{field, copied, false, ""};
+    auto *data = new NameCopy{field, copied, utf8, utf8 ? name : ""};
     XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, data);
     XtAddCallback(copy, XmNdestroyCallback, freeCopyCallback, data);
-}
-
-void fontNameIsUtf8(Widget box)
-{
-    NameCopy *copy = nameCopyOf(box);
-    if (!copy)
-        return;
-    char *name = XmTextFieldGetString(copy->field);
-    copy->utf8 = true;
-    copy->name = name;
-    XtFree(name);
-    showName(copy->field, shownUtf8Name(copy->name).c_str());
 }
 
 void setFontName(Widget box, const char *name)
@@ -139,10 +172,14 @@ void setFontName(Widget box, const char *name)
     Widget field = copy ? copy->field : XtNameToWidget(box, "*fontname");
     if (!field)
         return;
-    if (copy && copy->utf8) {
-        copy->name = name;
-        showName(field, shownUtf8Name(copy->name).c_str());
+    if (!copy || !copy->utf8) {
+        showName(field, name);
         return;
     }
-    showName(field, name);
+    copy->name = name;
+    std::string latin1;
+    if (!XmIsTextField(field))
+        showUtf8Label(field, name);
+    else if (latin1FromUtf8(name, &latin1))
+        showName(field, latin1.c_str());
 }
