@@ -229,7 +229,7 @@ public:
     int askedPixelSize() const override { return asked_; }
     std::vector<int> ownPixelSizes() const override
     {
-        if (face().scalable)
+        if (face().scalable || face().ownSizes.empty())
             return strikes;
         std::vector<int> sizes;
         for (const auto &own : face().ownSizes)
