@@ -138,58 +138,10 @@ int clientPixelSize(Display *display, int screen, double points)
     return std::max(1, static_cast<int>(std::lround(points * dpi / 72.0)));
 }
 
+/* The file and index fontconfig matches `name` to. */
+static std::pair<std::string, int> matchedFile(const std::string &name);
+
 namespace {
-
-/*
- * A face opened with Xft at a pixel size: the listed pattern prepared for
- * rendering with a request of the size and Xft's render options
- * (XftDefaultSubstitute), then XftFontOpenPattern.  It holds one reference
- * to the XftFont, closed with it.
- */
-class ClientOpenFont : public OpenFont {
-public:
-    ClientOpenFont(Display *display, const ClientFace &face, std::string label, XftFont *font,
-                   int asked)
-        : display(display), face(face), label(std::move(label)), font(font)
-    {
-        double size = asked;
-        FcPatternGetDouble(font->pattern, FC_PIXEL_SIZE, 0, &size);
-        pixels = static_cast<int>(std::lround(size));
-        asked_ = pixels == asked ? 0 : asked;
-        name = this->label;
-    }
-    ~ClientOpenFont() override { XftFontClose(display, font); }
-    ClientOpenFont(const ClientOpenFont &) = delete;
-    ClientOpenFont &operator=(const ClientOpenFont &) = delete;
-
-    const std::string &fullName() const override { return name; }
-    int pixelSize() const override { return pixels; }
-    bool scalable() const override { return face.scalable; }
-    std::unique_ptr<OpenFont> atPixelSize(int size) const override;
-    XftFont *clientFont() const override { return font; }
-    const FcCharSet *characters() const override { return face.charset; }
-    std::string source() const override
-    {
-        return face.index ? face.file + ", index " + std::to_string(face.index) : face.file;
-    }
-    int askedPixelSize() const override { return asked_; }
-
-    /* The name of the face at another size than its sample's first. */
-    void setSized() { sized = true, name = label + ":pixelsize=" + std::to_string(pixels); }
-
-    static int defaultPixels(Display *display)
-    {
-        return clientPixelSize(display, DefaultScreen(display), clientSamplePoints);
-    }
-
-private:
-    Display *display;
-    const ClientFace &face;
-    std::string label, name;
-    XftFont *font;
-    int pixels = 0, asked_ = 0;
-    bool sized = false;
-};
 
 /* `face` opened at `pixels` on `display`; null when Xft cannot open its file. */
 XftFont *openFace(Display *display, const ClientFace &face, int pixels)
@@ -210,16 +162,136 @@ XftFont *openFace(Display *display, const ClientFace &face, int pixels)
     return font;
 }
 
+/*
+ * What `font` came at: the pixels per em of its FreeType size (a face of
+ * bitmaps gets the strike Xft chose, whatever was asked), else the size its
+ * pattern says; and, for a file without outlines, the sizes of its strikes.
+ */
+int openedPixels(XftFont *font, int asked, std::vector<int> *strikes)
+{
+    double size = asked;
+    FcPatternGetDouble(font->pattern, FC_PIXEL_SIZE, 0, &size);
+    int pixels = static_cast<int>(std::lround(size));
+    if (FT_Face face = XftLockFace(font)) {
+        if (face->size && face->size->metrics.y_ppem)
+            pixels = face->size->metrics.y_ppem;
+        if (!FT_IS_SCALABLE(face))
+            for (int i = 0; i < face->num_fixed_sizes; i++)
+                strikes->push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+        XftUnlockFace(font);
+    }
+    std::sort(strikes->begin(), strikes->end());
+    strikes->erase(std::unique(strikes->begin(), strikes->end()), strikes->end());
+    return pixels;
+}
+
+/* Of `sizes` (ascending, not empty), the nearest `pixels`; the smaller of two as near. */
+template <typename T, typename SizeOf>
+const T &nearestSize(const std::vector<T> &sizes, int pixels, SizeOf sizeOf)
+{
+    const T *best = &sizes.front();
+    for (const T &s : sizes)
+        if (std::abs(sizeOf(s) - pixels) < std::abs(sizeOf(*best) - pixels))
+            best = &s;
+    return *best;
+}
+
+/*
+ * Face `index` of `listing` opened with Xft at a pixel size: the listed
+ * pattern prepared for rendering with a request of the size and Xft's
+ * render options (XftDefaultSubstitute), then XftFontOpenPattern.  It holds
+ * one reference to the XftFont, closed with it.
+ */
+class ClientOpenFont : public OpenFont {
+public:
+    ClientOpenFont(Display *display, const ClientFontListing &listing, size_t index,
+                   std::string name, XftFont *font, int asked)
+        : display(display), listing(listing), index(index), name(std::move(name)), font(font)
+    {
+        pixels = openedPixels(font, asked, &strikes);
+        asked_ = pixels == asked ? 0 : asked;
+    }
+    ~ClientOpenFont() override { XftFontClose(display, font); }
+    ClientOpenFont(const ClientOpenFont &) = delete;
+    ClientOpenFont &operator=(const ClientOpenFont &) = delete;
+
+    const std::string &fullName() const override { return name; }
+    int pixelSize() const override { return pixels; }
+    bool scalable() const override { return face().scalable && strikes.empty(); }
+    std::unique_ptr<OpenFont> atPixelSize(int size) const override;
+    XftFont *clientFont() const override { return font; }
+    const FcCharSet *characters() const override { return face().charset; }
+    std::string source() const override
+    {
+        const ClientFace &f = face();
+        return f.index ? f.file + ", index " + std::to_string(f.index) : f.file;
+    }
+    int askedPixelSize() const override { return asked_; }
+    std::vector<int> ownPixelSizes() const override
+    {
+        if (face().scalable || face().ownSizes.empty())
+            return strikes;
+        std::vector<int> sizes;
+        for (const auto &own : face().ownSizes)
+            sizes.push_back(own.first);
+        return sizes;
+    }
+
+    static int defaultPixels(Display *display)
+    {
+        return clientPixelSize(display, DefaultScreen(display), clientSamplePoints);
+    }
+
+private:
+    const ClientFace &face() const { return listing.face(index); }
+    /* The name of face `opened` of the listing at `size`, other than its sample's first. */
+    std::string sizedName(size_t opened, int size) const;
+
+    Display *display;
+    const ClientFontListing &listing;
+    size_t index;
+    std::string name;
+    XftFont *font;
+    int pixels = 0, asked_ = 0;
+    std::vector<int> strikes; /* of a file without outlines */
+};
+
+std::string ClientOpenFont::sizedName(size_t opened, int size) const
+{
+    const std::string pixelSize = ":pixelsize=" + std::to_string(size);
+    const ClientFace &f = listing.face(opened);
+    if (f.scalable)
+        return f.label + pixelSize;
+    std::string plain = escapedFontconfigText(f.family) + ":style=" +
+                        escapedFontconfigText(f.style);
+    if (matchedFile(plain + pixelSize) == std::make_pair(f.file, f.index))
+        return plain + pixelSize;
+    plain += ":file=" + escapedFontconfigText(f.file);
+    if (f.index)
+        plain += ":index=" + std::to_string(f.index);
+    return plain + pixelSize;
+}
+
 } // namespace
 
 std::unique_ptr<OpenFont> ClientOpenFont::atPixelSize(int size) const
 {
-    XftFont *opened = openFace(display, face, size);
-    if (!opened)
+    /* A face of fixed sizes: the file of its own size nearest, at that size. */
+    size_t opened = index;
+    const std::vector<std::pair<int, size_t>> &own = face().ownSizes;
+    if (!face().scalable && !own.empty()) {
+        const auto &nearest = nearestSize(own, size, [](const auto &s) { return s.first; });
+        opened = nearest.second;
+        size = nearest.first;
+    } else if (!strikes.empty()) {
+        size = nearestSize(strikes, size, [](int s) { return s; });
+    }
+    XftFont *font = openFace(display, listing.face(opened), size);
+    if (!font)
         return nullptr;
-    auto sizedFont = std::make_unique<ClientOpenFont>(display, face, label, opened, size);
-    sizedFont->setSized();
-    return sizedFont;
+    auto sized = std::make_unique<ClientOpenFont>(display, listing, opened, "", font, size);
+    sized->name = sizedName(opened, sized->pixels);
+    return sized;
 }
 
 std::unique_ptr<OpenFont> ClientFontListing::open(Display *display, size_t index,
@@ -230,8 +302,8 @@ std::unique_ptr<OpenFont> ClientFontListing::open(Display *display, size_t index
     XftFont *font = openFace(display, face, pixels);
     if (!font)
         return nullptr;
-    return std::make_unique<ClientOpenFont>(display, face, name ? name : face.label, font,
-                                            pixels);
+    return std::make_unique<ClientOpenFont>(display, *this, index, name ? name : face.label,
+                                            font, pixels);
 }
 
 static std::string stringOf(FcPattern *pattern, const char *object, int n = 0)
@@ -270,6 +342,13 @@ static ClientFace faceOf(FcPattern *pattern)
     FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable);
     face.scalable = scalable;
     FcPatternGetDouble(pattern, FC_PIXEL_SIZE, 0, &face.pixelSize);
+    double size = 0;
+    for (int n = 0; !face.scalable && FcPatternGetDouble(pattern, FC_PIXEL_SIZE, n, &size) ==
+                                          FcResultMatch; n++)
+        face.pixelSizes.push_back(static_cast<int>(std::lround(size)));
+    std::sort(face.pixelSizes.begin(), face.pixelSizes.end());
+    face.pixelSizes.erase(std::unique(face.pixelSizes.begin(), face.pixelSizes.end()),
+                          face.pixelSizes.end());
 
     face.fields[fieldFoundry] = trimmed(stringOf(pattern, FC_FOUNDRY));
     face.fields[fieldFamily] = face.family;
@@ -368,6 +447,30 @@ static void sortFaces(std::vector<ClientFace> *faces)
     });
 }
 
+/*
+ * The sizes of each fixed-size face: its own and those of the other
+ * fixed-size faces of its family and style; a size two files have is the
+ * face's own where it has it, else the first file's.
+ */
+static void gatherOwnSizes(std::vector<ClientFace> *faces)
+{
+    std::map<std::pair<std::string, std::string>, std::vector<size_t>> groups;
+    for (size_t i = 0; i < faces->size(); i++)
+        if (!(*faces)[i].scalable)
+            groups[{(*faces)[i].family, (*faces)[i].style}].push_back(i);
+    for (auto &group : groups) {
+        for (size_t i : group.second) {
+            std::map<int, size_t> sizes;
+            for (int pixels : (*faces)[i].pixelSizes)
+                sizes[pixels] = i;
+            for (size_t other : group.second)
+                for (int pixels : (*faces)[other].pixelSizes)
+                    sizes.emplace(pixels, other);
+            (*faces)[i].ownSizes.assign(sizes.begin(), sizes.end());
+        }
+    }
+}
+
 std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::string *problem)
 {
     if (!FcInit()) {
@@ -399,5 +502,6 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
     }
     sortFaces(&faces);
     settleSharedNames(&faces);
+    gatherOwnSizes(&faces);
     return std::make_unique<ClientFontListing>(std::move(faces));
 }

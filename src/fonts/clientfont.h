@@ -20,6 +20,15 @@
  * size "0" (scalable) or the face's own, the spacing by the server's
  * letters (p, m, c, d), and the charset iso10646-1: a client face is
  * addressed by Unicode.
+ *
+ * A face of fixed sizes (bitmaps: fontconfig says it is not scalable, or
+ * its file has no outlines whatever fontconfig says, as a colour emoji
+ * face of bitmaps) opens at its own size nearest the one asked: its
+ * sizes are those fontconfig lists for its file and for the other files of
+ * its family and style (OpenFont::ownPixelSizes), else its file's strikes.
+ * Its name at another size than its sample's first is the shortest that
+ * fontconfig matches to the file opened: "Family:style=Style:pixelsize=N",
+ * else with ":file=PATH" before the size.
  */
 #ifndef KESTRIN_CLIENTFONT_H
 #define KESTRIN_CLIENTFONT_H
@@ -30,6 +39,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /* One face as listed. */
@@ -40,7 +50,14 @@ struct ClientFace {
     int index = 0;                          /* of the face in its file */
     std::string fields[fontFieldCount];     /* what the boxes show */
     bool scalable = true;
-    double pixelSize = 0;                   /* of a fixed-size face */
+    double pixelSize = 0;                   /* of a fixed-size face: its first */
+    std::vector<int> pixelSizes;            /* of a fixed-size face: all, ascending */
+    /*
+     * A fixed-size face's sizes and those of the other fixed-size faces of
+     * its first family and style (a family of one file per size): each
+     * size, ascending, and the listing's index of the face that has it.
+     */
+    std::vector<std::pair<int, size_t>> ownSizes;
     std::vector<std::string> languages;     /* fontconfig's language codes */
     FcCharSet *charset = nullptr;           /* its characters (held) */
     FcPattern *pattern = nullptr;           /* as listed (held): what it opens from */

@@ -79,6 +79,13 @@ public:
     virtual std::string source() const { return ""; }
     /* The pixel size asked for when it opened at another; 0 when it opened as asked. */
     virtual int askedPixelSize() const { return 0; }
+    /*
+     * The sizes a font of fixed sizes comes in, in pixels, ascending (a
+     * face's strikes, the sizes of a family of one file per size): those
+     * atPixelSize opens, the nearest for any other.  Empty for a font that
+     * opens at any size, and for a kind that does not tell (a server font).
+     */
+    virtual std::vector<int> ownPixelSizes() const { return {}; }
 };
 
 /* The fonts of one kind, as listed, each an entry by its index. */

@@ -138,7 +138,9 @@ static const char helpClientFonts[] =
     "After the server's fonts come the client-side fonts that\n"
     "fontconfig lists (clientFontPattern), each named as\n"
     "'Family:style=Style'.  The program draws their samples itself,\n"
-    "with Xft; they need the server's RENDER extension.";
+    "with Xft; they need the server's RENDER extension.  A face of\n"
+    "bitmaps comes in sizes of its own: Up and Down step through them,\n"
+    "and a size typed opens the nearest.";
 static const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"

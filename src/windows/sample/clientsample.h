@@ -20,6 +20,9 @@ void showClientSample(Widget dialog, const OpenFont &font, const char *name);
 /* The label "font_file" under the name field in `area`: the face's file (and index). */
 void addFontSource(Widget area, const OpenFont &font);
 
+/* The label "font_file" of the dialog `box`, if it has one, for `font` (a new size's file). */
+void setFontSource(Widget box, const OpenFont &font);
+
 /* A line of a face's sample: its text in UTF-8, and whether the face draws it (else the dialog's font). */
 struct ClientSampleLine {
     std::string text;

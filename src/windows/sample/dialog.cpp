@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
@@ -167,21 +168,25 @@ static void showSample(Widget dialog, const OpenFont &font, const char *name)
 }
 
 /*
- * The size row's reload: the sample of `box` in its font at `pixels`, its
- * full name in the name field, the font before freed.  False, and the
- * dialog as it was, when the font does not open at that size.
+ * The size row's reload: the sample of `box` in its font at `pixels` (a
+ * font of its own sizes: at the nearest), its full name in the name field,
+ * the font before freed; the size it came at.  0, and the dialog as it
+ * was, when the font does not open at that size.
  */
-static bool reloadAtSize(Widget box, int pixels)
+static int reloadAtSize(Widget box, int pixels)
 {
     DialogFont *held = dialogFontOf(box);
     if (!held || !held->font || !held->font->opened)
-        return false;
+        return 0;
     std::unique_ptr<OpenFont> sized = held->font->opened->atPixelSize(pixels);
     if (!sized)
-        return false;
+        return 0;
+    const int opened = sized->pixelSize();
     const std::string fullName = sized->fullName();
     showSample(box, *sized, fullName.c_str());
     setFontName(box, fullName.c_str());
+    /* A family of one file per size opens another file for another size. */
+    setFontSource(box, *sized);
     /* The dialog grew or shrank from its top left corner: inside the screen again (room.cpp). */
     fitSample(box, sized->coreFont());
     keepInsideScreen(box);
@@ -193,7 +198,7 @@ static bool reloadAtSize(Widget box, int pixels)
     held->font = shareFont(XtDisplay(box), std::move(sized), fullName.c_str());
     if (held->opened == dialogsOpened)
         lastOpenedName = fullName;
-    return true;
+    return opened;
 }
 
 /* Characters: the glyph window of the dialog's font (glyphwindow.cpp); the dialog stays up. */
@@ -260,6 +265,9 @@ Widget createFontDialog(Widget button)
 
     const std::string fullName = font ? font->fullName() : named ? fontName : "";
     const bool scalable = font && font->scalable();
+    /* A face of fixed sizes steps through its own (size.cpp). */
+    const std::vector<int> ownSizes = font ? font->ownPixelSizes() : std::vector<int>();
+    const bool sized = scalable || !ownSizes.empty();
     const bool fromFile = font && !font->source().empty();
     /*
      * A sample too large for the screen goes into a view above the name
@@ -278,20 +286,20 @@ Widget createFontDialog(Widget button)
          * A font that opens at any size gets a size (size.cpp) under its full
          * name, and a face read from a file the file.
          */
-        Widget area = appData.showFontName && (scalable || fromFile) ? createNameArea(dialog)
+        Widget area = appData.showFontName && (sized || fromFile) ? createNameArea(dialog)
                       : sampleArea ? createSampleArea(dialog)
                                    : nullptr;
         /* The sample's own text and renditions (message.cpp, clientsample.cpp). */
         if (font)
             showSample(dialog, *font, shownName);
         if (appData.showFontName) {
-            addFontName(dialog, fullName.c_str(), area, noteCopiedName);
+            addFontName(dialog, fullName.c_str(), area, noteCopiedName,
+                        font && font->clientFont());
             if (fromFile)
                 addFontSource(area, *font);
-            if (font && font->clientFont())
-                fontNameIsUtf8(dialog);
-            if (scalable)
-                addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
+            if (sized)
+                addFontSize(area, dialog, font->pixelSize(), reloadAtSize, ownSizes,
+                            font->askedPixelSize());
         }
         /* The glyph window draws core fonts. */
         if (appData.showCharacters && font && font->coreFont())
