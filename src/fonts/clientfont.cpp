@@ -320,7 +320,8 @@ static std::pair<std::string, int> matchedFile(const std::string &name)
 /*
  * Faces that share their first family and style: where fontconfig matches
  * a face's name to another file, the name gets the file (and the index
- * where that is not enough).  Only these groups are matched.
+ * where that is not enough).  Only these groups are matched, and the name
+ * the faces of a group share once.
  */
 static void settleSharedNames(std::vector<ClientFace> *faces)
 {
@@ -330,13 +331,13 @@ static void settleSharedNames(std::vector<ClientFace> *faces)
     for (auto &group : groups) {
         if (group.second.size() < 2)
             continue;
+        const std::pair<std::string, int> shared = matchedFile(group.first);
         for (size_t i : group.second) {
             ClientFace &face = (*faces)[i];
-            std::pair<std::string, int> found = matchedFile(face.label);
-            if (found.first == face.file && found.second == face.index)
+            if (shared.first == face.file && shared.second == face.index)
                 continue;
             face.label += ":file=" + escapedFontconfigText(face.file);
-            found = matchedFile(face.label);
+            std::pair<std::string, int> found = matchedFile(face.label);
             if (found.first != face.file || found.second != face.index)
                 face.label += ":index=" + std::to_string(face.index);
         }
