@@ -158,6 +158,14 @@ private:
  */
 std::string languageName(const std::string &code);
 
+/*
+ * Makes the names of `codes` beforehand, so that a thread can make them
+ * (ICU's transliterator among them, 8 ms to build the first time) before
+ * the main loop asks for them; languageName keeps every name it made, and
+ * may be called from any thread.
+ */
+void prepareLanguageNames(const std::vector<std::string> &codes);
+
 /* An item of a field's box: "helvetica (412)", thousands separated as in the filter's count. */
 std::string fieldItemText(const std::string &label, int count);
 
