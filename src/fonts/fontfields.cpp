@@ -121,7 +121,12 @@ void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char
     }
     if (kind)
         kinds[index] = valueOf(fieldKind, kind, index);
-    if (languageCodes && !languageCodes->empty()) {
+    if (languageCodes && !languageCodes->empty() &&
+        std::equal(languageCodes->begin(), languageCodes->end(), lastLanguageCodes.begin(),
+                   lastLanguageCodes.end())) {
+        languageAt[index] = lastLanguageAt;
+        languageCount[index] = lastLanguageCount;
+    } else if (languageCodes && !languageCodes->empty()) {
         size_t at = languages.size();
         for (std::string_view code : *languageCodes)
             languages.push_back(valueOf(fieldLanguage, code, index));
@@ -129,6 +134,9 @@ void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char
         languages.erase(std::unique(languages.begin() + at, languages.end()), languages.end());
         languageAt[index] = static_cast<unsigned>(at);
         languageCount[index] = static_cast<unsigned>(languages.size() - at);
+        lastLanguageCodes.assign(languageCodes->begin(), languageCodes->end());
+        lastLanguageAt = languageAt[index];
+        lastLanguageCount = languageCount[index];
     }
     if (!fields) {
         known[index] = 1;

@@ -142,6 +142,9 @@ private:
     std::vector<int> kinds;
     std::vector<unsigned> languageAt, languageCount;
     std::vector<int> languages;
+    /* The codes the last font with languages gave, and where their values are: faces of a family share them. */
+    std::vector<std::string> lastLanguageCodes;
+    unsigned lastLanguageAt = 0, lastLanguageCount = 0;
     std::vector<size_t> kindFirst; /* per kind value, the first font of it */
     std::array<std::vector<std::string>, fieldBoxCount> keys;      /* lower case */
     std::array<std::vector<std::string>, fieldBoxCount> spellings; /* as first met; a language's name */
