@@ -318,7 +318,6 @@ static UTransliterator *toAsciiTransliterator()
     return toAscii;
 }
 
-
 /* ICU's text in Latin-1: what Latin-1 lacks in ASCII (ICU's Latin-ASCII), else "?". */
 static std::string latin1Text(const UChar *text, int32_t length)
 {
