@@ -11,13 +11,11 @@
 
 #include <X11/IntrinsicP.h>
 #include <X11/Xproto.h>
-#include <Xm/MessageB.h>
+#include <Xm/Xm.h>
 #include <dlfcn.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 // Xlib's wait for a reply, counted while `countingReplies` is set: this test
 // program's definition hands each call on.
@@ -28,9 +26,8 @@ extern "C" Status _XReply(Display *display, xReply *reply, int extra, Bool disca
 {
     using Real = Status (*)(Display *, xReply *, int, Bool);
     static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies) {
+    if (countingReplies)
         repliesWaitedFor++;
-    }
     return real(display, reply, extra, discard);
 }
 
