@@ -399,23 +399,38 @@ static std::pair<std::string, int> matchedFile(const std::string &name)
 /*
  * Faces that share their first family and style: where fontconfig matches
  * a face's name to another file, the name gets the file (and the index
- * where that is not enough).  Only these groups are matched.
+ * where that is not enough).  Only these groups are matched, and the name
+ * the faces of a group share once.  A file comes first of everything
+ * fontconfig's match weighs, so that a name with ":file=" matches a face of
+ * that file: where fontconfig knows one face in the file, the name with
+ * the file is that face's without asking.
  */
 static void settleSharedNames(std::vector<ClientFace> *faces)
 {
     std::map<std::string, std::vector<size_t>> groups;
     for (size_t i = 0; i < faces->size(); i++)
         groups[(*faces)[i].label].push_back(i);
+    std::map<std::string, int> facesInFile;
+    bool shared = false;
+    for (auto &group : groups)
+        shared = shared || group.second.size() > 1;
+    if (shared)
+        for (FcSetName which : {FcSetSystem, FcSetApplication})
+            if (FcFontSet *set = FcConfigGetFonts(nullptr, which))
+                for (int i = 0; i < set->nfont; i++)
+                    facesInFile[stringOf(set->fonts[i], FC_FILE)]++;
     for (auto &group : groups) {
         if (group.second.size() < 2)
             continue;
+        const std::pair<std::string, int> matched = matchedFile(group.first);
         for (size_t i : group.second) {
             ClientFace &face = (*faces)[i];
-            std::pair<std::string, int> found = matchedFile(face.label);
-            if (found.first == face.file && found.second == face.index)
+            if (matched.first == face.file && matched.second == face.index)
                 continue;
             face.label += ":file=" + escapedFontconfigText(face.file);
-            found = matchedFile(face.label);
+            if (facesInFile[face.file] == 1)
+                continue;
+            std::pair<std::string, int> found = matchedFile(face.label);
             if (found.first != face.file || found.second != face.index)
                 face.label += ":index=" + std::to_string(face.index);
         }
