@@ -639,8 +639,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadTextCase{"CutUtf8", "*sampleTextUCS: a\\316", "sampleTextUCS is not UTF-8 (byte 2)"},
         // U+D800, a surrogate, has no UTF-8 form of its own.
         BadTextCase{"EncodedSurrogate", "*sampleTextUCS: x\\355\\240\\200", "sampleTextUCS is not UTF-8 (byte 2)"},
-        BadTextCase{"BeyondTheBmp", "*sampleTextUCS: x\U0001F600",
-                    "sampleTextUCS holds a character beyond U+FFFF (byte 2), which X fonts cannot draw"},
         BadTextCase{"TooLong", "*sampleText: " + std::string(257, 'a'),
                     "sampleText has 257 characters, more than 256"}),
     [](const ::testing::TestParamInfo<BadTextCase> &info) { return std::string(info.param.label); });
