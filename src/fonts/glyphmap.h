@@ -5,7 +5,9 @@
  * Xlib's rules), the codes' Unicode characters (ICU, and the X server's
  * tables through libfontenc) and their names (ICU), what the "goto" field
  * asks for, the one-line description of a code, the text Copy takes, and
- * the font's coverage by Unicode block.  glyphmap.cpp.
+ * the font's coverage by Unicode block; and for a font addressed by
+ * Unicode code points (a client-side face) its grid by pages of 256, its
+ * line, Copy's text and coverage.  glyphmap.cpp.
  */
 #ifndef KESTRIN_GLYPHMAP_H
 #define KESTRIN_GLYPHMAP_H

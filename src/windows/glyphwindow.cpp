@@ -49,6 +49,19 @@
  * width infoline.cpp).  The coverage is reckoned once the window is up,
  * when the program is idle.
  *
+ * A client-side face (OpenFont::clientFont) has a grid of its own: its
+ * Unicode code points by pages of 256 (CodePointGrid), those of the pages
+ * its charset holds, a row between groups telling how many were left out.
+ * A hole is a code point outside its charset (FcCharSetHasChar); its
+ * glyphs are drawn with Xft, into the view's pixmap, and for the
+ * magnified cells and a fixed-size face's zoom into the depth-1 bitmaps,
+ * magnified as a core font's are; an outline face's zoom is the face
+ * opened again at a whole multiple of its size.  Its metrics are
+ * XftTextExtents32's, asked for the selected code alone; its coverage is
+ * reckoned from the charset, its languages and its glyph table
+ * (clientfont.h).  Xft's glyphs go to the server as requests (RENDER's
+ * AddGlyphs), so that scrolling waits for no reply either.
+ *
  * The window holds the font it shows (SharedFont) with the sample dialog
  * that loaded it; whichever closes last frees it.
  */
