@@ -11,6 +11,7 @@
 #include "drive.h"
 #include "inprocess.h"
 
+#include "fonts/fontfields.h"
 #include "windows/clientlist.h"
 #include "windows/fontlist.h"
 #include "windows/glyphwindow.h"
@@ -21,6 +22,7 @@
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -132,7 +134,14 @@ XftFont *sampleFace(Widget dialog)
 // How many pixels of `colour` the area of `w` holds.
 long pixelsOf(Widget w, const XRectangle &area, Pixel colour)
 {
-    XImage *image = XGetImage(XtDisplay(w), XtWindow(w), area.x, area.y, area.width, area.height,
+    /* Of the part of the area in the window: GetImage takes no more. */
+    Dimension width = 0, height = 0;
+    XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
+    int x0 = std::max<int>(area.x, 0), y0 = std::max<int>(area.y, 0);
+    int x1 = std::min<int>(area.x + area.width, width), y1 = std::min<int>(area.y + area.height, height);
+    if (x1 <= x0 || y1 <= y0)
+        return 0;
+    XImage *image = XGetImage(XtDisplay(w), XtWindow(w), x0, y0, unsigned(x1 - x0), unsigned(y1 - y0),
                               AllPlanes, ZPixmap);
     if (!image)
         return -1;
@@ -225,15 +234,21 @@ FcCharSet *fixtureCharset()
 }  // namespace
 
 // Every cell of the face's pages against FcCharSetHasChar, read off the
-// window: a code the face lacks is framed and hatched (the hole's marks in
-// the bottom shadow colour), a code it has shows the ink of its box glyph;
-// the pages it has no glyph on have no cells, and a line stands for them.
-TEST(ClientGlyphs, CellsFollowTheCharsetAndLinesStandForThePagesLeftOut)
+// window, with the cells at the face's size and magnified (keypad +): a
+// code the face lacks is framed and hatched (the hole's marks in the
+// bottom shadow colour), a code it has shows the ink of its box glyph; the
+// pages it has no glyph on have no cells, and a line stands for them.
+class ClientCells : public ::testing::TestWithParam<int> {};
+
+TEST_P(ClientCells, FollowTheCharsetAndLinesStandForThePagesLeftOut)
 {
     FaceWindows g;
     Widget shell = g.open();
     ASSERT_NE(shell, nullptr);
     Widget grid = gridOf(shell);
+    for (int f = 1; f < GetParam(); f++)
+        g.key(shell, XK_KP_Add);
+    ASSERT_EQ(glyphCellFactor(grid), GetParam());
     FcCharSet *charset = fixtureCharset();
     ASSERT_NE(charset, nullptr);
     Pixel mark = 0, foreground = 0;
@@ -270,6 +285,11 @@ TEST(ClientGlyphs, CellsFollowTheCharsetAndLinesStandForThePagesLeftOut)
     }
     FcCharSetDestroy(charset);
 }
+
+INSTANTIATE_TEST_SUITE_P(Factors, ClientCells, ::testing::Values(1, 3),
+                         [](const ::testing::TestParamInfo<int> &info) {
+                             return "Times" + std::to_string(info.param);
+                         });
 
 // Home and End go to the first and last code with a glyph; Page Down goes
 // through every page to the end, past the lines.
@@ -455,4 +475,80 @@ TEST(ClientGlyphs, TheZoomDrawsAnOutlineFaceLarge)
     EXPECT_GT(inked, long(ink.width) * ink.height * 3 / 4) << "the box is drawn whole";
     XRectangle beyond = {short(right + 3), short(ascent + 2), 4, (unsigned short)(view.baseline - ascent - 4)};
     EXPECT_EQ(pixelsOf(zoom, beyond, foreground), 0) << "no ink right of the glyph";
+}
+
+// On the real set (fonts-dejavu-core, fonts-unifont): the coverage's count
+// of code points against FcCharSetCount, its glyphs against FreeType's
+// count of the face's, and its languages against the face's FC_LANG, each
+// by the name the language box gives it.
+TEST(RealClientGlyphs, CoverageOfTheMachinesFaces)
+{
+    unsetenv("FONTCONFIG_FILE");
+    App app = startKestrin({"-geometry", "+0+0", "-xrm", "*clientFonts: True", "-xrm",
+                            "*clientFontPattern: :", "-xrm",
+                            "*fontPattern: kf-*", "-xrm", "*maxLen: -1", "-xrm",
+                            "*showCharacters: True"});
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return !clientFontsAwaited(rowColumn);
+    });
+    completeFontList(app);
+    for (const char *face : {"DejaVu Sans:style=Book", "Unifont:style=Regular"}) {
+        SCOPED_TRACE(face);
+        Widget button = nullptr;
+        for (Widget b : fontButtons(app.toplevel))
+            if (std::string(XtName(b)) == face)
+                button = b;
+        ASSERT_NE(button, nullptr);
+        Widget box = createFontDialog(button);
+        XtManageChild(box);
+        settle(app);
+        activateButton(XtNameToWidget(box, "characters"));
+        settle(app);
+        Widget shell = nullptr;
+        for (Widget s : popupsOf(app.toplevel))
+            if (std::string(XtName(s)) == "glyphs" && XtIsRealized(s))
+                shell = s;
+        ASSERT_NE(shell, nullptr);
+        XftFont *font = sampleFace(box);
+        ASSERT_NE(font, nullptr);
+        FcCharSet *charset = nullptr;
+        ASSERT_EQ(FcPatternGetCharSet(font->pattern, FC_CHARSET, 0, &charset), FcResultMatch);
+        std::string text = coverage(app, shell);
+        auto grouped = [](long n) {
+            std::string digits = std::to_string(n), out;
+            for (size_t i = 0; i < digits.size(); i++) {
+                if (i && (digits.size() - i) % 3 == 0)
+                    out += ',';
+                out += digits[i];
+            }
+            return out;
+        };
+        EXPECT_EQ(text.substr(0, text.find('\n')),
+                  grouped(FcCharSetCount(charset)) + " code points have a glyph");
+        FT_Face ft = XftLockFace(font);
+        ASSERT_NE(ft, nullptr);
+        long glyphs = ft->num_glyphs;
+        XftUnlockFace(font);
+        EXPECT_NE(text.find(" of its " + grouped(glyphs) + " glyphs are reached by no code point"),
+                  std::string::npos)
+            << text;
+        FcLangSet *languages = nullptr;
+        ASSERT_EQ(FcPatternGetLangSet(font->pattern, FC_LANG, 0, &languages), FcResultMatch);
+        FcStrSet *codes = FcLangSetGetLangs(languages);
+        int named = 0, all = 0;
+        FcStrList *list = FcStrListCreate(codes);
+        while (FcChar8 *code = FcStrListNext(list)) {
+            all++;
+            named += text.find(languageName(reinterpret_cast<char *>(code))) != std::string::npos;
+        }
+        EXPECT_GT(all, 0);
+        EXPECT_EQ(named, all) << text;
+        FcStrListDone(list);
+        FcStrSetDestroy(codes);
+        activateButton(XtNameToWidget(shell, "*Close"));
+        settle(app);
+    }
 }
