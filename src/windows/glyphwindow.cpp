@@ -450,16 +450,16 @@ static void paintBits(const GlyphWindow *w, Drawable drawable, const Bitmap &bit
  */
 static XftDraw *xftDrawOf(GlyphWindow *w, Display *display, Drawable drawable)
 {
-    Colormap colormap = DefaultColormapOfScreen(XtScreen(w->area));
-    Visual *visual = DefaultVisualOfScreen(XtScreen(w->area));
-    XtVaGetValues(w->area, XmNcolormap, &colormap, nullptr);
     XftDraw **kept = drawable == w->buffer ? &w->bufferDraw
                      : drawable == w->zoomBuffer ? &w->zoomDraw
                                                  : &w->bitsDraw;
-    if (!*kept)
-        *kept = kept == &w->bitsDraw ? XftDrawCreateBitmap(display, drawable)
-                                     : XftDrawCreate(display, drawable, visual, colormap);
-    else if (XftDrawDrawable(*kept) != drawable)
+    if (!*kept && kept == &w->bitsDraw) {
+        *kept = XftDrawCreateBitmap(display, drawable);
+    } else if (!*kept) {
+        Colormap colormap = DefaultColormapOfScreen(XtScreen(w->area));
+        XtVaGetValues(w->area, XmNcolormap, &colormap, nullptr);
+        *kept = XftDrawCreate(display, drawable, DefaultVisualOfScreen(XtScreen(w->area)), colormap);
+    } else if (XftDrawDrawable(*kept) != drawable)
         XftDrawChange(*kept, drawable);
     return *kept;
 }
@@ -1475,6 +1475,12 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
     XtSetArg(args[n], XmNtitle, shared->name.c_str()); n++;
     XtSetArg(args[n], XmNiconName, shared->name.c_str()); n++;
     XtSetArg(args[n], XmNdeleteResponse, XmDESTROY); n++;
+    /* A face's name is UTF-8 where its family is not ASCII: the title says so, as its dialog's does. */
+    if (face) {
+        Atom utf8 = XInternAtom(XtDisplay(parent), "UTF8_STRING", False);
+        XtSetArg(args[n], XmNtitleEncoding, utf8); n++;
+        XtSetArg(args[n], XmNiconNameEncoding, utf8); n++;
+    }
     w->shell = XtCreatePopupShell("glyphs", topLevelShellWidgetClass, parent, args, n);
     bindQuitKey(w->shell);
     shared->glyphWindow = w->shell;

@@ -37,9 +37,12 @@ const char pagesFace[] = "Kestrel Pages:style=Regular";
 
 struct FaceWindows {
     App app;
-    FaceWindows()
+    std::string face;
+    explicit FaceWindows(const std::string &config = clientPagesFixtureConfig(),
+                         const std::string &name = pagesFace)
+        : face(name)
     {
-        setenv("FONTCONFIG_FILE", clientPagesFixtureConfig().c_str(), 1);
+        setenv("FONTCONFIG_FILE", config.c_str(), 1);
         app = startKestrin({"-geometry", "+0+0", "-xrm", "*clientFonts: True", "-xrm",
                             "*fontPattern: kf-*", "-xrm", "*maxLen: -1", "-xrm",
                             "*showFontName: True", "-xrm", "*showCharacters: True"});
@@ -57,13 +60,13 @@ struct FaceWindows {
     Widget openDialog()
     {
         for (Widget b : fontButtons(app.toplevel))
-            if (std::string(XtName(b)) == pagesFace) {
+            if (XtName(b) == face) {
                 Widget box = createFontDialog(b);
                 XtManageChild(box);
                 settle(app);
                 return box;
             }
-        ADD_FAILURE() << "no button " << pagesFace;
+        ADD_FAILURE() << "no button " << face;
         return nullptr;
     }
     // Characters in the face's dialog: the glyph window's shell.
@@ -551,4 +554,24 @@ TEST(RealClientGlyphs, CoverageOfTheMachinesFaces)
         activateButton(XtNameToWidget(shell, "*Close"));
         settle(app);
     }
+}
+
+// A face whose only glyph is .notdef: the window opens with no page, Home,
+// End and Page Down keep it as it is, goto finds nothing, and the coverage
+// counts nothing but the glyph no code point reaches.
+TEST(ClientGlyphs, AFaceWithoutACharacterOpensAnEmptyWindow)
+{
+    FaceWindows g(clientFixtureConfig(), "Kestrel Empty:style=Regular");
+    Widget shell = g.open();
+    ASSERT_NE(shell, nullptr);
+    Widget grid = gridOf(shell);
+    XRectangle cell;
+    EXPECT_FALSE(glyphCellArea(grid, 0x41, &cell));
+    for (KeySym key : {XK_End, XK_Home, XK_Next, XK_Right, XK_KP_Add})
+        g.key(shell, key);
+    EXPECT_EQ(info(shell).substr(info(shell).size() - 8), "no glyph") << info(shell);
+    g.goTo(shell, "U+0041");
+    EXPECT_EQ(info(shell), "not in this font");
+    EXPECT_EQ(coverage(g.app, shell),
+              "0 code points have a glyph\nno languages\n1 of its 1 glyphs are reached by no code point");
 }
