@@ -444,9 +444,8 @@ static void paintBits(const GlyphWindow *w, Drawable drawable, const Bitmap &bit
 }
 
 /*
- * A face's glyph with its origin at `x`, `y` of `drawable` (the view's or
- * the zoom's buffer, or a depth-1 bitmap, each with an XftDraw of its own),
- * within `clip` where it is given.
+ * The XftDraw of `drawable`: the view's and the zoom's buffers have one
+ * each, the depth-1 bitmaps share one, moved to the bitmap drawn on.
  */
 static XftDraw *xftDrawOf(GlyphWindow *w, Display *display, Drawable drawable)
 {
@@ -464,6 +463,7 @@ static XftDraw *xftDrawOf(GlyphWindow *w, Display *display, Drawable drawable)
     return *kept;
 }
 
+/* A face's glyph with its origin at `x`, `y` of `drawable`, within `clip` where it is given. */
 static void drawFaceCode(GlyphWindow *w, Display *display, Drawable drawable, int x, int y,
                          unsigned code, const XRectangle *clip)
 {
