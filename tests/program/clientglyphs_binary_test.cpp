@@ -63,8 +63,9 @@ TEST_F(ClientGlyphsBinary, ANameTypedIntoGotoAndEndThenCopyTakeCharactersBeyondU
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*clientFonts: True", "-xrm", "*fontPattern: kf-small",
                                    "-xrm", "*maxLen: -1", "-xrm", "*useGadget: False",
                                    "-geometry", "700x600"}));
-    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(2, false));
-    click(fontButtonPoint(parts.rowColumn, 1, 2));
+    // kf-small, Kestrel Fixed, Kestrel Pages.
+    ASSERT_NO_FATAL_FAILURE(waitForCompleteList(3, false));
+    click(fontButtonPoint(parts.rowColumn, 2, 3));
     auto dialog = waitForMapped(face, "fontbox_popup");
     ASSERT_TRUE(dialog) << "no sample dialog for the face";
     auto windows = sampleDialogWindows(dpy, *dialog);

@@ -575,3 +575,31 @@ TEST(ClientGlyphs, AFaceWithoutACharacterOpensAnEmptyWindow)
     EXPECT_EQ(coverage(g.app, shell),
               "0 code points have a glyph\nno languages\n1 of its 1 glyphs are reached by no code point");
 }
+
+// A face of one size (Kestrel Fixed, 8 by 12 pixels): the zoom makes its
+// pixels larger in whole screen pixels, each a square, as the face's
+// bitmap has them (tests/fixtures/make-client-faces.py draws A so).
+TEST(ClientGlyphs, TheZoomMakesAFixedSizeFacesPixelsSquares)
+{
+    FaceWindows g(clientPagesFixtureConfig(), "Kestrel Fixed:style=Regular");
+    Widget shell = g.open();
+    ASSERT_NE(shell, nullptr);
+    g.goTo(shell, "U+0041");
+    EXPECT_EQ(info(shell), "U+0041 LATIN CAPITAL LETTER A (65)  width 8  left 0  right 8  ascent 10  descent 2");
+    Widget zoom = XtNameToWidget(shell, "*glyph_zoom");
+    ZoomView view;
+    ASSERT_TRUE(glyphZoomView(zoom, &view));
+    ASSERT_GE(view.scale, 4);
+    static const unsigned rows[] = {0x18, 0x24, 0x42, 0x81, 0x81, 0xFF, 0x81, 0x81, 0x81, 0xC3};
+    Pixel foreground = 0;
+    XtVaGetValues(zoom, XmNforeground, &foreground, nullptr);
+    int s = view.scale;
+    for (int y = 0; y < 10; y++)
+        for (int x = 0; x < 8; x++) {
+            bool on = rows[y] & (0x80u >> x);
+            XRectangle square = {short(view.originX + x * s + 1), short(view.baseline + (y - 10) * s + 1),
+                                 (unsigned short)(s - 2), (unsigned short)(s - 2)};
+            long inked = pixelsOf(zoom, square, foreground);
+            EXPECT_EQ(inked, on ? long(s - 2) * (s - 2) : 0) << "font pixel " << x << "," << y;
+        }
+}
