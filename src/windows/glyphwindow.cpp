@@ -248,7 +248,7 @@ static int clampSide(long side)
  * The glyph box at the font's size from its bounds, and the most the cells
  * can be magnified.  A face's bounds are its ascent, descent and widest
  * advance, and its glyphs are cut at their cells: ink beyond the advance
- * (a mark that hangs left of its origin) is no part of them.
+ * (a mark that hangs left of its origin) is cut off.
  */
 static void measureGlyphBox(GlyphWindow *w)
 {

@@ -137,7 +137,7 @@ XftFont *sampleFace(Widget dialog)
 // How many pixels of `colour` the area of `w` holds.
 long pixelsOf(Widget w, const XRectangle &area, Pixel colour)
 {
-    /* Of the part of the area in the window: GetImage takes no more. */
+    /* The area within the window alone: GetImage takes no more. */
     Dimension width = 0, height = 0;
     XtVaGetValues(w, XmNwidth, &width, XmNheight, &height, nullptr);
     int x0 = std::max<int>(area.x, 0), y0 = std::max<int>(area.y, 0);
