@@ -520,3 +520,125 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
     gatherOwnSizes(&faces);
     return std::make_unique<ClientFontListing>(std::move(faces));
 }
+
+/* ---------------------------------------------------------------------------
+ * A face's characters and glyphs, for its glyph window.
+ */
+
+/* Calls `each` with the base and the 256 bits of each page of `charset` that holds a character. */
+template <typename Each> static void walkPages(const FcCharSet *charset, Each each)
+{
+    if (!charset)
+        return;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 base = FcCharSetFirstPage(charset, map, &next); base != FC_CHARSET_DONE;
+         base = FcCharSetNextPage(charset, map, &next)) {
+        bool any = false;
+        for (FcChar32 word : map)
+            any = any || word;
+        if (any)
+            each(base, map);
+    }
+}
+
+std::vector<unsigned> charsetPages(const FcCharSet *charset)
+{
+    std::vector<unsigned> pages;
+    walkPages(charset, [&](FcChar32 base, const FcChar32 *) { pages.push_back(base >> 8); });
+    return pages;
+}
+
+std::vector<uint32_t> charsetCodePoints(const FcCharSet *charset)
+{
+    std::vector<uint32_t> codePoints;
+    walkPages(charset, [&](FcChar32 base, const FcChar32 *map) {
+        for (int word = 0; word < FC_CHARSET_MAP_SIZE; word++)
+            for (FcChar32 bits = map[word]; bits; bits &= bits - 1)
+                codePoints.push_back(base + FcChar32(word) * 32 + FcChar32(__builtin_ctz(bits)));
+    });
+    return codePoints;
+}
+
+bool charsetEnds(const FcCharSet *charset, uint32_t *first, uint32_t *last)
+{
+    bool found = false;
+    walkPages(charset, [&](FcChar32 base, const FcChar32 *map) {
+        for (int word = 0; word < FC_CHARSET_MAP_SIZE; word++) {
+            if (!map[word])
+                continue;
+            uint32_t low = base + FcChar32(word) * 32 + FcChar32(__builtin_ctz(map[word]));
+            uint32_t high = base + FcChar32(word) * 32 + 31 - FcChar32(__builtin_clz(map[word]));
+            if (!found)
+                *first = low;
+            *last = high;
+            found = true;
+        }
+    });
+    return found;
+}
+
+GlyphExtents clientGlyphExtents(Display *display, XftFont *font, uint32_t codePoint)
+{
+    XGlyphInfo ink = {};
+    FcChar32 c = codePoint;
+    XftTextExtents32(display, font, &c, 1, &ink);
+    GlyphExtents extents;
+    extents.width = ink.xOff;
+    extents.left = -ink.x;
+    extents.right = int(ink.width) - ink.x;
+    extents.ascent = ink.y;
+    extents.descent = int(ink.height) - ink.y;
+    return extents;
+}
+
+bool unreachedGlyphs(XftFont *font, long *glyphs, long *unreached)
+{
+    FT_Face face = font ? XftLockFace(font) : nullptr;
+    if (!face)
+        return false;
+    std::vector<bool> reached(size_t(std::max<FT_Long>(face->num_glyphs, 0)));
+    long count = 0;
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0;
+         c = FT_Get_Next_Char(face, c, &index))
+        if (index < reached.size() && !reached[index]) {
+            reached[index] = true;
+            count++;
+        }
+    *glyphs = long(reached.size());
+    *unreached = *glyphs - count;
+    XftUnlockFace(font);
+    return true;
+}
+
+XftFont *clientFontAtPixels(Display *display, XftFont *font, double pixels)
+{
+    FcPattern *pattern = FcPatternDuplicate(font->pattern);
+    FcPatternDel(pattern, FC_PIXEL_SIZE);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    FcPatternDel(pattern, FC_SIZE);
+    /* Xft takes the pattern on success; on failure it is still the caller's. */
+    XftFont *sized = XftFontOpenPattern(display, pattern);
+    if (!sized)
+        FcPatternDestroy(pattern);
+    return sized;
+}
+
+std::vector<std::string> clientLanguages(XftFont *font)
+{
+    std::vector<std::string> codes;
+    FcLangSet *languages = nullptr;
+    if (!font || FcPatternGetLangSet(font->pattern, FC_LANG, 0, &languages) != FcResultMatch)
+        return codes;
+    FcStrSet *set = FcLangSetGetLangs(languages);
+    FcStrList *list = set ? FcStrListCreate(set) : nullptr;
+    for (FcChar8 *code; list && (code = FcStrListNext(list));)
+        codes.emplace_back(reinterpret_cast<const char *>(code));
+    if (list)
+        FcStrListDone(list);
+    if (set)
+        FcStrSetDestroy(set);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}

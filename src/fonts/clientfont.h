@@ -34,9 +34,11 @@
 #define KESTRIN_CLIENTFONT_H
 
 #include "fonts/fontentry.h"
+#include "fonts/glyphmap.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -114,5 +116,35 @@ const char *clientWeightName(double weight);
 const char *clientWidthName(int width);
 const char *clientSpacingLetter(int spacing);
 const char *clientSlantLetter(int slant);
+
+/*
+ * A face's characters as its glyph window shows them, reckoned from its
+ * charset (FcCharSetFirstPage, FcCharSetNextPage) without drawing: the
+ * pages of 256 code points (code point >> 8) that hold one, every code
+ * point, and the first and last (false for an empty charset).
+ */
+std::vector<unsigned> charsetPages(const FcCharSet *charset);
+std::vector<uint32_t> charsetCodePoints(const FcCharSet *charset);
+bool charsetEnds(const FcCharSet *charset, uint32_t *first, uint32_t *last);
+
+/*
+ * The metrics of `codePoint`'s glyph in `font`, from XftTextExtents32: the
+ * width its advance (xOff), left -x, right its ink width less x, ascent y,
+ * descent its ink height less y.
+ */
+GlyphExtents clientGlyphExtents(Display *display, XftFont *font, uint32_t codePoint);
+
+/* `font`'s face at `pixels` (its pattern with that size); null when Xft cannot open it. */
+XftFont *clientFontAtPixels(Display *display, XftFont *font, double pixels);
+
+/* fontconfig's codes of the languages `font`'s face covers (its pattern's FC_LANG), in order. */
+std::vector<std::string> clientLanguages(XftFont *font);
+
+/*
+ * How many glyphs the face of `font` has, and how many of them no code
+ * point of its character map reaches (.notdef among them), from FreeType
+ * (XftLockFace); false where the face cannot be read.
+ */
+bool unreachedGlyphs(XftFont *font, long *glyphs, long *unreached);
 
 #endif

@@ -141,6 +141,12 @@ static const char helpClientFonts[] =
     "with Xft; they need the server's RENDER extension.  A face of\n"
     "bitmaps comes in sizes of its own: Up and Down step through them,\n"
     "and a size typed opens the nearest.";
+static const char helpClientGlyphs[] =
+    "The glyph window of a client-side font shows its Unicode code\n"
+    "points: 256 of them for each page that holds one of its characters,\n"
+    "a line for the pages left out between.  'Go to' also takes U+1F600,\n"
+    "a pasted character, or a character's name (grinning face); the\n"
+    "coverage names the languages fontconfig says the font covers.";
 static const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"
@@ -150,7 +156,7 @@ static const char helpPrint[] =
 /* The help text with every addition's fits the dialog's buffer. */
 static_assert(sizeof helpText + sizeof helpFilter + sizeof helpFields + sizeof helpFontName +
                       sizeof helpSize + sizeof helpCharacters + sizeof helpClientFonts +
-                      sizeof helpPrint + 7 * 2 <=
+                      sizeof helpClientGlyphs + sizeof helpPrint + 8 * 2 <=
                   textBufferSize,
               "the help text outgrows its buffer");
 
@@ -179,6 +185,7 @@ Widget createHelpDialog(Widget parent)
         {appData.showFilter, helpFilter},         {appData.showFields, helpFields},
         {appData.showFontName, helpFontName},     {appData.showFontName, helpSize},
         {appData.showCharacters, helpCharacters}, {appData.clientFonts, helpClientFonts},
+        {Boolean(appData.showCharacters && appData.clientFonts), helpClientGlyphs},
         {appData.printOnExit, helpPrint},
     };
     size_t used = snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);

@@ -24,7 +24,7 @@
  */
 struct SharedFont {
     Display *display = nullptr;
-    XFontStruct *font = nullptr; /* the opened font's core font: its metrics and glyphs */
+    XFontStruct *font = nullptr; /* the opened font's core font: its metrics and glyphs; null for a face */
     FontAtomNames atoms;       /* its registry, encoding and FONT names */
     std::string name;          /* the name the dialog is titled with */
     int holders = 1;
@@ -40,7 +40,8 @@ void releaseFont(SharedFont *shared);
  * Opens the glyph window of `shared`, a top-level shell "glyphs" under the
  * application shell above `w`, titled with the font's name; where the font
  * has one open, raises it.  The window holds the font until it is closed.
- * Returns its shell.
+ * A core font shows its codes, a client-side face its Unicode code points.
+ * Returns its shell; null for a font of neither kind.
  */
 Widget showGlyphWindow(Widget w, SharedFont *shared);
 

@@ -288,6 +288,27 @@ TEST(ClientSample, LinesTheFaceCannotDrawWhole)
     }
 }
 
+// sampleTextUCS with a character beyond U+FFFF: taken without a warning,
+// drawn by the face that has every character of it, in the dialog's font
+// where the face lacks one.
+TEST(ClientSample, SampleTextBeyondUFFFF)
+{
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    App app = startKestrin(with(clientArgs, {"-xrm", "*sampleTextUCS: AB\U0001F600"}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    awaitClientFaces(app);
+    for (auto [face, inFace] : {std::pair{"Kestrel Holes:style=Regular", true},
+                                std::pair{"Kestrel Pair:style=Bold", false}}) {
+        SCOPED_TRACE(face);
+        std::vector<std::vector<Segment>> lines = messageLines(armed(app, buttonNamed(app, face)));
+        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines[1].size(), 1u);
+        EXPECT_EQ(lines[1][0].bytes, "AB\xf0\x9f\x98\x80");
+        EXPECT_EQ(lines[1][0].tag == "client_face", inFace);
+    }
+}
+
 // A face whose file is truncated or removed after it was listed does not
 // open ("Unable to load font", as a server font); the others still do.
 TEST(ClientSample, BrokenFileIsUnableToLoad)

@@ -451,6 +451,17 @@ const char helpCharacters[] =
     "'Characters' in a sample dialog opens the font's glyph window: every\n"
     "code of the font in a grid, the selected code's character, name and\n"
     "metrics, 'Go to' for a code or a character, and 'Copy' for it.";
+const char helpClientFonts[] =
+    "After the server's fonts come the client-side fonts that\n"
+    "fontconfig lists (clientFontPattern), each named as\n"
+    "'Family:style=Style'.  The program draws their samples itself,\n"
+    "with Xft; they need the server's RENDER extension.";
+const char helpClientGlyphs[] =
+    "The glyph window of a client-side font shows its Unicode code\n"
+    "points: 256 of them for each page that holds one of its characters,\n"
+    "a line for the pages left out between.  'Go to' also takes U+1F600,\n"
+    "a pasted character, or a character's name (grinning face); the\n"
+    "coverage names the languages fontconfig says the font covers.";
 const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"
@@ -504,6 +515,9 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"FontNameAndSize", false, {"-xrm", "*showFontName: True"}, {helpFontNameAndSize}},
         HelpCase{"Characters", false, {"-xrm", "*showCharacters: True"}, {helpCharacters}},
         HelpCase{"Print", false, {"-print"}, {helpPrint}},
+        HelpCase{"ClientCharacters", false,
+                 {"-xrm", "*showCharacters: True", "-xrm", "*clientFonts: True"},
+                 {helpCharacters, helpClientFonts, helpClientGlyphs}},
         HelpCase{"AppDefaults", true, {},
                  {helpFilter, helpFields, helpFontNameAndSize, helpCharacters}},
         HelpCase{"AppDefaultsAndPrint", true, {"-print"},

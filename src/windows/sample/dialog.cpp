@@ -301,8 +301,8 @@ Widget createFontDialog(Widget button)
                 addFontSize(area, dialog, font->pixelSize(), reloadAtSize, ownSizes,
                             font->askedPixelSize());
         }
-        /* The glyph window draws core fonts. */
-        if (appData.showCharacters && font && font->coreFont())
+        /* The glyph window draws core fonts and client-side faces. */
+        if (appData.showCharacters && font && (font->coreFont() || font->clientFont()))
             addCharactersButton(dialog);
         if (fitSample(dialog, font ? font->coreFont() : nullptr) || sampleArea)
             break;

@@ -468,8 +468,9 @@ static long decodeUtf8(const unsigned char **p)
 
 /*
  * The characters of a sampleTextUCS value, or what is wrong with it in
- * `problem`: not UTF-8, or a character beyond U+FFFF, which core X fonts
- * cannot draw.
+ * `problem`: not UTF-8.  Characters beyond U+FFFF are taken: the
+ * client-side faces that have them draw them, and a core font, whose codes
+ * end at 0xFFFF, has none of them.
  */
 static Codes ucsCodes(const char *text, std::string *problem)
 {
@@ -477,12 +478,9 @@ static Codes ucsCodes(const char *text, std::string *problem)
     for (auto *p = reinterpret_cast<const unsigned char *>(text); *p;) {
         size_t at = p - reinterpret_cast<const unsigned char *>(text) + 1;
         long code = decodeUtf8(&p);
-        if (code < 0 || code > 0xffff) {
+        if (code < 0) {
             char why[120];
-            const char *format =
-                code < 0 ? "is not UTF-8 (byte %zu)"
-                         : "holds a character beyond U+FFFF (byte %zu), which X fonts cannot draw";
-            snprintf(why, sizeof why, format, at);
+            snprintf(why, sizeof why, "is not UTF-8 (byte %zu)", at);
             *problem = why;
             return {};
         }
@@ -796,10 +794,10 @@ static XmString lineString(const Face &face, const Codes &codes)
 {
     std::string bytes;
     for (Code c : codes) {
+        if (c > 0xffff || (!face.pairs && c > 0xff))
+            continue;
         if (face.pairs)
             bytes += static_cast<char>(c >> 8);
-        else if (c > 0xff)
-            continue;
         bytes += static_cast<char>(c & 0xff);
     }
     XmString tag = XmStringComponentCreate(XmSTRING_COMPONENT_TAG, strlen(face.tag),
