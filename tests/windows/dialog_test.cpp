@@ -455,7 +455,9 @@ const char helpClientFonts[] =
     "After the server's fonts come the client-side fonts that\n"
     "fontconfig lists (clientFontPattern), each named as\n"
     "'Family:style=Style'.  The program draws their samples itself,\n"
-    "with Xft; they need the server's RENDER extension.";
+    "with Xft; they need the server's RENDER extension.  A face of\n"
+    "bitmaps comes in sizes of its own: Up and Down step through them,\n"
+    "and a size typed opens the nearest.";
 const char helpClientGlyphs[] =
     "The glyph window of a client-side font shows its Unicode code\n"
     "points: 256 of them for each page that holds one of its characters,\n"
