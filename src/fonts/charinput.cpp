@@ -13,8 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 
-const char hasInputHelpText[] =
-    "type characters, U+20B9, 0x20B9, 8364 or a name (indian rupee sign), several apart by spaces";
+const char hasInputHelpText[] = "type a character, U+20B9, 8377 or a name";
 
 namespace {
 
@@ -220,7 +219,9 @@ std::string askedCharactersText(const std::vector<int32_t> &codePoints)
             text += "  ";
         if (u_isgraph(c))
             text += utf8OfCodePoint(c) + " ";
-        text += codePointText(c) + " " + characterName(c);
+        text += codePointText(c);
+        if (codePoints.size() == 1)
+            text += " " + characterName(c);
     }
     return text;
 }

@@ -59,9 +59,9 @@ std::string codePointText(int32_t codePoint);
 std::string utf8OfCodePoint(int32_t codePoint);
 
 /*
- * What the has field's note says of the characters asked: each as
- * "₹ U+20B9 INDIAN RUPEE SIGN" (a character that draws nothing, a control
- * or a space, without itself), separated by two spaces.
+ * What the has field's note says of the characters asked: one as
+ * "₹ U+20B9 INDIAN RUPEE SIGN", several as "d U+0064  o U+006F  g U+0067"
+ * (a character that draws nothing, a control or a space, without itself).
  */
 std::string askedCharactersText(const std::vector<int32_t> &codePoints);
 

@@ -130,8 +130,10 @@ TEST(CharInput, AskedCharactersWithoutRepeatsAndTheirNote)
     std::vector<int32_t> asked =
         askedCodePoints(parseCharInput("\xe2\x82\xb9 U+20B9 8377 space", BareNumbers::codePoints));
     EXPECT_EQ(asked, (std::vector<int32_t>{0x20b9, 0x20}));
-    EXPECT_EQ(askedCharactersText(asked), "\xe2\x82\xb9 U+20B9 INDIAN RUPEE SIGN  U+0020 SPACE");
+    EXPECT_EQ(askedCharactersText(asked), "\xe2\x82\xb9 U+20B9  U+0020");
+    EXPECT_EQ(askedCharactersText({0x20b9}), "\xe2\x82\xb9 U+20B9 INDIAN RUPEE SIGN");
     EXPECT_EQ(askedCharactersText({0x1b}), "U+001B <control-001B>");
+    EXPECT_EQ(askedCharactersText({'d', 'o', 'g'}), "d U+0064  o U+006F  g U+0067");
     /* A goto text's codes are no characters to ask for. */
     EXPECT_TRUE(askedCodePoints(parseCharInput("0x41", BareNumbers::fontCodes)).empty());
     EXPECT_TRUE(askedCodePoints(parseCharInput("dogs", BareNumbers::codePoints)).empty());
