@@ -12,12 +12,15 @@
 #include "toolkit/selection.h"
 #include "windows/clientlist.h"
 #include "windows/finder.h"
+#include "windows/glyphwindow.h"
+#include "windows/sample/dialog.h"
 
 #include <X11/Xlib.h>
 #include <Xm/TextF.h>
 #include <Xm/XmP.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -53,9 +56,12 @@ std::string hasFontPath()
     std::string dir = makeTempDir("has-fonts");
     std::ofstream list(dir + "/fonts.dir");
     list << (std::size(serverFonts) + 1) << "\n";
-    for (const auto &font : serverFonts)
-        list << fixtureDir("sample") << "/" << font[0] << " " << font[1] << "\n";
-    list << fixtureDir("glyphs") << "/koi8.pcf " << koi8Name << "\n";
+    for (const auto &font : serverFonts) {
+        std::filesystem::copy_file(fixtureDir("sample") + "/" + font[0], dir + "/" + font[0]);
+        list << font[0] << " " << font[1] << "\n";
+    }
+    std::filesystem::copy_file(fixtureDir("glyphs") + "/koi8.pcf", dir + "/koi8.pcf");
+    list << "koi8.pcf " << koi8Name << "\n";
     std::ofstream(dir + "/fonts.alias") << aliasName << " " << serverFonts[0][1] << "\n";
     return "built-ins," + dir;
 }
@@ -68,7 +74,8 @@ protected:
         setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
         app = startKestrin({"-display", server->display(), "-xrm", "*showFilter: True", "-xrm",
                             "*showFields: True", "-xrm", "*clientFonts: True", "-xrm",
-                            "*fontPattern: *khas*", "-xrm", "*maxLen: -1"});
+                            "*fontPattern: *khas*", "-xrm", "*maxLen: -1", "-xrm",
+                            "*showFontName: True", "-xrm", "*showCharacters: True"});
         Widget rowColumn = rowColumnOf(app.toplevel);
         ASSERT_TRUE(waitUntil([&] {
             while (XtAppPending(app.context))
@@ -328,4 +335,67 @@ TEST_F(HasField, APasteBeyondLatin1)
     }));
     EXPECT_EQ(noteText(), "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE");
     EXPECT_EQ(shownFonts(app.toplevel).size(), 6u);
+}
+
+// The sample dialog of a font of a narrowed list begins its sample with the
+// characters asked, at the font's own codes; its glyph window selects the
+// first.  Ж is 0xB6 in ISO 8859-5 and 0xF6 in KOI8-R.
+TEST_F(HasField, TheSampleAndTheGlyphWindowBeginWithTheCharacterAsked)
+{
+    ask("U+0416 U+0020");
+    struct Case {
+        std::string font;
+        const char *line; // the sample's second line begins with it
+        unsigned selected;
+    } cases[] = {
+        {cyrillic, "\xb6 ", 0xb6},
+        {koi8, "\xf6 ", 0xf6},
+    };
+    for (const auto &c : cases) {
+        Widget button = nullptr;
+        for (Widget b : fontButtons(app.toplevel))
+            if (XtName(b) == c.font)
+                button = b;
+        ASSERT_NE(button, nullptr) << c.font;
+        Widget box = createFontDialog(button);
+        XtManageChild(box);
+        settle(app);
+        std::string text = stringResource(box, XmNmessageString);
+        size_t lineFeed = text.find('\n');
+        ASSERT_NE(lineFeed, std::string::npos) << text;
+        EXPECT_EQ(text.substr(lineFeed + 1, 2), c.line) << c.font;
+        Widget characters = XtNameToWidget(box, "characters");
+        ASSERT_NE(characters, nullptr);
+        activateButton(characters);
+        settle(app);
+        Widget grid = nullptr;
+        for (Widget shell : popupsOf(app.toplevel))
+            if (std::string(XtName(shell)) == "glyphs" && XtIsRealized(shell))
+                grid = XtNameToWidget(shell, "*glyph_grid");
+        ASSERT_NE(grid, nullptr) << c.font;
+        EXPECT_EQ(selectedGlyph(grid), c.selected) << c.font;
+        XtDestroyWidget(XtParent(box));
+        for (Widget shell : popupsOf(app.toplevel))
+            if (std::string(XtName(shell)) == "glyphs")
+                XtDestroyWidget(shell);
+        settle(app);
+    }
+}
+
+// A client face's sample begins with the characters it has of those asked.
+TEST_F(HasField, AFacesSampleBeginsWithTheCharacterAsked)
+{
+    ask("C");
+    Widget button = nullptr;
+    for (Widget b : fontButtons(app.toplevel))
+        if (std::string(XtName(b)) == "Kestrel Pair:style=Bold")
+            button = b;
+    ASSERT_NE(button, nullptr);
+    Widget box = createFontDialog(button);
+    XtManageChild(box);
+    settle(app);
+    std::string text = stringResource(box, XmNmessageString);
+    size_t lineFeed = text.find('\n');
+    ASSERT_NE(lineFeed, std::string::npos) << text;
+    EXPECT_EQ(text.substr(lineFeed + 1, 2), "C ") << text;
 }
