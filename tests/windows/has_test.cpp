@@ -12,9 +12,11 @@
 #include "toolkit/selection.h"
 #include "windows/clientlist.h"
 #include "windows/finder.h"
+#include "windows/fontlist.h"
 #include "windows/glyphwindow.h"
 #include "windows/sample/dialog.h"
 
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <Xm/TextF.h>
 #include <Xm/XmP.h>
@@ -157,7 +159,8 @@ TEST(HasFieldAbsent, WithoutTheFilter)
 }
 
 // Each form of input, the fonts it leaves and what the note and the counting line say
-// (which counts the scaled name of each XLFD name too).
+// (which counts the scaled name of each XLFD name too).  No fixture face has
+// the note's characters beyond Latin-1: the note leaves them out.
 TEST_F(HasField, EachFormNarrowsTheListByCharsetAndFace)
 {
     const std::vector<std::string> allServer = {cyrillic, latin, unicode, matrix, odd, koi8, alias};
@@ -168,13 +171,13 @@ TEST_F(HasField, EachFormNarrowsTheListByCharsetAndFace)
         const char *line;
     } cases[] = {
         // Ж: at 0xB6 in ISO 8859-5 and 0xF6 in KOI8-R, both in doubt; Latin-1 cannot hold it.
-        {"U+0416", "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE",
+        {"U+0416", "U+0416 CYRILLIC CAPITAL LETTER ZHE",
          {cyrillic, unicode, matrix, odd, koi8, alias},
          "U+0416: 11 fonts in doubt (their charsets may hold it)"},
-        {"cyrillic capital letter zhe", "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE",
+        {"cyrillic capital letter zhe", "U+0416 CYRILLIC CAPITAL LETTER ZHE",
          {cyrillic, unicode, matrix, odd, koi8, alias},
          "U+0416: 11 fonts in doubt (their charsets may hold it)"},
-        {"1046", "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE",
+        {"1046", "U+0416 CYRILLIC CAPITAL LETTER ZHE",
          {cyrillic, unicode, matrix, odd, koi8, alias},
          "U+0416: 11 fonts in doubt (their charsets may hold it)"},
         // C: the faces that have it (Kestrel Holes has a hole there); JIS X 0208 has no ASCII.
@@ -183,16 +186,16 @@ TEST_F(HasField, EachFormNarrowsTheListByCharsetAndFace)
           "Kestrel Pair:style=Bold", "Kestrel Pair:style=Italic", "Kestrel Wide:style=Condensed"},
          "U+0043: 11 fonts in doubt (their charsets may hold it)"},
         // Beyond U+FFFF: Unicode alone, and the one face that has it.
-        {"0x1F600", "\xf0\x9f\x98\x80 U+1F600 GRINNING FACE",
+        {"0x1F600", "U+1F600 GRINNING FACE",
          {unicode, odd, alias, "Kestrel Holes:style=Regular"},
          "U+1F600: 5 fonts in doubt (their charsets may hold it)"},
         // A name is the whole text first; spaces part the characters otherwise.
-        {"dog", "\xf0\x9f\x90\x95 U+1F415 DOG", {unicode, odd, alias},
+        {"dog", "U+1F415 DOG", {unicode, odd, alias},
          "U+1F415: 5 fonts in doubt (their charsets may hold it)"},
         {"d o g", "d U+0064  o U+006F  g U+0067", {cyrillic, latin, unicode, odd, koi8, alias},
          "U+0064 U+006F U+0067: 11 fonts in doubt (their charsets may hold them)"},
         // Several characters: all of them.
-        {"A U+1F600", "A U+0041  \xf0\x9f\x98\x80 U+1F600",
+        {"A U+1F600", "A U+0041  U+1F600",
          {unicode, odd, alias, "Kestrel Holes:style=Regular"},
          "U+0041 U+1F600: 5 fonts in doubt (their charsets may hold them)"},
         // The empty field asks nothing.
@@ -223,7 +226,7 @@ TEST_F(HasField, BadTextLeavesTheList)
     }
     // The text asked before, typed again, says what it says again.
     ask("U+1F600");
-    EXPECT_EQ(noteText(), "\xf0\x9f\x98\x80 U+1F600 GRINNING FACE");
+    EXPECT_EQ(noteText(), "U+1F600 GRINNING FACE");
 }
 
 // A change is applied after a pause, not at once; Escape empties the field and the list is whole.
@@ -239,7 +242,7 @@ TEST_F(HasField, AChangeWaitsForThePauseAndEscapeEmpties)
             XtAppProcessEvent(app.context, XtIMAll);
         return shownFonts(app.toplevel).size() == 4;
     }));
-    EXPECT_EQ(noteText(), "\xf0\x9f\x98\x80 U+1F600 GRINNING FACE");
+    EXPECT_EQ(noteText(), "U+1F600 GRINNING FACE");
 
     XtCallActionProc(has, "ClearHas", nullptr, nullptr, 0);
     EXPECT_EQ(textFieldValue(has), "");
@@ -333,7 +336,7 @@ TEST_F(HasField, APasteBeyondLatin1)
             XtAppProcessEvent(app.context, XtIMAll);
         return textFieldValue(has) == "U+0416";
     }));
-    EXPECT_EQ(noteText(), "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE");
+    EXPECT_EQ(noteText(), "U+0416 CYRILLIC CAPITAL LETTER ZHE");
     EXPECT_EQ(shownFonts(app.toplevel).size(), 6u);
 }
 
@@ -398,4 +401,47 @@ TEST_F(HasField, AFacesSampleBeginsWithTheCharacterAsked)
     size_t lineFeed = text.find('\n');
     ASSERT_NE(lineFeed, std::string::npos) << text;
     EXPECT_EQ(text.substr(lineFeed + 1, 2), "C ") << text;
+}
+
+// With the machine's faces (DejaVu among the test packages) the note draws
+// ₹ and its name in an Xft face that has them; the field's note gives its
+// own render table back for Latin-1.
+TEST(HasNote, DrawsBeyondLatin1InAFaceThatHasIt)
+{
+    unsetenv("FONTCONFIG_FILE");
+    App app = startKestrin({"-xrm", "*showFilter: True", "-xrm", "*fontPattern: kf-*"});
+    Widget has = XtNameToWidget(app.toplevel, "*filter_bar.has");
+    Widget note = XtNameToWidget(app.toplevel, "*filter_bar.has_note");
+    ASSERT_TRUE(has && note);
+    auto noteFace = [&]() -> XftFont * {
+        XmRenderTable table = nullptr;
+        XtVaGetValues(note, XmNrenderTable, &table, nullptr);
+        XmRendition rendition = table ? XmRenderTableGetRendition(table, const_cast<char *>(utf8LabelTag)) : nullptr;
+        if (!rendition)
+            return nullptr;
+        XmFontType type = XmFONT_IS_FONT;
+        XftFont *font = nullptr;
+        Arg args[2];
+        XtSetArg(args[0], XmNfontType, &type);
+        XtSetArg(args[1], XmNxftFont, &font);
+        XmRenditionRetrieve(rendition, args, 2);
+        XmRenditionFree(rendition);
+        return type == XmFONT_IS_XFT ? font : nullptr;
+    };
+    XmTextFieldSetString(has, const_cast<char *>("U+20B9"));
+    XtCallCallbacks(has, XmNactivateCallback, nullptr);
+    settle(app);
+    EXPECT_EQ(stringResource(note, XmNlabelString), "\xe2\x82\xb9 U+20B9 INDIAN RUPEE SIGN");
+    XftFont *face = noteFace();
+    ASSERT_NE(face, nullptr) << "the note has no Xft rendition";
+    FcCharSet *characters = nullptr;
+    ASSERT_EQ(FcPatternGetCharSet(face->pattern, FC_CHARSET, 0, &characters), FcResultMatch);
+    for (FcChar32 c : {0x20b9u, FcChar32('U'), FcChar32('+'), FcChar32('S')})
+        EXPECT_TRUE(FcCharSetHasChar(characters, c)) << std::hex << c;
+
+    XmTextFieldSetString(has, const_cast<char *>("A"));
+    XtCallCallbacks(has, XmNactivateCallback, nullptr);
+    settle(app);
+    EXPECT_EQ(stringResource(note, XmNlabelString), "A U+0041 LATIN CAPITAL LETTER A");
+    EXPECT_EQ(noteFace(), nullptr);
 }
