@@ -324,6 +324,44 @@ TEST_F(HasField, VerdictsNarrowTheListAndOldOnesAreDropped)
     EXPECT_EQ(hasFontsInDoubtInOrder(rowColumn).size(), 8u);
 }
 
+// The fonts in doubt in the order a check should take them: those in view,
+// then the rest shown, then those the filter keeps out.
+TEST_F(HasField, TheFontsInDoubtInViewFirst)
+{
+    XtVaSetValues(app.toplevel, XmNwidth, 360, XmNheight, 240, nullptr);
+    settle(app);
+    ask("U+0416");
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    Widget clip = XtParent(rowColumn);
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    auto inView = [&](size_t i) {
+        Widget b = buttons[i];
+        int top = XtY(b) + XtY(rowColumn), left = XtX(b) + XtX(rowColumn);
+        return top + int(XtHeight(b)) > 0 && top < int(XtHeight(clip)) &&
+               left + int(XtWidth(b)) > 0 && left < int(XtWidth(clip));
+    };
+    std::vector<size_t> order = hasFontsInDoubtInOrder(rowColumn);
+    ASSERT_EQ(order.size(), 11u);
+    size_t seen = 0;
+    while (seen < order.size() && inView(order[seen]))
+        seen++;
+    ASSERT_GT(seen, 0u) << "none in view first";
+    ASSERT_LT(seen, order.size()) << "the window shows every font: the case shows nothing";
+    for (size_t i = seen; i < order.size(); i++)
+        EXPECT_FALSE(inView(order[i])) << XtName(buttons[order[i]]);
+    EXPECT_TRUE(std::is_sorted(order.begin() + long(seen), order.end()));
+
+    Widget filter = XtNameToWidget(app.toplevel, "*filter_bar.filter");
+    XmTextFieldSetString(filter, const_cast<char *>("koi8"));
+    settle(app);
+    order = hasFontsInDoubtInOrder(rowColumn);
+    ASSERT_EQ(order.size(), 11u);
+    // The KOI8-R font and its scaled name are shown; the nine others come after them.
+    for (size_t i = 0; i < order.size(); i++)
+        EXPECT_EQ(std::string(XtName(buttons[order[i]])).find("koi8") != std::string::npos, i < 2)
+            << i << " " << XtName(buttons[order[i]]);
+}
+
 // A paste beyond Latin-1 is written as its code point and applied at once.
 TEST_F(HasField, APasteBeyondLatin1)
 {
