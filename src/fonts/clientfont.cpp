@@ -642,3 +642,11 @@ std::vector<std::string> clientLanguages(XftFont *font)
     std::sort(codes.begin(), codes.end());
     return codes;
 }
+
+CharacterAnswer ClientFontListing::hasCharacter(size_t index, int32_t codePoint) const
+{
+    const FcCharSet *charset = faces[index].charset;
+    bool has = charset && codePoint >= 0 &&
+               FcCharSetHasChar(charset, static_cast<FcChar32>(codePoint));
+    return has ? CharacterAnswer::has : CharacterAnswer::hasNot;
+}

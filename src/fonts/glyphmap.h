@@ -216,6 +216,7 @@ struct GotoTarget {
     unsigned long value = 0;
 };
 /*
+ * Read as charinput.h reads a text whose bare numbers are the font's codes:
  * "0x20AC" and "8364" are codes, "0x24 0x22" (two numbers: byte1, byte2) a
  * code, "U+20AC" (up to U+10FFFF), one character (not a digit; four bytes
  * of UTF-8 too) and a character's name as ICU knows it, case not counting

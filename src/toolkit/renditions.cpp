@@ -36,7 +36,7 @@ XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, Xt
     return XmRenditionCreate(w, const_cast<char *>(tag), args, n);
 }
 
-XmRenderTable utf8TextTable(Widget w, const char *tag, const char *text, int pixels)
+XmRenderTable utf8TextTable(Widget w, const char *tag, const char *text, int pixels, bool wholly)
 {
     Display *display = XtDisplayOfObject(w); /* a gadget too */
     FcCharSet *characters = FcCharSetCreate();
@@ -55,13 +55,21 @@ XmRenderTable utf8TextTable(Widget w, const char *tag, const char *text, int pix
     }
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcCharSetDestroy(characters);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     XftDefaultSubstitute(display, DefaultScreen(display), pattern);
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
+    /* The best match may lack some of them. */
+    FcCharSet *has = nullptr;
+    if (wholly && match &&
+        (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch ||
+         !FcCharSetIsSubset(characters, has))) {
+        FcPatternDestroy(match);
+        match = nullptr;
+    }
+    FcCharSetDestroy(characters);
     /* The rendition owns the font, and closes it with the last table that holds it. */
     XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
     if (!font) {

@@ -684,7 +684,7 @@ TEST(ParseGoto, Forms)
         {"Latin Small Letter E With Acute", K::codePoint, 0xe9},
         {"<control-001B>", K::codePoint, 0x1b},
         {"cjk unified ideograph-4e00", K::codePoint, 0x4e00},
-        {"EURO  SIGN", K::none, 0},
+        {"EURO  SIGN", K::codePoint, 0x20ac}, /* spaces between words count as one */
         {"GRINNING FACES", K::none, 0},
     };
     for (const auto &c : cases) {
