@@ -14,8 +14,12 @@
 //     (20 ms round trips): arm -> mapped, and the round trips (Xlib's
 //     _XReply, this program's definition counting them) of the arm to the
 //     sample drawn and of an exposure of the sample;
-//   fill: the list filled to its last button with N server names alone and
-//     with the same names and the M faces, interleaved, against (N+M)/N;
+//   fill: the list filled to its last button with N server names alone,
+//     with clientFonts on and a pattern that lists no face, and with the
+//     same names and the M faces, interleaved, against (N+M)/N: the wall
+//     time, the same less the main loop's wait for fontconfig's answer
+//     once the server's names are made, and the main thread's processor
+//     time, which leaves out every wait;
 //   every: the dialog of every face and of every name of the machine's X
 //     font set armed and closed in one run: per kind the arms, the median
 //     and worst arm -> mapped, X errors, "Unable to load font" dialogs,
@@ -49,6 +53,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <cstdio>
 #include <cstdlib>
@@ -366,15 +371,53 @@ void relayFigures(const harness::XServer &server, int relayRuns)
     }
 }
 
+// The main thread's processor time, in milliseconds: what the program's own
+// loop spent, without its waits (for the server, for fontconfig's thread,
+// for a processor).
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
+// The first and third quartiles of `v`.
+std::pair<double, double> quartiles(std::vector<double> v)
+{
+    if (v.empty())
+        return {0, 0};
+    std::sort(v.begin(), v.end());
+    auto at = [&v](double q) {
+        double k = q * (v.size() - 1);
+        size_t i = static_cast<size_t>(k);
+        return i + 1 < v.size() ? v[i] + (k - i) * (v[i + 1] - v[i]) : v[i];
+    };
+    return {at(0.25), at(0.75)};
+}
+
+// One fill: from the realize to the last button, its wall time and the
+// main thread's processor time, the buttons, when fontconfig's answer came
+// and when the server's names were all made (the list no longer filling).
+struct Fill {
+    double ms = 0, cpuMs = 0, answeredMs = 0, serverDoneMs = 0;
+    size_t buttons = 0;
+    // With the faces, the time the main loop had nothing to do but wait for
+    // fontconfig: from the server's last name to the answer, when the
+    // answer came after it.
+    double waitMs() const { return answeredMs > serverDoneMs && serverDoneMs > 0 ? answeredMs - serverDoneMs : 0; }
+};
+
 // The list filled to its last button: from the realize to every button made
 // (and, with clientFonts on, the faces listed and made), in a child process.
-double fillMs(const std::string &maxFont, bool clientFonts, size_t *buttons, double *answeredMs,
-              double *serverDoneMs)
+// A `facePattern` of "" leaves clientFonts off.
+Fill fill(const std::string &maxFont, const std::string &facePattern)
 {
     std::string r = bench::inChild("clientfonts-bench", "the fill", [&] {
+        bool clientFonts = !facePattern.empty();
         std::vector<std::string> strings = {"kestrin", "-xrm", "*fontPattern: *", "-xrm",
                                             "*maxFont: " + maxFont, "-xrm", "*maxLen: -1", "-xrm",
-                                            std::string("*clientFonts: ") + (clientFonts ? "True" : "False")};
+                                            std::string("*clientFonts: ") + (clientFonts ? "True" : "False"),
+                                            "-xrm", "*clientFontPattern: " + (clientFonts ? facePattern : ":")};
         std::vector<char *> argv;
         for (auto &s : strings)
             argv.push_back(const_cast<char *>(s.c_str()));
@@ -382,7 +425,7 @@ double fillMs(const std::string &maxFont, bool clientFonts, size_t *buttons, dou
         int argc = static_cast<int>(strings.size());
         bench::App app;
         app.toplevel = startUp(&app.context, &argc, argv.data());
-        double start = bench::nowMs();
+        double start = bench::nowMs(), cpuStart = threadCpuMs();
         XtRealizeWidget(app.toplevel);
         Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
         double answered = 0, serverDone = 0;
@@ -393,35 +436,68 @@ double fillMs(const std::string &maxFont, bool clientFonts, size_t *buttons, dou
             if (serverDone == 0 && !fontListFilling(rowColumn))
                 serverDone = bench::nowMs() - start;
         }
-        double ms = bench::nowMs() - start;
-        return std::to_string(ms) + " " + std::to_string(fontListButtons(rowColumn).size()) + " " +
-               std::to_string(answered) + " " + std::to_string(serverDone);
+        double ms = bench::nowMs() - start, cpu = threadCpuMs() - cpuStart;
+        return std::to_string(ms) + " " + std::to_string(cpu) + " " +
+               std::to_string(fontListButtons(rowColumn).size()) + " " + std::to_string(answered) +
+               " " + std::to_string(serverDone);
     });
-    double ms = 0;
-    sscanf(r.c_str(), "%lf %zu %lf %lf", &ms, buttons, answeredMs, serverDoneMs);
-    return ms;
+    Fill f;
+    sscanf(r.c_str(), "%lf %lf %zu %lf %lf", &f.ms, &f.cpuMs, &f.buttons, &f.answeredMs,
+           &f.serverDoneMs);
+    return f;
 }
+
+// A pattern no face of the machine has: clientFonts on, its thread and its
+// boxes, and no face in the list.
+const char noFacePattern[] = "family=kestrin-bench-no-such-family";
 
 void fillFigures(const std::vector<std::string> &counts, size_t faces)
 {
-    printf("the fill to the last button, server names alone and with the %zu faces "
-           "(medians of %d interleaved runs):\n", faces, runs);
+    printf("the fill to the last button: server names alone, with clientFonts on and no face "
+           "listed (clientFontPattern %s), and with the %zu faces (medians of %d interleaved "
+           "runs, quartiles in brackets; wall time, and the main thread's processor time, which "
+           "leaves out its waits):\n", noFacePattern, faces, runs);
     for (const std::string &count : counts) {
-        std::vector<double> alone, with, answers, serverDone;
+        std::vector<double> alone, none, with, aloneCpu, noneCpu, withCpu, noneLessWait, lessWait,
+            answers, serverDone;
         size_t n = 0, nm = 0;
         for (int i = 0; i < runs; i++) {
-            double answered = 0, done = 0;
-            alone.push_back(fillMs(count, false, &n, &answered, &done));
-            with.push_back(fillMs(count, true, &nm, &answered, &done));
-            answers.push_back(answered);
-            serverDone.push_back(done);
+            Fill a = fill(count, ""), z = fill(count, noFacePattern), w = fill(count, ":");
+            n = a.buttons;
+            nm = w.buttons;
+            alone.push_back(a.ms);
+            none.push_back(z.ms);
+            with.push_back(w.ms);
+            aloneCpu.push_back(a.cpuMs);
+            noneCpu.push_back(z.cpuMs);
+            withCpu.push_back(w.cpuMs);
+            noneLessWait.push_back(z.ms - z.waitMs());
+            lessWait.push_back(w.ms - w.waitMs());
+            answers.push_back(w.answeredMs);
+            serverDone.push_back(w.serverDoneMs);
         }
-        double a = bench::median(alone), w = bench::median(with);
-        printf("  %zu names: %.1f ms; %zu names and faces: %.1f ms; %.3fx against their share "
-               "%.3fx (%.3f of it); with the faces, fontconfig answered at %.1f ms, the server's "
-               "names were made at %.1f ms\n",
-               n, a, nm, w, w / a, double(nm) / n, (w / a) / (double(nm) / n),
-               bench::median(answers), bench::median(serverDone));
+        double share = n ? double(nm) / n : 0;
+        auto range = [](const std::vector<double> &v) {
+            auto q = quartiles(v);
+            char text[64];
+            snprintf(text, sizeof text, "%.1f ms [%.1f-%.1f]", bench::median(v), q.first, q.second);
+            return std::string(text);
+        };
+        auto figure = [&](const char *what, const std::vector<double> &a, const std::vector<double> &z,
+                          const std::vector<double> &w) {
+            double ma = bench::median(a), mz = bench::median(z), mw = bench::median(w);
+            printf("    %s: alone %s, no face %s, with the faces %s: %.3fx against their share "
+                   "%.3fx (%.3f of it); clientFonts with no face +%.1f ms, the faces +%.1f ms "
+                   "against their share by count +%.1f ms\n",
+                   what, range(a).c_str(), range(z).c_str(), range(w).c_str(), mw / ma, share,
+                   mw / ma / share, mz - ma, mw - mz, ma * (share - 1));
+        };
+        printf("  %zu names, %zu with the faces; fontconfig answered at %.1f ms, the list stopped "
+               "filling at %.1f ms (medians):\n",
+               n, nm, bench::median(answers), bench::median(serverDone));
+        figure("wall", alone, none, with);
+        figure("wall less the wait for fontconfig's answer", alone, noneLessWait, lessWait);
+        figure("main thread's processor time", aloneCpu, noneCpu, withCpu);
     }
 }
 

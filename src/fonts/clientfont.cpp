@@ -323,7 +323,46 @@ static std::string trimmed(const std::string &text)
     return text.substr(from, to - from + 1);
 }
 
-static ClientFace faceOf(FcPattern *pattern)
+/*
+ * The language codes of each language set read so far, sorted: the faces of
+ * a family share one set, and fontconfig's FcLangSetGetLangs costs as much
+ * as the square of the set's size (each code is looked for among those
+ * added before), so each set is read once and the others compared with it
+ * (FcLangSetEqual).
+ */
+class LanguageSets {
+public:
+    LanguageSets() = default;
+    LanguageSets(const LanguageSets &) = delete;
+    LanguageSets &operator=(const LanguageSets &) = delete;
+    ~LanguageSets()
+    {
+        for (auto &known : sets)
+            FcLangSetDestroy(known.first);
+    }
+
+    const std::vector<std::string> &codes(const FcLangSet *langs)
+    {
+        for (auto &known : sets)
+            if (FcLangSetEqual(known.first, langs))
+                return known.second;
+        std::vector<std::string> codes;
+        FcStrSet *set = FcLangSetGetLangs(langs);
+        FcStrList *list = FcStrListCreate(set);
+        while (FcChar8 *lang = FcStrListNext(list))
+            codes.emplace_back(reinterpret_cast<const char *>(lang));
+        FcStrListDone(list);
+        FcStrSetDestroy(set);
+        std::sort(codes.begin(), codes.end());
+        sets.emplace_back(FcLangSetCopy(langs), std::move(codes));
+        return sets.back().second;
+    }
+
+private:
+    std::vector<std::pair<FcLangSet *, std::vector<std::string>>> sets;
+};
+
+static ClientFace faceOf(FcPattern *pattern, LanguageSets *languageSets)
 {
     ClientFace face;
     face.family = stringOf(pattern, FC_FAMILY);
@@ -364,15 +403,8 @@ static ClientFace faceOf(FcPattern *pattern)
     if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
         face.charset = FcCharSetCopy(charset);
     FcLangSet *langs = nullptr;
-    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch && langs) {
-        FcStrSet *set = FcLangSetGetLangs(langs);
-        FcStrList *list = FcStrListCreate(set);
-        while (FcChar8 *lang = FcStrListNext(list))
-            face.languages.emplace_back(reinterpret_cast<const char *>(lang));
-        FcStrListDone(list);
-        FcStrSetDestroy(set);
-        std::sort(face.languages.begin(), face.languages.end());
-    }
+    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch && langs)
+        face.languages = languageSets->codes(langs);
     return face;
 }
 
@@ -508,8 +540,9 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
     std::vector<ClientFace> faces;
     if (set) {
         faces.reserve(set->nfont);
+        LanguageSets languageSets;
         for (int i = 0; i < set->nfont; i++) {
-            faces.push_back(faceOf(set->fonts[i]));
+            faces.push_back(faceOf(set->fonts[i], &languageSets));
             FcPatternReference(set->fonts[i]);
             faces.back().pattern = set->fonts[i];
         }

@@ -21,10 +21,12 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 const char askingFontconfigText[] = "Asking fontconfig for client fonts...";
@@ -132,11 +134,15 @@ void ask(Asking *asking)
     std::thread([asking] {
         asking->listing = listClientFonts(asking->pattern.c_str(), &asking->problem);
         if (asking->listing) {
-            std::set<std::string> codes;
+            /* Views into the faces' codes: a face covers a hundred languages and more. */
+            std::unordered_set<std::string_view> seen;
+            std::vector<std::string> codes;
             for (size_t i = 0; i < asking->listing->size(); i++)
-                codes.insert(asking->listing->face(i).languages.begin(),
-                             asking->listing->face(i).languages.end());
-            prepareLanguageNames(std::vector<std::string>(codes.begin(), codes.end()));
+                for (const std::string &code : asking->listing->face(i).languages)
+                    if (seen.insert(code).second)
+                        codes.push_back(code);
+            std::sort(codes.begin(), codes.end());
+            prepareLanguageNames(codes);
         }
         char done = 1;
         ssize_t written = write(asking->pipe[1], &done, 1);
