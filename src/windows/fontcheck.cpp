@@ -1,0 +1,245 @@
+/*
+ * fontcheck.cpp - the server fonts' glyphs checked in the background
+ * (fontcheck.h).
+ */
+#include "windows/fontcheck.h"
+
+#include "fonts/counts.h"
+#include "toolkit/fontprobe.h"
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+/* The main loop's time for the probe's answers at a stretch, before the user's input again. */
+constexpr std::chrono::milliseconds answerSlice{4};
+
+}  // namespace
+
+struct FontCheck {
+    FontCheck(Widget w, size_t fonts, const char *name)
+        : widget(w), app(XtWidgetToApplicationContext(w)), bits(fonts),
+          displayName(name ? name : XDisplayString(XtDisplay(w))), pending(fonts, 0)
+    {
+    }
+    Widget widget;
+    XtAppContext app;
+    GlyphBits bits;
+    std::string displayName;
+    std::unique_ptr<FontProbe> probe;
+    bool connectTried = false;
+    XtInputId input = 0;
+    XtWorkProcId work = 0;
+
+    /* The question. */
+    std::vector<int32_t> codePoints;
+    std::vector<uint8_t> pending; /* per font: its verdict is awaited */
+    long pendingCount = 0;
+    FontCheckProgress progress;
+    FontVerdictsProc verdicts;
+    FontVerdicts batch;
+};
+
+static void verdictOf(FontCheck *check, size_t font)
+{
+    FontVerdict verdict = check->bits.verdict(font, check->codePoints);
+    check->batch.emplace_back(font, verdict);
+    ++check->progress.checked;
+    if (verdict == FontVerdict::notKnown)
+        ++check->progress.notKnown;
+    else if (verdict == FontVerdict::unloadable)
+        ++check->progress.unloadable;
+}
+
+/* Hands on the verdicts gathered (the callback may ask a new question). */
+static void handOn(FontCheck *check)
+{
+    if (check->batch.empty() || !check->verdicts)
+        return;
+    FontVerdicts batch;
+    batch.swap(check->batch);
+    FontVerdictsProc verdicts = check->verdicts;
+    verdicts(batch, check->progress);
+}
+
+static void answered(FontCheck *check, ProbedFont &font)
+{
+    if (font.loaded)
+        check->bits.learn(font.id, font.metrics, font.perChar.size(), font.registry, font.encoding);
+    else
+        check->bits.learnUnloadable(font.id);
+    if (font.id < check->pending.size() && check->pending[font.id]) {
+        check->pending[font.id] = 0;
+        --check->pendingCount;
+        verdictOf(check, font.id);
+    }
+}
+
+/* The fonts still awaited, when no answer can come: not known. */
+static void giveUp(FontCheck *check)
+{
+    for (size_t font = 0; font < check->pending.size() && check->pendingCount > 0; ++font) {
+        if (!check->pending[font])
+            continue;
+        check->pending[font] = 0;
+        --check->pendingCount;
+        check->batch.emplace_back(font, FontVerdict::notKnown);
+        ++check->progress.checked;
+        ++check->progress.notKnown;
+    }
+}
+
+static Boolean answerMore(XtPointer data);
+
+/* One stretch of answers; true when what has come is all taken. */
+static bool takeAnswers(FontCheck *check)
+{
+    auto until = std::chrono::steady_clock::now() + answerSlice;
+    bool alive = check->probe->poll([check](ProbedFont &font) { answered(check, font); }, until);
+    bool more = alive && check->probe->more();
+    if (!alive) {
+        if (check->input)
+            XtRemoveInput(check->input);
+        check->input = 0;
+        check->probe.reset();
+        giveUp(check);
+    }
+    handOn(check);
+    return !more;
+}
+
+static Boolean answerMore(XtPointer data)
+{
+    auto *check = static_cast<FontCheck *>(data);
+    if (!check->probe || takeAnswers(check)) {
+        check->work = 0;
+        return True;
+    }
+    return False;
+}
+
+static void probeReadable(XtPointer data, int *, XtInputId *)
+{
+    auto *check = static_cast<FontCheck *>(data);
+    if (check->probe && !takeAnswers(check) && !check->work)
+        check->work = XtAppAddWorkProc(check->app, answerMore, check);
+}
+
+FontCheck *makeFontCheck(Widget widget, size_t fonts, const char *displayName)
+{
+    return new FontCheck(widget, fonts, displayName);
+}
+
+void destroyFontCheck(FontCheck *check)
+{
+    if (!check)
+        return;
+    if (check->input)
+        XtRemoveInput(check->input);
+    if (check->work)
+        XtRemoveWorkProc(check->work);
+    delete check;
+}
+
+static bool connectProbe(FontCheck *check)
+{
+    if (check->probe)
+        return true;
+    if (check->connectTried)
+        return false;
+    check->connectTried = true;
+    check->probe = FontProbe::connect(check->displayName.c_str());
+    if (!check->probe)
+        return false;
+    check->input = XtAppAddInput(check->app, check->probe->fd(), XtPointer(XtInputReadMask),
+                                 probeReadable, check);
+    return true;
+}
+
+void stopFontCheck(FontCheck *check)
+{
+    if (check->probe)
+        check->probe->stop();
+    std::fill(check->pending.begin(), check->pending.end(), 0);
+    check->pendingCount = 0;
+    check->batch.clear();
+    check->verdicts = nullptr;
+}
+
+void checkFonts(FontCheck *check, const std::vector<int32_t> &codePoints,
+                std::vector<std::pair<size_t, std::string>> order, FontVerdictsProc verdicts)
+{
+    stopFontCheck(check);
+    check->codePoints = codePoints;
+    check->verdicts = std::move(verdicts);
+    check->progress = FontCheckProgress();
+    std::vector<std::pair<size_t, std::string>> ask;
+    for (std::pair<size_t, std::string> &font : order) {
+        if (font.first >= check->pending.size() || check->pending[font.first])
+            continue; /* not a font of the listing, or named twice */
+        ++check->progress.total;
+        if (check->bits.checked(font.first)) {
+            verdictOf(check, font.first);
+            continue;
+        }
+        check->pending[font.first] = 1;
+        ++check->pendingCount;
+        ask.push_back(std::move(font));
+    }
+    if (!ask.empty() && !connectProbe(check))
+        giveUp(check);
+    else if (!ask.empty())
+        check->probe->ask(std::move(ask));
+    /* The verdicts known already; and a question of no font at all is answered too. */
+    if (!check->batch.empty() || check->progress.total == 0) {
+        if (check->batch.empty() && check->verdicts) {
+            FontVerdictsProc proc = check->verdicts;
+            proc(FontVerdicts(), check->progress);
+        } else {
+            handOn(check);
+        }
+    }
+}
+
+const FontCheckProgress &fontCheckProgress(const FontCheck *check)
+{
+    return check->progress;
+}
+
+bool fontCheckRunning(const FontCheck *check)
+{
+    return check->pendingCount > 0;
+}
+
+const GlyphBits &fontCheckBits(const FontCheck *check)
+{
+    return check->bits;
+}
+
+long fontCheckRequests(const FontCheck *check)
+{
+    return check->probe ? check->probe->fontsAsked() : -1;
+}
+
+size_t fontCheckWindow(const FontCheck *check)
+{
+    return check->probe ? check->probe->window() : 0;
+}
+
+std::string checkingText(const std::string &asked, const FontCheckProgress &progress)
+{
+    std::string text;
+    if (!progress.done())
+        text = "Checking fonts for " + asked + ": " + groupedCount(progress.checked) + " of " +
+               groupedCount(progress.total);
+    std::string notes;
+    if (progress.notKnown)
+        notes += groupedCount(progress.notKnown) + " not known";
+    if (progress.unloadable)
+        notes += std::string(notes.empty() ? "" : "; ") + groupedCount(progress.unloadable) +
+                 " cannot be loaded";
+    if (!notes.empty())
+        text += (text.empty() ? "" : "; ") + notes;
+    return text;
+}
