@@ -401,3 +401,11 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
     settleSharedNames(&faces);
     return std::make_unique<ClientFontListing>(std::move(faces));
 }
+
+CharacterAnswer ClientFontListing::hasCharacter(size_t index, int32_t codePoint) const
+{
+    const FcCharSet *charset = faces[index].charset;
+    bool has = charset && codePoint >= 0 &&
+               FcCharSetHasChar(charset, static_cast<FcChar32>(codePoint));
+    return has ? CharacterAnswer::has : CharacterAnswer::hasNot;
+}

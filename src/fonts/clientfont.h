@@ -60,6 +60,8 @@ public:
     bool fields(size_t index, FontFieldValues *values) const override;
     const char *kind(size_t) const override { return "client"; }
     bool languages(size_t index, std::vector<std::string_view> *codes) const override;
+    /* By the face's charset, as fontconfig listed it. */
+    CharacterAnswer hasCharacter(size_t index, int32_t codePoint) const override;
     std::unique_ptr<OpenFont> open(Display *display, size_t index,
                                    const char *name) const override;
 

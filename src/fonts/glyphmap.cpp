@@ -14,6 +14,7 @@
  */
 #include "fonts/glyphmap.h"
 
+#include "fonts/charinput.h"
 #include "fonts/counts.h"
 
 /* libfontenc's header declares its functions without C++ linkage. */
@@ -476,90 +477,23 @@ std::string characterName(int32_t codePoint)
 const char notInFontText[] = "not in this font";
 const char notACodeText[] = "type a code (0x20AC, 8364, 0x24 0x22), U+20AC or a character";
 
-static bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-static int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-/* Digits of `base` (10 or 16) making a number no larger than `most`. */
-static bool parseDigits(const std::string &digits, int base, unsigned long most,
-                        unsigned long *value)
-{
-    if (digits.empty())
-        return false;
-    unsigned long v = 0;
-    for (char c : digits) {
-        int d = hexDigit(c);
-        if (d < 0 || d >= base || v > (most - unsigned(d)) / unsigned(base))
-            return false;
-        v = v * unsigned(base) + unsigned(d);
-    }
-    *value = v;
-    return true;
-}
-
-/* "0x20AC", "0X20ac" or "8364". */
-static bool parseNumber(const std::string &text, unsigned long most, unsigned long *value)
-{
-    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return parseDigits(text.substr(2), 16, most, value);
-    return parseDigits(text, 10, most, value);
-}
-
+/*
+ * One item: a character (a named one too) is a code point; a bare number is
+ * a code, and two of them up to 0xFF are byte1 and byte2.
+ */
 GotoTarget parseGoto(const std::string &text)
 {
-    GotoTarget target;
-    size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        begin++;
-    while (end > begin && isBlank(text[end - 1]))
-        end--;
-    std::string trimmed = text.substr(begin, end - begin);
-    if (trimmed.empty())
-        return target;
-
-    unsigned long value;
-    if (trimmed.size() > 2 && (trimmed[0] == 'U' || trimmed[0] == 'u') && trimmed[1] == '+') {
-        if (parseDigits(trimmed.substr(2), 16, 0x10ffff, &value))
-            target = {GotoTarget::codePoint, value};
-        return target;
-    }
-
-    std::vector<std::string> words;
-    for (size_t i = 0; i < trimmed.size();) {
-        size_t j = i;
-        while (j < trimmed.size() && !isBlank(trimmed[j]))
-            j++;
-        words.push_back(trimmed.substr(i, j - i));
-        while (j < trimmed.size() && isBlank(trimmed[j]))
-            j++;
-        i = j;
-    }
-    unsigned long byte1, byte2;
-    if (words.size() == 1 && parseNumber(words[0], 0xffffffff, &value))
-        return {GotoTarget::code, value};
-    if (words.size() == 2 && parseNumber(words[0], 0xff, &byte1) &&
-        parseNumber(words[1], 0xff, &byte2))
-        return {GotoTarget::code, byte1 << 8 | byte2};
-
-    /* One character in UTF-8 (a digit would have been a number). */
-    int32_t offset = 0, length = int32_t(trimmed.size());
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t *>(trimmed.data()), offset, length, c);
-    if (c >= 0 && offset == length)
-        target = {GotoTarget::codePoint, static_cast<unsigned long>(c)};
-    return target;
+    CharInput input = parseCharInput(text, BareNumbers::fontCodes);
+    if (!input.valid)
+        return {};
+    const std::vector<CharItem> &items = input.items;
+    if (items.size() == 1)
+        return {items[0].kind == CharItem::codePoint ? GotoTarget::codePoint : GotoTarget::code,
+                items[0].value};
+    if (items.size() == 2 && items[0].kind == CharItem::fontCode &&
+        items[1].kind == CharItem::fontCode && items[0].value <= 0xff && items[1].value <= 0xff)
+        return {GotoTarget::code, items[0].value << 8 | items[1].value};
+    return {};
 }
 
 long codeOfTarget(const GotoTarget &target, const GlyphGrid &grid, const CharsetMap &map)

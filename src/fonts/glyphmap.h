@@ -149,9 +149,10 @@ struct GotoTarget {
     unsigned long value = 0;
 };
 /*
+ * Read as charinput.h reads a text whose bare numbers are the font's codes:
  * "0x20AC" and "8364" are codes, "0x24 0x22" (two numbers: byte1, byte2) a
- * code, "U+20AC" and one character (not a digit) code points; spaces around
- * are ignored; anything else is none.
+ * code, "U+20AC", one character (not a digit) and a Unicode name ("euro
+ * sign") code points; spaces around are ignored; anything else is none.
  */
 GotoTarget parseGoto(const std::string &text);
 

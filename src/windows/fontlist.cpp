@@ -410,7 +410,7 @@ static bool beyondAscii(const char *text)
     return false;
 }
 
-static XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels)
+XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels)
 {
     Display *display = XtDisplay(rowColumn);
     FcCharSet *characters = FcCharSetCreate();

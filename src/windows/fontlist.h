@@ -5,6 +5,7 @@
 #define KESTRIN_FONTLIST_H
 
 #include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
 
 #include "fonts/fontentry.h"
 #include "fonts/layout.h"
@@ -60,6 +61,12 @@ void setListNote(Widget rowColumn, const char *text);
 
 /* The tag of a UTF-8 label's text beyond ASCII (a client-side face's), drawn by an Xft rendition. */
 extern const char utf8LabelTag[];
+/*
+ * A render table whose rendition of that tag, for `w`'s display, is an Xft
+ * face that has every character of `label` (UTF-8) at `pixels`; null when
+ * none opens.  The caller frees it.
+ */
+XmRenderTable utf8LabelTable(Widget w, const char *label, int pixels);
 
 /* The entry of `button`, one of a list's buttons; none for another widget. */
 FontListEntry fontEntryOfButton(Widget button);
