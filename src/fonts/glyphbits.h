@@ -42,6 +42,12 @@ public:
     GlyphBits &operator=(const GlyphBits &) = delete;
 
     size_t size() const { return entries_.size(); }
+    /* Room for fonts up to fonts-1 (never less than now), the new ones not checked. */
+    void grow(size_t fonts)
+    {
+        if (fonts > entries_.size())
+            entries_.resize(fonts);
+    }
     /* Whether font `font` was learned (loaded or not); false beyond size(). */
     bool checked(size_t font) const;
 

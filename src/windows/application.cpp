@@ -15,6 +15,7 @@
 #include "windows/appdata.h"
 #include "windows/clientlist.h"
 #include "windows/finder.h"
+#include "windows/fontcheck.h"
 #include "windows/fontlist.h"
 #include "windows/icon.h"
 #include "windows/messagedialog.h"
@@ -293,6 +294,7 @@ static Widget createApplication(Widget toplevel)
     }
     startFontList(mainWindow, rowColumn, std::move(listing), asked, fontButtonArmCallback);
     Widget filterBar = createFinder(mainWindow, swindow, rowColumn);
+    checkFontsInDoubt(rowColumn);
     traverseButtonsInChildOrder(rowColumn, filterBar);
     if (appData.clientFonts)
         listClientFontsOnceMapped(mainWindow, rowColumn);

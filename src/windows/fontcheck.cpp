@@ -6,8 +6,15 @@
 
 #include "fonts/counts.h"
 #include "toolkit/fontprobe.h"
+#include "windows/finder.h"
+#include "windows/fontlist.h"
 
+#include <Xm/Xm.h>
+
+#include <algorithm>
+#include <map>
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -171,13 +178,20 @@ void checkFonts(FontCheck *check, const std::vector<int32_t> &codePoints,
                 std::vector<std::pair<size_t, std::string>> order, FontVerdictsProc verdicts)
 {
     stopFontCheck(check);
+    size_t largest = 0;
+    for (const std::pair<size_t, std::string> &font : order)
+        largest = std::max(largest, font.first + 1);
+    if (largest > check->pending.size()) {
+        check->bits.grow(largest);
+        check->pending.resize(largest, 0);
+    }
     check->codePoints = codePoints;
     check->verdicts = std::move(verdicts);
     check->progress = FontCheckProgress();
     std::vector<std::pair<size_t, std::string>> ask;
     for (std::pair<size_t, std::string> &font : order) {
-        if (font.first >= check->pending.size() || check->pending[font.first])
-            continue; /* not a font of the listing, or named twice */
+        if (check->pending[font.first])
+            continue; /* named twice */
         ++check->progress.total;
         if (check->bits.checked(font.first)) {
             verdictOf(check, font.first);
@@ -242,4 +256,121 @@ std::string checkingText(const std::string &asked, const FontCheckProgress &prog
     if (!notes.empty())
         text += (text.empty() ? "" : "; ") + notes;
     return text;
+}
+
+/* ---------------------------------------------------------------------------
+ * The has field's fonts in doubt, checked.
+ */
+
+namespace {
+
+struct ListCheck {
+    Widget rowColumn = nullptr;
+    FontCheck *check = nullptr;
+    unsigned long serial = 0;
+    std::string asked; /* the counting line's "U+20B9" */
+};
+
+std::string askedText(const std::vector<int32_t> &codePoints)
+{
+    std::string text;
+    for (int32_t codePoint : codePoints) {
+        char code[16];
+        snprintf(code, sizeof code, "U+%04X", unsigned(codePoint));
+        text += (text.empty() ? "" : " ") + std::string(code);
+    }
+    return text;
+}
+
+HasVerdict hasVerdictOf(FontVerdict verdict)
+{
+    switch (verdict) {
+    case FontVerdict::has:
+        return HasVerdict::has;
+    case FontVerdict::hasNot:
+        return HasVerdict::hasNot;
+    case FontVerdict::unloadable:
+        return HasVerdict::unloadable;
+    case FontVerdict::notKnown:
+        break;
+    }
+    return HasVerdict::notKnown;
+}
+
+void takeVerdicts(ListCheck *list, const FontVerdicts &verdicts, const FontCheckProgress &progress)
+{
+    std::vector<HasAnswer> answers;
+    answers.reserve(verdicts.size());
+    for (const auto &[font, verdict] : verdicts)
+        answers.push_back({font, hasVerdictOf(verdict)});
+    takeHasVerdicts(list->rowColumn, list->serial, answers);
+    std::string line = checkingText(list->asked, progress);
+    setHasLine(list->rowColumn, line.empty() ? nullptr : line.c_str());
+}
+
+void questionAsked(Widget rowColumn, const HasNarrowing &narrowing, XtPointer data)
+{
+    auto *list = static_cast<ListCheck *>(data);
+    if (!narrowing.asking()) {
+        stopFontCheck(list->check);
+        setHasLine(rowColumn, nullptr);
+        return;
+    }
+    list->serial = narrowing.serial();
+    list->asked = askedText(narrowing.asked());
+    const std::vector<FontListEntry> &entries = fontListEntries(rowColumn);
+    std::vector<std::pair<size_t, std::string>> order;
+    std::vector<HasAnswer> untold; /* in doubt, but not a server font: nothing to load */
+    for (size_t font : hasFontsInDoubtInOrder(rowColumn)) {
+        const FontListEntry *entry = font < entries.size() ? &entries[font] : nullptr;
+        if (entry && entry->listing && std::string(entry->listing->kind(entry->index)) == "server")
+            order.emplace_back(font, entry->listing->label(entry->index));
+        else
+            untold.push_back({font, HasVerdict::notKnown});
+    }
+    if (!untold.empty())
+        takeHasVerdicts(rowColumn, list->serial, untold);
+    if (order.empty()) {
+        stopFontCheck(list->check);
+        setHasLine(rowColumn, nullptr);
+        return;
+    }
+    checkFonts(list->check, narrowing.asked(), std::move(order),
+               [list](const FontVerdicts &verdicts, const FontCheckProgress &progress) {
+                   takeVerdicts(list, verdicts, progress);
+               });
+}
+
+std::map<Widget, ListCheck *> &listChecks()
+{
+    static std::map<Widget, ListCheck *> checks;
+    return checks;
+}
+
+void listGone(Widget rowColumn, XtPointer data, XtPointer)
+{
+    auto *list = static_cast<ListCheck *>(data);
+    listChecks().erase(rowColumn);
+    destroyFontCheck(list->check);
+    delete list;
+}
+
+}  // namespace
+
+void checkFontsInDoubt(Widget rowColumn)
+{
+    if (!hasNarrowing(rowColumn))
+        return;
+    auto *list = new ListCheck;
+    list->rowColumn = rowColumn;
+    list->check = makeFontCheck(rowColumn, fontListEntries(rowColumn).size());
+    setHasQuestionProc(rowColumn, questionAsked, list);
+    listChecks()[rowColumn] = list;
+    XtAddCallback(rowColumn, XmNdestroyCallback, listGone, list);
+}
+
+FontCheck *fontCheckOfList(Widget rowColumn)
+{
+    auto found = listChecks().find(rowColumn);
+    return found == listChecks().end() ? nullptr : found->second->check;
 }

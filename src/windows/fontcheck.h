@@ -78,4 +78,15 @@ size_t fontCheckWindow(const FontCheck *check);
  */
 std::string checkingText(const std::string &asked, const FontCheckProgress &progress);
 
+/*
+ * The has field's fonts in doubt, over the list of `rowColumn` (its finder
+ * made, createFinder): each question's server fonts in doubt checked in
+ * the order the list shows them, the list narrowing as their verdicts
+ * come, the counting line saying how far the check is.  Nothing where the
+ * list has no has field.
+ */
+void checkFontsInDoubt(Widget rowColumn);
+/* The check that serves the list of `rowColumn`; null where there is none. */
+FontCheck *fontCheckOfList(Widget rowColumn);
+
 #endif
