@@ -235,6 +235,8 @@ void local(const Options &o, const std::string &display, const std::vector<std::
     const GlyphBits &bits = fontCheckBits(check);
     printf("  %-40s %9.2f MB for %s fonts (%zu charset maps besides)\n", "kept bits and records",
            bits.bytes() / 1048576.0, groupedCount(long(bits.size())).c_str(), bits.charsets());
+    if (bits.size() >= 1000) /* the bits' blocks are 512 KB */
+        printf("  %-40s %9.2f MB at 13,242 fonts of the same mix\n", "", bits.bytes() / 1048576.0 * 13242 / double(bits.size()));
     destroyFontCheck(check);
     XtCloseDisplay(a.dpy);
     (void)o;
