@@ -4,6 +4,7 @@
  */
 #include "fonts/glyphbits.h"
 
+#include <algorithm>
 #include <cctype>
 
 GlyphBits::GlyphBits(size_t fonts) : entries_(fonts) {}
@@ -68,23 +69,54 @@ void GlyphBits::learn(size_t font, const XFontStruct &metrics, size_t tableEntri
     } else {
         entry.state = bits;
         auto count = uint32_t((entries + 63) / 64);
-        if (usedWords_ + count > blocks_.size() * blockWords) {
-            usedWords_ = uint32_t(blocks_.size()) * blockWords;
+        uint32_t before = usedWords_, start = usedWords_;
+        if (start % blockWords + count > blockWords)
+            start = (start / blockWords + 1) * blockWords; /* a font's bits never cross a block */
+        while (start + count > blocks_.size() * blockWords)
             blocks_.push_back(std::make_unique<uint64_t[]>(blockWords)); /* zeroed */
-        }
-        entry.offset = usedWords_;
-        usedWords_ += count;
-        uint64_t *words = wordsAt(entry.offset);
+        uint64_t *words = wordsAt(start);
         /* Each entry's code, as perCharIndex indexes them. */
         size_t columns = size_t(metrics.max_char_or_byte2 - metrics.min_char_or_byte2 + 1);
         bool oneByte = metrics.min_byte1 == 0 && metrics.max_byte1 == 0;
+        size_t present = 0;
         for (size_t i = 0; i < entries; ++i) {
             unsigned code = oneByte ? unsigned(metrics.min_char_or_byte2 + i)
                                     : unsigned((metrics.min_byte1 + i / columns) << 8 |
                                                (metrics.min_char_or_byte2 + i % columns));
             if (perCharIndex(metrics, code) == long(i) &&
-                glyphState(metrics, code) == GlyphState::present)
+                glyphState(metrics, code) == GlyphState::present) {
                 words[i / 64] |= uint64_t(1) << (i % 64);
+                ++present;
+            }
+        }
+        /*
+         * Kept once: a font with every code is told so without bits, and
+         * fonts of the same bits (one face in several sizes, a name and its
+         * aliases) share them.
+         */
+        uint64_t hash = 1469598103934665603ull ^ count;
+        for (uint32_t w = 0; w < count; ++w)
+            hash = (hash ^ words[w]) * 1099511628211ull;
+        uint32_t shared = 0;
+        bool found = false;
+        auto range = shared_.equal_range(hash);
+        for (auto it = range.first; it != range.second && !found; ++it) {
+            const Shared &candidate = it->second;
+            if (candidate.words == count &&
+                std::equal(words, words + count, wordsAt(candidate.offset))) {
+                shared = candidate.offset;
+                found = true;
+            }
+        }
+        if (present == entries || found) {
+            std::fill(words, words + count, 0); /* the words go back */
+            usedWords_ = before;
+            entry.state = present == entries ? allPresent : bits;
+            entry.offset = shared;
+        } else {
+            entry.offset = start;
+            usedWords_ = start + count;
+            shared_.emplace(hash, Shared{start, count});
         }
     }
     entries_[font] = entry;
@@ -150,6 +182,9 @@ FontVerdict GlyphBits::verdict(size_t font, const std::vector<int32_t> &codePoin
 
 size_t GlyphBits::bytes() const
 {
+    /* The index of the shared bits: a node (its key, value and link, and the allocator's own) and a bucket each. */
+    size_t index = shared_.size() * (sizeof(uint64_t) + sizeof(Shared) + 2 * sizeof(void *) + 16) +
+                   shared_.bucket_count() * sizeof(void *);
     return entries_.capacity() * sizeof(Entry) + blocks_.capacity() * sizeof(blocks_[0]) +
-           blocks_.size() * blockWords * sizeof(uint64_t);
+           blocks_.size() * blockWords * sizeof(uint64_t) + index;
 }

@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /* A font's answer to a question of one or more characters. */
@@ -94,6 +95,11 @@ private:
     uint64_t *wordsAt(uint32_t offset) const { return blocks_[offset / blockWords].get() + offset % blockWords; }
     std::vector<std::unique_ptr<uint64_t[]>> blocks_;
     uint32_t usedWords_ = 0;
+    /* The bits kept, by a hash of their words, for fonts of the same bits to share. */
+    struct Shared {
+        uint32_t offset, words;
+    };
+    std::unordered_multimap<uint64_t, Shared> shared_;
     std::vector<std::unique_ptr<CharsetMap>> maps_;
     std::map<std::string, uint16_t> mapIndex_; /* "registry-encoding", lower case */
 };

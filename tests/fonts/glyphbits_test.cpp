@@ -177,25 +177,39 @@ TEST(GlyphBits, UnloadableUncheckedAndLearnedOnce)
     EXPECT_FALSE(bits.checked(3)); /* beyond the listing */
 }
 
-/* The bits of a 65,536-code font take a bit per code; a charset map is made once per charset. */
-TEST(GlyphBits, BitPerCode)
+/*
+ * A 65,536-code font's bits take a bit per code; fonts of the same bits
+ * share them, and a font with every code of its range needs none.  A
+ * charset map is made once per charset.
+ */
+TEST(GlyphBits, BitPerCodeKeptOnce)
 {
-    MemoryFont wide = memoryFont(0, 0xff, 0, 0xff, table, {0x20b9});
     MemoryFont latin = memoryFont(0, 0, 0x20, 0x7e);
-    GlyphBits bits(40);
+    std::vector<MemoryFont> wide;
+    for (unsigned i = 0; i < 20; ++i)
+        wide.push_back(memoryFont(0, 0xff, 0, 0xff, table, {0x20b9, 0x4e00 + i}));
+    GlyphBits bits(80);
     size_t empty = bits.bytes();
     for (size_t i = 0; i < 20; ++i)
-        bits.learn(i, wide.font(), wide.perChar.size(), "ISO10646", "1");
-    for (size_t i = 20; i < 40; ++i)
+        bits.learn(i, wide[i].font(), wide[i].perChar.size(), "ISO10646", "1");
+    size_t distinct = bits.bytes();
+    /* 20 fonts of 8 KB in a block of 512 KB, its pointer and the index of 20 */
+    EXPECT_GE(distinct - empty, size_t(20 * 8192));
+    EXPECT_LE(distinct - empty, size_t(512 * 1024 + 4096));
+    for (size_t i = 20; i < 60; ++i)
+        bits.learn(i, wide[i % 20].font(), wide[i % 20].perChar.size(), "iso10646", "1");
+    for (size_t i = 60; i < 80; ++i)
         bits.learn(i, latin.font(), latin.perChar.size(), "iso8859", "1");
+    EXPECT_EQ(bits.bytes(), distinct);
     EXPECT_EQ(bits.charsets(), 2u);
-    /* 20 fonts of 8 KB and 20 of 12 bytes, in a block of 512 KB (and its pointer) */
-    EXPECT_LE(bits.bytes() - empty, size_t(512 * 1024 + 64));
-    EXPECT_GE(bits.bytes() - empty, size_t(20 * 8192));
-    for (size_t i = 0; i < 20; ++i) {
+    for (size_t i = 0; i < 60; ++i) {
         EXPECT_EQ(bits.verdict(i, {rupee}), FontVerdict::hasNot);
         EXPECT_EQ(bits.verdict(i, {euro}), FontVerdict::has);
+        EXPECT_EQ(bits.verdict(i, {int32_t(0x4e00 + i % 20)}), FontVerdict::hasNot);
+        EXPECT_EQ(bits.verdict(i, {int32_t(0x4e00 + (i + 1) % 20)}), FontVerdict::has);
     }
+    for (size_t i = 60; i < 80; ++i)
+        EXPECT_EQ(bits.verdict(i, {A}), FontVerdict::has);
 }
 
 }  // namespace
