@@ -117,6 +117,13 @@ static const char helpFilter[] =
     "whose names contain the text are shown, case not counting, or, when\n"
     "it holds * or ?, those whose whole name matches it as a pattern.\n"
     "Return arms the first button shown; Escape empties the field.";
+static const char helpHas[] =
+    "The field 'Has' beside the filter keeps the fonts that have a glyph\n"
+    "for every character asked: a character typed or pasted, U+20B9,\n"
+    "0x20B9 or 8377 (code points), or a Unicode name such as 'indian\n"
+    "rupee sign', several apart by spaces.  Return, or a pause of half a\n"
+    "second, applies it; Escape empties it.  A server font whose charset\n"
+    "cannot hold a character is out at once; the others stay in doubt.";
 static const char helpFields[] =
     "The lists under the filter choose a font by the fields of its XLFD\n"
     "name: foundry, family, weight, slant, set width, pixels, spacing and\n"
@@ -175,7 +182,8 @@ Widget createHelpDialog(Widget parent)
         Boolean on;
         const char *text;
     } additions[] = {
-        {appData.showFilter, helpFilter},         {appData.showFields, helpFields},
+        {appData.showFilter, helpFilter},         {appData.showFilter, helpHas},
+        {appData.showFields, helpFields},
         {appData.showFontName, helpFontName},     {appData.showFontName, helpSize},
         {appData.showCharacters, helpCharacters}, {appData.clientFonts, helpClientFonts},
         {appData.printOnExit, helpPrint},

@@ -140,6 +140,7 @@ struct Finder {
     Widget has = nullptr, hasNote = nullptr;
     XmRenderTable noteFonts = nullptr; /* the note's own, for Latin-1 */
     HasNarrowing hasQuery;
+    std::vector<char> passesBoth; /* the filter's and the question's flags together */
     std::string hasApplied;
     XtIntervalId hasTimer = 0;
     bool hasLineSet = false;
@@ -222,15 +223,18 @@ static void sayWhetherAnyMatches(Finder *f)
     overrideListMessage(f->rowColumn, text.empty() ? nullptr : text.c_str());
 }
 
-/* The names the filter and the has field let through, one flag per name, as the field lists count them. */
-static const std::vector<char> &passesFilterAndHas(Finder *f, std::vector<char> *both)
+/*
+ * The names the filter and the has field let through, one flag per name,
+ * as the field lists count them (which keep the record they are given).
+ */
+static const std::vector<char> &passesFilterAndHas(Finder *f)
 {
     if (!f->hasQuery.asking())
         return f->passesFilter;
-    both->assign(f->passesFilter.begin(), f->passesFilter.end());
-    for (size_t i = 0; i < both->size(); i++)
-        (*both)[i] = (*both)[i] && f->hasQuery.passes(i);
-    return *both;
+    f->passesBoth.assign(f->passesFilter.begin(), f->passesFilter.end());
+    for (size_t i = 0; i < f->passesBoth.size(); i++)
+        f->passesBoth[i] = f->passesBoth[i] && f->hasQuery.passes(i);
+    return f->passesBoth;
 }
 
 static void showCount(Finder *f)
@@ -254,8 +258,7 @@ static void countFields(Finder *f)
 {
     if (!f->fields)
         return;
-    std::vector<char> both;
-    showFieldCounts(f->fields, passesFilterAndHas(f, &both));
+    showFieldCounts(f->fields, passesFilterAndHas(f));
     f->countAt = f->made + fieldCountStep;
 }
 

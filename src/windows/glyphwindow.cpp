@@ -1370,6 +1370,16 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
     releaseWithWindow(w->shell);
 
     w->selected = firstGlyph(w);
+    /* Opened from a list narrowed by the has field: its first character, where the font has it. */
+    if (!shared->asked.empty()) {
+        long code = codeOfTarget({GotoTarget::codePoint, static_cast<unsigned long>(shared->asked[0])},
+                                 w->grid, w->map);
+        int row = 0, column = 0;
+        if (code >= 0 && w->grid.find(static_cast<unsigned>(code), &row, &column)) {
+            w->selected = static_cast<unsigned>(code);
+            w->topRow = row;
+        }
+    }
     setInfo(w, glyphInfo(font, w->grid, w->map, w->selected));
     updateScrollBars(w);
     w->coverageWork = XtAppAddWorkProc(XtWidgetToApplicationContext(w->shell), reckonCoverage, w);

@@ -12,6 +12,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,8 @@ struct SharedFont {
     int holders = 1;
     Widget glyphWindow = nullptr; /* its open glyph window's shell, or null */
     std::unique_ptr<OpenFont> opened; /* the font, freed with this */
+    /* The characters the list's has field asked for when the dialog opened: the first is selected. */
+    std::vector<int32_t> asked;
 };
 
 /* A font just opened, titled `name`, held once (by its dialog). */

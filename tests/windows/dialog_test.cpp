@@ -433,6 +433,13 @@ const char helpFilter[] =
     "whose names contain the text are shown, case not counting, or, when\n"
     "it holds * or ?, those whose whole name matches it as a pattern.\n"
     "Return arms the first button shown; Escape empties the field.";
+const char helpHas[] =
+    "The field 'Has' beside the filter keeps the fonts that have a glyph\n"
+    "for every character asked: a character typed or pasted, U+20B9,\n"
+    "0x20B9 or 8377 (code points), or a Unicode name such as 'indian\n"
+    "rupee sign', several apart by spaces.  Return, or a pause of half a\n"
+    "second, applies it; Escape empties it.  A server font whose charset\n"
+    "cannot hold a character is out at once; the others stay in doubt.";
 const char helpFields[] =
     "The lists under the filter choose a font by the fields of its XLFD\n"
     "name: foundry, family, weight, slant, set width, pixels, spacing and\n"
@@ -499,15 +506,15 @@ INSTANTIATE_TEST_SUITE_P(
     Resources, HelpAdditions,
     ::testing::Values(
         HelpCase{"None", false, {}, {}},
-        HelpCase{"Filter", false, {"-xrm", "*showFilter: True"}, {helpFilter}},
+        HelpCase{"Filter", false, {"-xrm", "*showFilter: True"}, {helpFilter, helpHas}},
         HelpCase{"Fields", false, {"-xrm", "*showFields: True"}, {helpFields}},
         HelpCase{"FontNameAndSize", false, {"-xrm", "*showFontName: True"}, {helpFontNameAndSize}},
         HelpCase{"Characters", false, {"-xrm", "*showCharacters: True"}, {helpCharacters}},
         HelpCase{"Print", false, {"-print"}, {helpPrint}},
         HelpCase{"AppDefaults", true, {},
-                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters}},
+                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters}},
         HelpCase{"AppDefaultsAndPrint", true, {"-print"},
-                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters, helpPrint}}),
+                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters, helpPrint}}),
     [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.label); });
 
 TEST(HelpDialog, EachActivationOpensAnotherDialog)

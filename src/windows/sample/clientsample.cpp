@@ -116,7 +116,7 @@ static std::vector<FcChar32> ownCharacters(const FcCharSet *characters, size_t m
     return spread;
 }
 
-std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, const char *name)
+static std::vector<ClientSampleLine> ownSampleLines(const FcCharSet *characters, const char *name)
 {
     std::vector<ClientSampleLine> lines;
     std::string naming = std::string("This is font ") + name + ".";
@@ -154,6 +154,26 @@ std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, con
     return lines;
 }
 
+/*
+ * The characters a list narrowed by the has field asked for, those the face
+ * has, go first on the line after the name, drawn in the face.
+ */
+std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, const char *name,
+                                                const std::vector<int32_t> &asked)
+{
+    std::vector<ClientSampleLine> lines = ownSampleLines(characters, name);
+    std::string first;
+    for (int32_t c : asked)
+        if (c >= 0 && FcCharSetHasChar(characters, static_cast<FcChar32>(c)))
+            appendUtf8(&first, static_cast<FcChar32>(c));
+    if (first.empty() || lines.size() < 2 || !lines[1].inFace)
+        return lines;
+    if (FcCharSetHasChar(characters, ' ') && !lines[1].text.empty())
+        first += ' ';
+    lines[1].text = first + lines[1].text;
+    return lines;
+}
+
 /* ---------------------------------------------------------------------------
  * The compound string and its render table.
  */
@@ -184,7 +204,8 @@ static XmString lineString(const char *tag, const std::string &text)
                                    const_cast<char *>(text.data())));
 }
 
-void showClientSample(Widget dialog, const OpenFont &font, const char *name)
+void showClientSample(Widget dialog, const OpenFont &font, const char *name,
+                      const std::vector<int32_t> &asked)
 {
     Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
     Display *display = XtDisplay(dialog);
@@ -202,7 +223,7 @@ void showClientSample(Widget dialog, const OpenFont &font, const char *name)
     XmRenditionFree(rendition);
 
     XmString text = nullptr;
-    for (const ClientSampleLine &line : clientSampleLines(font.characters(), name)) {
+    for (const ClientSampleLine &line : clientSampleLines(font.characters(), name, asked)) {
         if (text)
             text = XmStringConcatAndFree(text, XmStringSeparatorCreate());
         const char *tag = line.inFace || fallback.empty() ? clientRenditionTag : fallback.c_str();

@@ -22,6 +22,7 @@
 #include "fonts/serverfont.h"
 #include "toolkit/workarounds.h"
 #include "windows/appdata.h"
+#include "windows/finder.h"
 #include "windows/fontlist.h"
 #include "windows/glyphwindow.h"
 #include "windows/messagedialog.h"
@@ -135,11 +136,12 @@ std::string sampleNameTaken()
  * The sample of the dialog's message label in `font`, listed or opened as
  * `name`: its text and the render table it is drawn with.
  */
-static void showSample(Widget dialog, const OpenFont &font, const char *name)
+static void showSample(Widget dialog, const OpenFont &font, const char *name,
+                       const std::vector<int32_t> &asked)
 {
     /* A client-side face draws with Xft (clientsample.cpp). */
     if (font.clientFont()) {
-        showClientSample(dialog, font, name);
+        showClientSample(dialog, font, name, asked);
         return;
     }
     XFontStruct *core = font.coreFont();
@@ -149,7 +151,7 @@ static void showSample(Widget dialog, const OpenFont &font, const char *name)
     Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
     SampleMessage sample = sampleMessage(messageLabel, core, *font.coreProperties(), name,
                                          sampleTextBuffer, sizeof sampleTextBuffer,
-                                         sampleLineRoom(dialog));
+                                         sampleLineRoom(dialog), asked);
     /* A sample in its view (room.cpp) goes there; fitSample moves it where it fits. */
     if (Widget inView = sampleInView(dialog)) {
         XtVaSetValues(inView, XmNrenderTable, sample.renderTable, XmNlabelString, sample.text,
@@ -180,7 +182,8 @@ static bool reloadAtSize(Widget box, int pixels)
     if (!sized)
         return false;
     const std::string fullName = sized->fullName();
-    showSample(box, *sized, fullName.c_str());
+    std::vector<int32_t> asked = held->font->asked;
+    showSample(box, *sized, fullName.c_str(), asked);
     setFontName(box, fullName.c_str());
     /* The dialog grew or shrank from its top left corner: inside the screen again (room.cpp). */
     fitSample(box, sized->coreFont());
@@ -191,6 +194,7 @@ static bool reloadAtSize(Widget box, int pixels)
      */
     releaseFont(held->font);
     held->font = shareFont(XtDisplay(box), std::move(sized), fullName.c_str());
+    held->font->asked = std::move(asked);
     if (held->opened == dialogsOpened)
         lastOpenedName = fullName;
     return true;
@@ -259,6 +263,11 @@ Widget createFontDialog(Widget button)
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
 
     const std::string fullName = font ? font->fullName() : named ? fontName : "";
+    /* A list narrowed by the has field: the sample begins with the characters asked. */
+    const HasNarrowing *narrowing = hasNarrowing(button);
+    std::vector<int32_t> asked;
+    if (narrowing && narrowing->asking())
+        asked = narrowing->asked();
     const bool scalable = font && font->scalable();
     const bool fromFile = font && !font->source().empty();
     /*
@@ -283,7 +292,7 @@ Widget createFontDialog(Widget button)
                                    : nullptr;
         /* The sample's own text and renditions (message.cpp, clientsample.cpp). */
         if (font)
-            showSample(dialog, *font, shownName);
+            showSample(dialog, *font, shownName, asked);
         if (appData.showFontName) {
             addFontName(dialog, fullName.c_str(), area, noteCopiedName);
             if (fromFile)
@@ -301,6 +310,8 @@ Widget createFontDialog(Widget button)
         XtDestroyWidget(XtParent(dialog));
     }
     SharedFont *shared = font ? shareFont(XtDisplay(dialog), std::move(font), shownName) : nullptr;
+    if (shared)
+        shared->asked = asked;
     /* A font that did not load is no name to hand on: the one before stays. */
     if (shared)
         lastOpenedName = fullName;
