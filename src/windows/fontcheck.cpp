@@ -264,6 +264,8 @@ std::string checkingText(const std::string &asked, const FontCheckProgress &prog
 
 namespace {
 
+bool held = false;
+
 struct ListCheck {
     Widget rowColumn = nullptr;
     FontCheck *check = nullptr;
@@ -311,7 +313,7 @@ void takeVerdicts(ListCheck *list, const FontVerdicts &verdicts, const FontCheck
 void questionAsked(Widget rowColumn, const HasNarrowing &narrowing, XtPointer data)
 {
     auto *list = static_cast<ListCheck *>(data);
-    if (!narrowing.asking()) {
+    if (!narrowing.asking() || held) {
         stopFontCheck(list->check);
         setHasLine(rowColumn, nullptr);
         return;
@@ -356,6 +358,11 @@ void listGone(Widget rowColumn, XtPointer data, XtPointer)
 }
 
 }  // namespace
+
+void holdFontChecks(bool hold)
+{
+    held = hold;
+}
 
 void checkFontsInDoubt(Widget rowColumn)
 {

@@ -86,6 +86,11 @@ std::string checkingText(const std::string &asked, const FontCheckProgress &prog
  * list has no has field.
  */
 void checkFontsInDoubt(Widget rowColumn);
+/*
+ * While held, a question of the has field begins no check: the fonts in
+ * doubt stay so (for the tests of the first pass alone).  Off by default.
+ */
+void holdFontChecks(bool hold);
 /* The check that serves the list of `rowColumn`; null where there is none. */
 FontCheck *fontCheckOfList(Widget rowColumn);
 
