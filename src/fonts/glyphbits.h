@@ -9,7 +9,11 @@
  * answered from them as the font's glyph window would answer it: the code
  * of a character is its charset map's (glyphmap.h's CharsetMap) and that
  * code has a glyph or not.  No display: the metrics come from whoever
- * loaded the font (toolkit/fontprobe.h in the program).  glyphbits.cpp.
+ * loaded the font (toolkit/fontprobe.h in the program).  Fonts of the same
+ * bits (a face at several sizes, a name and its aliases) share one copy,
+ * and a font whose table has every code of its range keeps none: 0.56 MB
+ * for the 3,902 X fonts of a Debian machine (bench/charcheck).
+ * glyphbits.cpp.
  */
 #ifndef KESTRIN_GLYPHBITS_H
 #define KESTRIN_GLYPHBITS_H
@@ -88,7 +92,7 @@ private:
     std::vector<Entry> entries_;
     /*
      * The bits, in blocks of blockWords words that are never moved, the
-     * last filled in part (a font's bits, at most 65,536 codes, never cross
+     * last not yet full (a font's bits, at most 65,536 codes, never cross
      * a block): no copy's spare room on growth.
      */
     enum { blockWords = 1 << 16 };
