@@ -9,13 +9,17 @@
 //            while a check runs: press -> handled by the main loop's
 //            dispatch, and the main connection's round trip (XSync) meanwhile;
 //   relay    the check through bench/relay (--delay ms each way) against a
-//            floor that pipelines every load in batches of 256 (XCB).
+//            floor that pipelines every load in batches of 256 (XCB);
+//   windows  the probe alone (toolkit/fontprobe.h) with its window fixed at
+//            1 to 256 fonts in flight and following the connection, here
+//            and through the relay.
 // Verdicts of the check and of the floor's loads are compared: the same
 // fonts fail.
 #include "benchutil.h"
 #include "harness.h"
 
 #include "fonts/counts.h"
+#include "toolkit/fontprobe.h"
 #include "windows/fontcheck.h"
 
 #include <X11/Intrinsic.h>
@@ -26,6 +30,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -331,6 +336,60 @@ int freeTcpDisplay()
     exit(1);
 }
 
+// Every font through the probe alone, its window fixed (0: following the connection).
+double probeAll(const std::string &display, const std::vector<std::string> &names, size_t window,
+                size_t *largest)
+{
+    std::unique_ptr<FontProbe> probe = FontProbe::connect(display.c_str());
+    if (!probe) {
+        fprintf(stderr, "charcheck-bench: the probe cannot connect to %s\n", display.c_str());
+        exit(1);
+    }
+    probe->fixWindow(window);
+    double start = nowMs();
+    probe->ask(everyFont(names));
+    long answered = 0;
+    *largest = 0;
+    while (probe->busy()) {
+        if (!probe->more()) {
+            pollfd fd{probe->fd(), POLLIN, 0};
+            ::poll(&fd, 1, 1000);
+        }
+        if (!probe->poll([&](ProbedFont &) { ++answered; }))
+            break;
+        *largest = std::max(*largest, probe->window());
+    }
+    double ms = nowMs() - start;
+    if (answered != long(names.size()))
+        fprintf(stderr, "charcheck-bench: %ld of %zu fonts answered\n", answered, names.size());
+    return ms;
+}
+
+void windows(const Options &o, const std::string &display, const std::vector<std::string> &names)
+{
+    int m = freeTcpDisplay();
+    char delay[32];
+    snprintf(delay, sizeof delay, "%g", o.delayMs);
+    harness::Process relay({relayProgram, std::to_string(m), display.substr(1), delay});
+    harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
+    std::string far = "127.0.0.1:" + std::to_string(m);
+    for (size_t window : {size_t(1), size_t(2), size_t(16), size_t(64), size_t(256), size_t(0)}) {
+        size_t largest = 0;
+        double here = probeAll(display, names, window, &largest);
+        char label[64];
+        snprintf(label, sizeof label, window ? "window %zu" : "window following (up to %zu here)",
+                 window ? window : largest);
+        printf("  %-40s %9.1f ms here", label, here);
+        if (window >= 16 || window == 0) {
+            double there = probeAll(far, names, window, &largest);
+            printf(", %9.1f ms through the relay", there);
+            if (!window)
+                printf(" (up to %zu)", largest);
+        }
+        printf("\n");
+    }
+}
+
 void relay(const Options &o, const std::string &display, const std::vector<std::string> &names)
 {
     int m = freeTcpDisplay();
@@ -357,7 +416,7 @@ int main(int argc, char **argv)
     Options o;
     bool read = bench::readOptions(
         argc, argv, "charcheck-bench",
-        "usage: charcheck-bench [--figures local,press,relay] [--delay MS] [--presses N] [--font-path PATH]\n",
+        "usage: charcheck-bench [--figures local,press,relay,windows] [--delay MS] [--presses N] [--font-path PATH]\n",
         [&](const std::string &name, const char *value) {
             if (name == "--figures")
                 o.figures = bench::split(value);
@@ -395,6 +454,10 @@ int main(int argc, char **argv)
     if (wants("relay")) {
         printf("through the relay (%g ms each way)\n", o.delayMs);
         relay(o, server.display(), names);
+    }
+    if (wants("windows")) {
+        printf("the probe alone, fonts in flight\n");
+        windows(o, server.display(), names);
     }
     return 0;
 }
