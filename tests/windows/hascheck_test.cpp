@@ -261,3 +261,18 @@ INSTANTIATE_TEST_SUITE_P(Real, PastedCharacter,
                          [](const ::testing::TestParamInfo<Pasted> &info) { return std::string(info.param.label); });
 
 }  // namespace
+
+namespace {
+
+/* Without the filter there is no has field, and so no check and no connection of its own. */
+TEST(HasCheckAbsent, WithoutTheFilter)
+{
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    ASSERT_NE(rowColumn, nullptr);
+    EXPECT_EQ(fontCheckOfList(rowColumn), nullptr);
+    App withFilter = startKestrin({"-xrm", "*fontPattern: kf-*", "-xrm", "*showFilter: True"});
+    EXPECT_NE(fontCheckOfList(rowColumnOf(withFilter.toplevel)), nullptr);
+}
+
+}  // namespace
