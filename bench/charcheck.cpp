@@ -180,20 +180,37 @@ Question ask(App &a, FontCheck *check, const std::vector<std::string> &names, in
     Question q;
     q.verdicts.assign(names.size(), FontVerdict::notKnown);
     long before = std::max(0L, fontCheckRequests(check));
-    double start = nowMs();
+    double start = nowMs(), end = 0;
     checkFonts(check, {codePoint}, everyFont(names),
                [&](const FontVerdicts &verdicts, const FontCheckProgress &progress) {
                    for (auto &[font, verdict] : verdicts)
                        q.verdicts[font] = verdict;
                    q.progress = progress;
+                   if (progress.done())
+                       end = nowMs();
                });
+    /*
+     * The answers are taken in a work procedure, after which
+     * XtAppProcessEvent waits on for an event: a tick each millisecond
+     * brings the loop back (the figure is taken at the last verdict).
+     */
+    struct Tick {
+        XtAppContext app;
+        XtIntervalId id;
+    } tick{a.app, 0};
+    static void (*const ticked)(XtPointer, XtIntervalId *) = [](XtPointer t, XtIntervalId *) {
+        auto *tick = static_cast<Tick *>(t);
+        tick->id = XtAppAddTimeOut(tick->app, 1, ticked, tick);
+    };
+    tick.id = XtAppAddTimeOut(a.app, 1, ticked, &tick);
     while (fontCheckRunning(check)) {
         XtAppProcessEvent(a.app, XtIMAll);
         q.largestWindow = std::max(q.largestWindow, fontCheckWindow(check));
         if (whileRunning)
             whileRunning();
     }
-    q.ms = nowMs() - start;
+    XtRemoveTimeOut(tick.id);
+    q.ms = (end ? end : nowMs()) - start;
     q.requests = fontCheckRequests(check) - before;
     return q;
 }
@@ -247,7 +264,8 @@ void local(const Options &o, const std::string &display, const std::vector<std::
     (void)o;
 }
 
-void press(const Options &o, const std::string &display, const std::vector<std::string> &names)
+void press(const Options &o, const std::string &display, const std::vector<std::string> &names,
+           const char *probeDisplay = nullptr)
 {
     App a = openApp(display);
     XtPopup(a.shell, XtGrabNone);
@@ -260,11 +278,13 @@ void press(const Options &o, const std::string &display, const std::vector<std::
                           static_cast<std::atomic<int> *>(data)->fetch_add(1);
                       },
                       &handled);
+    XSync(a.dpy, False); /* the shell's ButtonPressMask in force before the first press */
     std::atomic<bool> running{true};
     std::thread sender([&] {
         Display *d = XOpenDisplay(display.c_str());
         XTestFakeMotionEvent(d, -1, 100, 100, 0);
         XSync(d, False);
+
         for (int i = 0; i < o.presses && running; ++i) {
             usleep(10000 + (i * 7919 % 10000));
             {
@@ -273,13 +293,13 @@ void press(const Options &o, const std::string &display, const std::vector<std::
             }
             XTestFakeButtonEvent(d, 1, True, 0);
             XTestFakeButtonEvent(d, 1, False, 0);
-            XFlush(d);
+            XSync(d, False);
             while (handled.load() <= i && running)
                 usleep(200);
         }
         XCloseDisplay(d);
     });
-    FontCheck *check = makeFontCheck(a.shell, names.size());
+    FontCheck *check = makeFontCheck(a.shell, names.size(), probeDisplay);
     int seen = 0;
     std::vector<double> syncs;
     double lastSync = nowMs();
@@ -301,7 +321,7 @@ void press(const Options &o, const std::string &display, const std::vector<std::
     sender.join();
     std::sort(latency.begin(), latency.end());
     std::sort(syncs.begin(), syncs.end());
-    printQuestion("check for U+20B9 with presses", q);
+    printQuestion(probeDisplay ? "check for U+20B9 with presses, relay" : "check for U+20B9 with presses", q);
     if (!latency.empty()) {
         printf("  %-40s %9.1f ms median, %.1f ms worst of %zu presses handled during the check\n",
                "press -> handled", bench::median(latency), latency.back(), latency.size());
@@ -407,6 +427,8 @@ void relay(const Options &o, const std::string &display, const std::vector<std::
     printf("  %-40s %9.2fx the floor\n", "", q.ms / floorMs);
     destroyFontCheck(check);
     XtCloseDisplay(a.dpy);
+    printf("presses during the check through the relay (the program's own connection direct)\n");
+    press(o, display, names, far.c_str());
 }
 
 }  // namespace

@@ -25,10 +25,9 @@ double microsecondsBetween(Clock::time_point from, Clock::time_point to)
 /* The protocol's error code of a request naming a font that is not one: the open before it failed. */
 enum { badFontError = 7 };
 
-uint32_t internAtom(xcb_connection_t *c, const char *name)
+uint32_t atomOf(xcb_connection_t *c, xcb_intern_atom_cookie_t cookie)
 {
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
     uint32_t atom = reply ? reply->atom : 0;
     std::free(reply);
     return atom;
@@ -70,16 +69,17 @@ std::unique_ptr<FontProbe> FontProbe::connect(const char *displayName)
     }
     std::unique_ptr<FontProbe> probe(new FontProbe);
     probe->connection_ = c;
-    probe->registryAtom_ = internAtom(c, "CHARSET_REGISTRY");
-    probe->encodingAtom_ = internAtom(c, "CHARSET_ENCODING");
-    /* The round trip: the shortest of three requests that the server answers at once. */
-    double best = 0;
-    for (int i = 0; i < 3; ++i) {
-        Clock::time_point start = Clock::now();
-        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-        double us = microsecondsBetween(start, Clock::now());
-        best = i == 0 ? us : std::min(best, us);
-    }
+    /*
+     * One round trip for the two atoms and the connection's round trip: a
+     * GetInputFocus, which the server answers at once, sent with them.
+     */
+    Clock::time_point start = Clock::now();
+    xcb_intern_atom_cookie_t registry = xcb_intern_atom(c, 0, 16, "CHARSET_REGISTRY");
+    xcb_intern_atom_cookie_t encoding = xcb_intern_atom(c, 0, 16, "CHARSET_ENCODING");
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    double best = microsecondsBetween(start, Clock::now());
+    probe->registryAtom_ = atomOf(c, registry);
+    probe->encodingAtom_ = atomOf(c, encoding);
     if (xcb_connection_has_error(c))
         return nullptr;
     probe->roundTripUs_ = best;
@@ -202,8 +202,19 @@ void FontProbe::readReplies(const std::function<void(ProbedFont &)> &answered, C
         Clock::time_point now = Clock::now();
         Clock::time_point arrival = std::max(lastReply_, request->sentAt +
             std::chrono::microseconds(long(roundTripUs_)));
+        /*
+         * A load's time: the replies' mean spacing over the last 64 (they
+         * come in bursts through a relay), each spacing counted from when
+         * the reply could have come at the earliest.
+         */
         double load = std::max(1.0, microsecondsBetween(arrival, now));
-        loadUs_ = loadUs_ > 0 ? loadUs_ + (load - loadUs_) / 8 : load;
+        spacings_.push_back(load);
+        spacingSum_ += load;
+        if (spacings_.size() > 64) {
+            spacingSum_ -= spacings_.front();
+            spacings_.pop_front();
+        }
+        loadUs_ = spacingSum_ / double(spacings_.size());
         lastReply_ = now;
         auto font = std::make_unique<ProbedFont>();
         font->id = request->id;

@@ -14,7 +14,9 @@
  * once the reply is in; its property atoms CHARSET_REGISTRY and
  * CHARSET_ENCODING are named by GetAtomName, once per atom for the run.
  * How many fonts are in flight follows the connection: enough to cover one
- * round trip at the pace the server loads them, so that the server has at
+ * round trip at the pace the server loads them (a load's time the mean of
+ * the last 64 replies' spacings: through a relay they come in bursts), so
+ * that the server has at
  * most about one load of this connection's waiting, and a request of the
  * program's own connection waits for the load the server is doing (a
  * local server: one font in flight; 20 ms away: about a hundred).
@@ -91,7 +93,7 @@ public:
     void fixWindow(size_t fonts);
     /* Fonts asked of the server so far (OpenFont requests sent). */
     long fontsAsked() const { return fontsAsked_; }
-    /* The connection's round trip, as measured when it was made. */
+    /* The connection's round trip, as measured when it was made (one request). */
     std::chrono::microseconds roundTrip() const;
 
 private:
@@ -116,6 +118,8 @@ private:
     bool more_ = false;
     size_t window_ = 1, fixedWindow_ = 0;
     double roundTripUs_ = 0, loadUs_ = 0; /* the connection's round trip; a font's load, averaged */
+    std::deque<double> spacings_; /* the last replies' spacings, microseconds */
+    double spacingSum_ = 0;
     std::chrono::steady_clock::time_point lastReply_{};
 };
 

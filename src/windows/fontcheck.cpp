@@ -21,6 +21,12 @@ namespace {
 
 /* The main loop's time for the probe's answers at a stretch, before the user's input again. */
 constexpr std::chrono::milliseconds answerSlice{4};
+/*
+ * How often the verdicts gathered are handed on while a question runs: each
+ * hand-on narrows the list and counts the field lists again, which costs
+ * more than a font's answer; the last verdicts go at once.
+ */
+constexpr unsigned long handOnInterval = 100; /* ms */
 
 }  // namespace
 
@@ -38,6 +44,7 @@ struct FontCheck {
     bool connectTried = false;
     XtInputId input = 0;
     XtWorkProcId work = 0;
+    XtIntervalId handOnTimer = 0;
 
     /* The question. */
     std::vector<int32_t> codePoints;
@@ -62,12 +69,31 @@ static void verdictOf(FontCheck *check, size_t font)
 /* Hands on the verdicts gathered (the callback may ask a new question). */
 static void handOn(FontCheck *check)
 {
+    if (check->handOnTimer)
+        XtRemoveTimeOut(check->handOnTimer);
+    check->handOnTimer = 0;
     if (check->batch.empty() || !check->verdicts)
         return;
     FontVerdicts batch;
     batch.swap(check->batch);
     FontVerdictsProc verdicts = check->verdicts;
     verdicts(batch, check->progress);
+}
+
+static void handOnNow(XtPointer data, XtIntervalId *)
+{
+    auto *check = static_cast<FontCheck *>(data);
+    check->handOnTimer = 0;
+    handOn(check);
+}
+
+/* Hands on at once what ends the question, else once the interval is out. */
+static void handOnSoon(FontCheck *check)
+{
+    if (check->pendingCount == 0)
+        handOn(check);
+    else if (!check->batch.empty() && !check->handOnTimer)
+        check->handOnTimer = XtAppAddTimeOut(check->app, handOnInterval, handOnNow, check);
 }
 
 static void answered(FontCheck *check, ProbedFont &font)
@@ -97,7 +123,14 @@ static void giveUp(FontCheck *check)
     }
 }
 
-static Boolean answerMore(XtPointer data);
+static void probeReadable(XtPointer data, int *, XtInputId *);
+
+static void watchProbe(FontCheck *check)
+{
+    if (!check->input)
+        check->input = XtAppAddInput(check->app, check->probe->fd(), XtPointer(XtInputReadMask),
+                                     probeReadable, check);
+}
 
 /* One stretch of answers; true when what has come is all taken. */
 static bool takeAnswers(FontCheck *check)
@@ -112,15 +145,26 @@ static bool takeAnswers(FontCheck *check)
         check->probe.reset();
         giveUp(check);
     }
-    handOn(check);
+    handOnSoon(check);
     return !more;
 }
 
+/*
+ * The answers are taken by a work procedure, which the toolkit calls only
+ * when no event, input or timer is waiting: Xt serves an input source ahead
+ * of the X events (XtAppProcessEvent looks at the inputs first), and
+ * through a slow link the probe's connection is readable nearly always, so
+ * that a press would wait for the whole check.  While the work procedure
+ * is due the connection is not watched; once it has taken all that came,
+ * it is again.
+ */
 static Boolean answerMore(XtPointer data)
 {
     auto *check = static_cast<FontCheck *>(data);
     if (!check->probe || takeAnswers(check)) {
         check->work = 0;
+        if (check->probe)
+            watchProbe(check);
         return True;
     }
     return False;
@@ -129,7 +173,9 @@ static Boolean answerMore(XtPointer data)
 static void probeReadable(XtPointer data, int *, XtInputId *)
 {
     auto *check = static_cast<FontCheck *>(data);
-    if (check->probe && !takeAnswers(check) && !check->work)
+    XtRemoveInput(check->input);
+    check->input = 0;
+    if (!check->work)
         check->work = XtAppAddWorkProc(check->app, answerMore, check);
 }
 
@@ -146,6 +192,8 @@ void destroyFontCheck(FontCheck *check)
         XtRemoveInput(check->input);
     if (check->work)
         XtRemoveWorkProc(check->work);
+    if (check->handOnTimer)
+        XtRemoveTimeOut(check->handOnTimer);
     delete check;
 }
 
@@ -159,8 +207,7 @@ static bool connectProbe(FontCheck *check)
     check->probe = FontProbe::connect(check->displayName.c_str());
     if (!check->probe)
         return false;
-    check->input = XtAppAddInput(check->app, check->probe->fd(), XtPointer(XtInputReadMask),
-                                 probeReadable, check);
+    watchProbe(check);
     return true;
 }
 
@@ -172,6 +219,9 @@ void stopFontCheck(FontCheck *check)
     check->pendingCount = 0;
     check->batch.clear();
     check->verdicts = nullptr;
+    if (check->handOnTimer)
+        XtRemoveTimeOut(check->handOnTimer);
+    check->handOnTimer = 0;
 }
 
 void checkFonts(FontCheck *check, const std::vector<int32_t> &codePoints,
@@ -341,6 +391,9 @@ void questionAsked(Widget rowColumn, const HasNarrowing &narrowing, XtPointer da
                [list](const FontVerdicts &verdicts, const FontCheckProgress &progress) {
                    takeVerdicts(list, verdicts, progress);
                });
+    /* The line says at once that the check has begun: "...: 0 of 4,300". */
+    if (fontCheckRunning(list->check))
+        setHasLine(rowColumn, checkingText(list->asked, fontCheckProgress(list->check)).c_str());
 }
 
 std::map<Widget, ListCheck *> &listChecks()

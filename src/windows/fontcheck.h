@@ -5,12 +5,13 @@
  * kept for the rest of the run (fonts/glyphbits.h): a font checked once is
  * never asked of the server again.
  *
- * The probe's connection is watched with XtAppAddInput; each time it has
- * something, at most a few milliseconds go to its answers before the main
- * loop has the user's input again (a work procedure takes the rest).  The
- * fonts are asked in the order given, and each font's verdict is handed
- * to the question's callback as it comes, a batch at a time; those of
- * fonts already checked at once, before checkFonts returns.  fontcheck.cpp.
+ * The probe's connection is watched with XtAppAddInput; what it has is
+ * taken by a work procedure, when no event waits, a few milliseconds at a
+ * stretch, so that the user's input comes first.  The
+ * fonts are asked in the order given, and their verdicts are handed to
+ * the question's callback a batch at a time, at most every 100 ms while it
+ * runs and at once when it ends; those of fonts already checked at once,
+ * before checkFonts returns.  fontcheck.cpp.
  */
 #ifndef KESTRIN_FONTCHECK_H
 #define KESTRIN_FONTCHECK_H

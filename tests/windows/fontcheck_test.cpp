@@ -8,6 +8,7 @@
 
 #include "display_fixture.h"
 #include "harness.h"
+#include "inprocess.h"
 
 #include "windows/fontcheck.h"
 
@@ -98,13 +99,7 @@ protected:
     /* Runs the main loop until `done`; 60 s is only a bound. */
     void runUntil(const std::function<bool()> &done)
     {
-        bool late = false;
-        XtIntervalId bound = XtAppAddTimeOut(app, 60000, [](XtPointer late, XtIntervalId *) { *static_cast<bool *>(late) = true; }, &late);
-        while (!done() && !late)
-            XtAppProcessEvent(app, XtIMAll);
-        if (!late)
-            XtRemoveTimeOut(bound);
-        EXPECT_FALSE(late) << "the main loop waited 60 s";
+        EXPECT_TRUE(harness::runMainLoopUntil(app, done)) << "the main loop waited 60 s";
     }
     /* Asks and runs the question to its end; the verdicts by font. */
     std::map<size_t, FontVerdict> askAndWait(const std::vector<int32_t> &codePoints,
@@ -293,13 +288,12 @@ TEST_F(DebianCheck, NewQuestionStopsTheOld)
     ASSERT_GT(names.size(), 3000u);
     check = makeFontCheck(shell, names.size());
     bool stopped = false;
-    long afterStop = 0, firstChecked = 0;
-    checkFonts(check, {'A'}, everyFont(), [&](const FontVerdicts &, const FontCheckProgress &progress) {
+    long afterStop = 0;
+    checkFonts(check, {'A'}, everyFont(), [&](const FontVerdicts &, const FontCheckProgress &) {
         if (stopped)
             ++afterStop;
-        firstChecked = progress.checked;
     });
-    runUntil([&] { return firstChecked >= 10; });
+    runUntil([&] { return fontCheckProgress(check).checked >= 10; });
     ASSERT_TRUE(fontCheckRunning(check));
     long askedAtStop = fontCheckRequests(check);
     stopped = true;
@@ -319,7 +313,7 @@ TEST_F(DebianCheck, NewQuestionStopsTheOld)
 
 /*
  * A press while the check runs is handled before the check ends: sent
- * through XTEST once the first verdicts are in, it is dispatched while
+ * through XTEST once the first fonts are answered, it is dispatched while
  * fonts are still awaited, and the check then ends with every verdict.
  */
 TEST_F(DebianCheck, InputAnsweredWhileChecking)
@@ -333,20 +327,23 @@ TEST_F(DebianCheck, InputAnsweredWhileChecking)
                           checkedAtPress = fontCheckRunning(running) ? fontCheckProgress(running).checked : -2;
                       },
                       nullptr);
+    XSync(appDisplay, False); /* the shell's ButtonPressMask in force before any press */
     check = makeFontCheck(shell, names.size());
     running = check;
     long checked = 0, sentAt = -1;
-    checkFonts(check, {'A'}, everyFont(), [&](const FontVerdicts &batch, const FontCheckProgress &progress) {
+    checkFonts(check, {'A'}, everyFont(), [&](const FontVerdicts &batch, const FontCheckProgress &) {
         checked += long(batch.size());
-        if (sentAt < 0 && progress.checked > 0) {
-            sentAt = progress.checked;
+    });
+    runUntil([&] {
+        if (sentAt < 0 && fontCheckProgress(check).checked > 0) {
+            sentAt = fontCheckProgress(check).checked;
             XTestFakeMotionEvent(dpy, -1, 100, 100, 0);
             XTestFakeButtonEvent(dpy, 1, True, 0);
             XTestFakeButtonEvent(dpy, 1, False, 0);
             XFlush(dpy);
         }
+        return !fontCheckRunning(check);
     });
-    runUntil([&] { return !fontCheckRunning(check); });
     EXPECT_EQ(checked, long(names.size()));
     ASSERT_GE(sentAt, 0);
     EXPECT_GE(checkedAtPress, sentAt) << "the press was not handled while the check ran";

@@ -178,10 +178,6 @@ TEST_P(PastedCharacter, LeavesTheFontsThatHaveIt)
         return textFieldValue(has).size() > 0;
     }));
     xdotool(server.display(), {"key", "Return"});
-    /* The check runs in the main loop; 120 s is only a bound. */
-    bool late = false;
-    XtIntervalId bound = XtAppAddTimeOut(
-        app.context, 120000, [](XtPointer late, XtIntervalId *) { *static_cast<bool *>(late) = true; }, &late);
     /* The main window's message line, "" where it has none now. */
     auto lineText = [&] {
         Widget line = messageWindowOf(app.toplevel);
@@ -190,17 +186,21 @@ TEST_P(PastedCharacter, LeavesTheFontsThatHaveIt)
     char asked[16];
     snprintf(asked, sizeof asked, "U+%04X", unsigned(p.codePoint));
     std::string progress, checking = std::string("Checking fonts for ") + asked + ": ";
-    while (!late && (fontCheckRequests(check) < 0 || fontCheckRunning(check))) {
-        XtAppProcessEvent(app.context, XtIMAll);
-        std::string text = lineText();
-        if (progress.empty() && text.find(checking) != std::string::npos)
-            progress = text;
-    }
-    ASSERT_FALSE(late) << "the check did not end";
-    XtRemoveTimeOut(bound);
+    /* The check runs in the main loop; 120 s is only a bound. */
+    bool ended = runMainLoopUntil(
+        app.context,
+        [&] {
+            std::string text = lineText();
+            if (progress.empty() && text.find(checking) != std::string::npos)
+                progress = text;
+            return fontCheckRequests(check) >= 0 && !fontCheckRunning(check);
+        },
+        std::chrono::seconds(120));
+    ASSERT_TRUE(ended) << "the check did not end";
     settle(app);
     /* The counting line said how far the check was, and says at its end what it could not tell. */
-    EXPECT_NE(progress, "") << "the counting line never said \"" << checking << "\"";
+    /* First read once Return was taken: the check has begun, no font answered yet. */
+    EXPECT_EQ(progress, checking + "0 of " + groupedCount(fontCheckProgress(check).total));
     std::string said = lineText();
     printf("while checking: %s\nat the end: %s\n", progress.c_str(), said.c_str());
 
