@@ -471,12 +471,16 @@ static void setNote(Finder *f, const std::string &utf8)
     std::string latin1;
     XmRenderTable utf8Table = nullptr;
     if (!latin1FromUtf8(utf8, &latin1)) {
-        utf8Table = utf8LabelTable(f->hasNote, utf8.c_str(), labelPixels(f->hasNote));
+        utf8Table = utf8LabelTable(f->hasNote, utf8.c_str(), labelPixels(f->hasNote), true);
         if (!utf8Table) {
             latin1.clear();
             for (char c : utf8)
                 if (static_cast<unsigned char>(c) < 0x80)
                     latin1 += c;
+            /* What stood around a character left out goes with it. */
+            while (latin1.find("   ") != std::string::npos)
+                latin1.erase(latin1.find("   "), 1);
+            latin1.erase(0, latin1.find_first_not_of(' '));
         }
     }
     XmString text = utf8Table ? XmStringGenerate(const_cast<char *>(utf8.c_str()),

@@ -410,7 +410,7 @@ static bool beyondAscii(const char *text)
     return false;
 }
 
-XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels)
+XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels, bool wholly)
 {
     Display *display = XtDisplay(rowColumn);
     FcCharSet *characters = FcCharSetCreate();
@@ -429,13 +429,21 @@ XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels)
     }
     FcPattern *pattern = FcPatternCreate();
     FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcCharSetDestroy(characters);
     FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     XftDefaultSubstitute(display, DefaultScreen(display), pattern);
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
     FcPatternDestroy(pattern);
+    /* The best match may lack some of them. */
+    FcCharSet *has = nullptr;
+    if (wholly && match &&
+        (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch ||
+         !FcCharSetIsSubset(characters, has))) {
+        FcPatternDestroy(match);
+        match = nullptr;
+    }
+    FcCharSetDestroy(characters);
     /* The rendition owns the font, and closes it with the last table that holds it. */
     XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
     if (!font) {

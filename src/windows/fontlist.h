@@ -62,11 +62,12 @@ void setListNote(Widget rowColumn, const char *text);
 /* The tag of a UTF-8 label's text beyond ASCII (a client-side face's), drawn by an Xft rendition. */
 extern const char utf8LabelTag[];
 /*
- * A render table whose rendition of that tag, for `w`'s display, is an Xft
- * face that has every character of `label` (UTF-8) at `pixels`; null when
- * none opens.  The caller frees it.
+ * A render table whose rendition of that tag, for `w`'s display, is the Xft
+ * face fontconfig matches best for the characters of `label` (UTF-8) at
+ * `pixels`; null when none opens, or, `wholly`, when the face lacks one of
+ * them.  The caller frees it.
  */
-XmRenderTable utf8LabelTable(Widget w, const char *label, int pixels);
+XmRenderTable utf8LabelTable(Widget w, const char *label, int pixels, bool wholly = false);
 
 /* The entry of `button`, one of a list's buttons; none for another widget. */
 FontListEntry fontEntryOfButton(Widget button);

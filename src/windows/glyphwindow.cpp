@@ -972,28 +972,9 @@ static void pastedIntoGoto(Widget field, GlyphWindow *w, const std::string &past
     goTo(w, pasted);
 }
 
-static void pastedString(Widget field, XtPointer client, Atom *, Atom *type, XtPointer value,
-                         unsigned long *length, int *format)
+static void pastedText(Widget field, const std::string &utf8, XtPointer client)
 {
-    bool text = value && *format == 8 && *type == XA_STRING;
-    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
-    XtFree(static_cast<char *>(value));
-    if (text)
-        pastedIntoGoto(field, static_cast<GlyphWindow *>(client), utf8FromLatin1(pasted));
-}
-
-static void pastedUtf8(Widget field, XtPointer client, Atom *selection, Atom *type,
-                       XtPointer value, unsigned long *length, int *format)
-{
-    Atom utf8 = XInternAtom(XtDisplay(field), "UTF8_STRING", False);
-    bool text = value && *format == 8 && *type == utf8;
-    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
-    XtFree(static_cast<char *>(value));
-    if (text)
-        pastedIntoGoto(field, static_cast<GlyphWindow *>(client), pasted);
-    else if (*type != XT_CONVERT_FAIL)
-        XtGetSelectionValue(field, *selection, XA_STRING, pastedString, client,
-                            XtLastTimestampProcessed(XtDisplay(field)));
+    pastedIntoGoto(field, static_cast<GlyphWindow *>(client), utf8);
 }
 
 /* kestrin-goto-paste(SELECTION): the goto field's paste, from CLIPBOARD or PRIMARY. */
@@ -1004,10 +985,8 @@ static void gotoPasteAction(Widget field, XEvent *event, String *params, Cardina
         XFindContext(XtDisplay(field), reinterpret_cast<XID>(field), glyphWindowContext, &data) != 0)
         return;
     const char *selection = *count > 0 ? params[0] : "CLIPBOARD";
-    Time time = callbackTime(field, event);
-    XtGetSelectionValue(field, XInternAtom(XtDisplay(field), selection, False),
-                        XInternAtom(XtDisplay(field), "UTF8_STRING", False), pastedUtf8, data,
-                        time);
+    pasteUtf8Text(field, XInternAtom(XtDisplay(field), selection, False),
+                  callbackTime(field, event), pastedText, data);
 }
 
 static void copyCallback(Widget button, XtPointer client, XtPointer callData)

@@ -13,9 +13,11 @@
 #include "windows/clientlist.h"
 #include "windows/fontcheck.h"
 #include "windows/finder.h"
+#include "windows/fontlist.h"
 #include "windows/glyphwindow.h"
 #include "windows/sample/dialog.h"
 
+#include <X11/Xft/Xft.h>
 #include <X11/Xlib.h>
 #include <Xm/TextF.h>
 #include <Xm/XmP.h>
@@ -160,7 +162,8 @@ TEST(HasFieldAbsent, WithoutTheFilter)
 }
 
 // Each form of input, the fonts it leaves and what the note and the counting line say
-// (which counts the scaled name of each XLFD name too).
+// (which counts the scaled name of each XLFD name too).  No fixture face has
+// the note's characters beyond Latin-1: the note leaves them out.
 TEST_F(HasField, EachFormNarrowsTheListByCharsetAndFace)
 {
     const std::vector<std::string> allServer = {cyrillic, latin, unicode, matrix, odd, koi8, alias};
@@ -171,13 +174,13 @@ TEST_F(HasField, EachFormNarrowsTheListByCharsetAndFace)
         const char *line;
     } cases[] = {
         // Ж: at 0xB6 in ISO 8859-5 and 0xF6 in KOI8-R, both in doubt; Latin-1 cannot hold it.
-        {"U+0416", "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE",
+        {"U+0416", "U+0416 CYRILLIC CAPITAL LETTER ZHE",
          {cyrillic, unicode, matrix, odd, koi8, alias},
          "U+0416: 11 fonts in doubt (their charsets may hold it)"},
-        {"cyrillic capital letter zhe", "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE",
+        {"cyrillic capital letter zhe", "U+0416 CYRILLIC CAPITAL LETTER ZHE",
          {cyrillic, unicode, matrix, odd, koi8, alias},
          "U+0416: 11 fonts in doubt (their charsets may hold it)"},
-        {"1046", "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE",
+        {"1046", "U+0416 CYRILLIC CAPITAL LETTER ZHE",
          {cyrillic, unicode, matrix, odd, koi8, alias},
          "U+0416: 11 fonts in doubt (their charsets may hold it)"},
         // C: the faces that have it (Kestrel Holes has a hole there); JIS X 0208 has no ASCII.
@@ -186,16 +189,16 @@ TEST_F(HasField, EachFormNarrowsTheListByCharsetAndFace)
           "Kestrel Pair:style=Bold", "Kestrel Pair:style=Italic", "Kestrel Wide:style=Condensed"},
          "U+0043: 11 fonts in doubt (their charsets may hold it)"},
         // Beyond U+FFFF: Unicode alone, and the one face that has it.
-        {"0x1F600", "\xf0\x9f\x98\x80 U+1F600 GRINNING FACE",
+        {"0x1F600", "U+1F600 GRINNING FACE",
          {unicode, odd, alias, "Kestrel Holes:style=Regular"},
          "U+1F600: 5 fonts in doubt (their charsets may hold it)"},
         // A name is the whole text first; spaces part the characters otherwise.
-        {"dog", "\xf0\x9f\x90\x95 U+1F415 DOG", {unicode, odd, alias},
+        {"dog", "U+1F415 DOG", {unicode, odd, alias},
          "U+1F415: 5 fonts in doubt (their charsets may hold it)"},
         {"d o g", "d U+0064  o U+006F  g U+0067", {cyrillic, latin, unicode, odd, koi8, alias},
          "U+0064 U+006F U+0067: 11 fonts in doubt (their charsets may hold them)"},
         // Several characters: all of them.
-        {"A U+1F600", "A U+0041  \xf0\x9f\x98\x80 U+1F600",
+        {"A U+1F600", "A U+0041  U+1F600",
          {unicode, odd, alias, "Kestrel Holes:style=Regular"},
          "U+0041 U+1F600: 5 fonts in doubt (their charsets may hold them)"},
         // The empty field asks nothing.
@@ -226,7 +229,7 @@ TEST_F(HasField, BadTextLeavesTheList)
     }
     // The text asked before, typed again, says what it says again.
     ask("U+1F600");
-    EXPECT_EQ(noteText(), "\xf0\x9f\x98\x80 U+1F600 GRINNING FACE");
+    EXPECT_EQ(noteText(), "U+1F600 GRINNING FACE");
 }
 
 // A change is applied after a pause, not at once; Escape empties the field and the list is whole.
@@ -242,7 +245,7 @@ TEST_F(HasField, AChangeWaitsForThePauseAndEscapeEmpties)
             XtAppProcessEvent(app.context, XtIMAll);
         return shownFonts(app.toplevel).size() == 4;
     }));
-    EXPECT_EQ(noteText(), "\xf0\x9f\x98\x80 U+1F600 GRINNING FACE");
+    EXPECT_EQ(noteText(), "U+1F600 GRINNING FACE");
 
     XtCallActionProc(has, "ClearHas", nullptr, nullptr, 0);
     EXPECT_EQ(textFieldValue(has), "");
@@ -324,6 +327,44 @@ TEST_F(HasField, VerdictsNarrowTheListAndOldOnesAreDropped)
     EXPECT_EQ(hasFontsInDoubtInOrder(rowColumn).size(), 8u);
 }
 
+// The fonts in doubt in the order a check should take them: those in view,
+// then the rest shown, then those the filter keeps out.
+TEST_F(HasField, TheFontsInDoubtInViewFirst)
+{
+    XtVaSetValues(app.toplevel, XmNwidth, 360, XmNheight, 240, nullptr);
+    settle(app);
+    ask("U+0416");
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    Widget clip = XtParent(rowColumn);
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    auto inView = [&](size_t i) {
+        Widget b = buttons[i];
+        int top = XtY(b) + XtY(rowColumn), left = XtX(b) + XtX(rowColumn);
+        return top + int(XtHeight(b)) > 0 && top < int(XtHeight(clip)) &&
+               left + int(XtWidth(b)) > 0 && left < int(XtWidth(clip));
+    };
+    std::vector<size_t> order = hasFontsInDoubtInOrder(rowColumn);
+    ASSERT_EQ(order.size(), 11u);
+    size_t seen = 0;
+    while (seen < order.size() && inView(order[seen]))
+        seen++;
+    ASSERT_GT(seen, 0u) << "none in view first";
+    ASSERT_LT(seen, order.size()) << "the window shows every font: the case shows nothing";
+    for (size_t i = seen; i < order.size(); i++)
+        EXPECT_FALSE(inView(order[i])) << XtName(buttons[order[i]]);
+    EXPECT_TRUE(std::is_sorted(order.begin() + long(seen), order.end()));
+
+    Widget filter = XtNameToWidget(app.toplevel, "*filter_bar.filter");
+    XmTextFieldSetString(filter, const_cast<char *>("koi8"));
+    settle(app);
+    order = hasFontsInDoubtInOrder(rowColumn);
+    ASSERT_EQ(order.size(), 11u);
+    // The KOI8-R font and its scaled name are shown; the nine others come after them.
+    for (size_t i = 0; i < order.size(); i++)
+        EXPECT_EQ(std::string(XtName(buttons[order[i]])).find("koi8") != std::string::npos, i < 2)
+            << i << " " << XtName(buttons[order[i]]);
+}
+
 // A paste beyond Latin-1 is written as its code point and applied at once.
 TEST_F(HasField, APasteBeyondLatin1)
 {
@@ -336,7 +377,7 @@ TEST_F(HasField, APasteBeyondLatin1)
             XtAppProcessEvent(app.context, XtIMAll);
         return textFieldValue(has) == "U+0416";
     }));
-    EXPECT_EQ(noteText(), "\xd0\x96 U+0416 CYRILLIC CAPITAL LETTER ZHE");
+    EXPECT_EQ(noteText(), "U+0416 CYRILLIC CAPITAL LETTER ZHE");
     EXPECT_EQ(shownFonts(app.toplevel).size(), 6u);
 }
 
@@ -401,4 +442,47 @@ TEST_F(HasField, AFacesSampleBeginsWithTheCharacterAsked)
     size_t lineFeed = text.find('\n');
     ASSERT_NE(lineFeed, std::string::npos) << text;
     EXPECT_EQ(text.substr(lineFeed + 1, 2), "C ") << text;
+}
+
+// With the machine's faces (DejaVu among the test packages) the note draws
+// ₹ and its name in an Xft face that has them; the field's note gives its
+// own render table back for Latin-1.
+TEST(HasNote, DrawsBeyondLatin1InAFaceThatHasIt)
+{
+    unsetenv("FONTCONFIG_FILE");
+    App app = startKestrin({"-xrm", "*showFilter: True", "-xrm", "*fontPattern: kf-*"});
+    Widget has = XtNameToWidget(app.toplevel, "*filter_bar.has");
+    Widget note = XtNameToWidget(app.toplevel, "*filter_bar.has_note");
+    ASSERT_TRUE(has && note);
+    auto noteFace = [&]() -> XftFont * {
+        XmRenderTable table = nullptr;
+        XtVaGetValues(note, XmNrenderTable, &table, nullptr);
+        XmRendition rendition = table ? XmRenderTableGetRendition(table, const_cast<char *>(utf8LabelTag)) : nullptr;
+        if (!rendition)
+            return nullptr;
+        XmFontType type = XmFONT_IS_FONT;
+        XftFont *font = nullptr;
+        Arg args[2];
+        XtSetArg(args[0], XmNfontType, &type);
+        XtSetArg(args[1], XmNxftFont, &font);
+        XmRenditionRetrieve(rendition, args, 2);
+        XmRenditionFree(rendition);
+        return type == XmFONT_IS_XFT ? font : nullptr;
+    };
+    XmTextFieldSetString(has, const_cast<char *>("U+20B9"));
+    XtCallCallbacks(has, XmNactivateCallback, nullptr);
+    settle(app);
+    EXPECT_EQ(stringResource(note, XmNlabelString), "\xe2\x82\xb9 U+20B9 INDIAN RUPEE SIGN");
+    XftFont *face = noteFace();
+    ASSERT_NE(face, nullptr) << "the note has no Xft rendition";
+    FcCharSet *characters = nullptr;
+    ASSERT_EQ(FcPatternGetCharSet(face->pattern, FC_CHARSET, 0, &characters), FcResultMatch);
+    for (FcChar32 c : {0x20b9u, FcChar32('U'), FcChar32('+'), FcChar32('S')})
+        EXPECT_TRUE(FcCharSetHasChar(characters, c)) << std::hex << c;
+
+    XmTextFieldSetString(has, const_cast<char *>("A"));
+    XtCallCallbacks(has, XmNactivateCallback, nullptr);
+    settle(app);
+    EXPECT_EQ(stringResource(note, XmNlabelString), "A U+0041 LATIN CAPITAL LETTER A");
+    EXPECT_EQ(noteFace(), nullptr);
 }
