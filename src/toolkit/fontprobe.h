@@ -19,7 +19,8 @@
  * that the server has at
  * most about one load of this connection's waiting, and a request of the
  * program's own connection waits for the load the server is doing (a
- * local server: one font in flight; 20 ms away: about a hundred).
+ * local server: one font in flight; 20 ms away, where the replies come in
+ * bursts and the loads look shorter than they are, up to 256, the bound).
  * toolkit/fontprobe.cpp.
  */
 #ifndef KESTRIN_FONTPROBE_H
