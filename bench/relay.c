@@ -8,8 +8,11 @@
  *
  * usage: relay M N DELAY_MS
  * Prints "ready" on standard output once it listens; runs until killed.
+ * On SIGUSR1 it prints the bytes each client has sent and received so far,
+ * a line "client K up U down D" per connection open (K counts them from 1
+ * in the order they came), then "counted".
  */
-#define _POSIX_C_SOURCE 200809L
+#define _GNU_SOURCE /* ppoll */
 #include <errno.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -37,15 +40,34 @@ struct pipe {
     int from, to;
     struct chunk *head, *tail;
     int closed; /* `from` reached its end: close `to` once all is written */
+    unsigned long long bytes; /* read from `from` so far */
 };
 
 struct client {
     int used;
+    int number; /* in the order the clients came, from 1 */
     struct pipe up, down; /* client -> server, server -> client */
 };
 
 static struct client clients[maxClients];
 static double delayMs;
+static volatile sig_atomic_t countsAsked;
+
+static void askCounts(int signal)
+{
+    (void)signal;
+    countsAsked = 1;
+}
+
+static void printCounts(void)
+{
+    for (int i = 0; i < maxClients; i++)
+        if (clients[i].used)
+            printf("client %d up %llu down %llu\n", clients[i].number, clients[i].up.bytes,
+                   clients[i].down.bytes);
+    printf("counted\n");
+    fflush(stdout);
+}
 
 static double nowMs(void)
 {
@@ -98,6 +120,7 @@ static int readChunk(struct pipe *p)
         p->closed = 1;
         return 1;
     }
+    p->bytes += (unsigned long long)n;
     c->next = NULL;
     c->due = nowMs() + delayMs;
     c->length = (size_t)n;
@@ -138,6 +161,16 @@ int main(int argc, char **argv)
     int listenDisplay = atoi(argv[1]), serverDisplay = atoi(argv[2]);
     delayMs = atof(argv[3]);
     signal(SIGPIPE, SIG_IGN);
+    struct sigaction counts;
+    memset(&counts, 0, sizeof counts);
+    counts.sa_handler = askCounts; /* no SA_RESTART: poll returns at once */
+    sigaction(SIGUSR1, &counts, NULL);
+    /* SIGUSR1 comes only while ppoll waits, so that none is missed before it waits. */
+    sigset_t blocked, waiting;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigprocmask(SIG_BLOCK, &blocked, &waiting);
+    int clientsCame = 0;
 
     int listener = socket(AF_INET, SOCK_STREAM, 0);
     int one = 1;
@@ -155,6 +188,10 @@ int main(int argc, char **argv)
     fflush(stdout);
 
     for (;;) {
+        if (countsAsked) {
+            countsAsked = 0;
+            printCounts();
+        }
         struct pollfd fds[1 + 2 * maxClients];
         struct pipe *owners[1 + 2 * maxClients];
         int n = 0;
@@ -178,9 +215,13 @@ int main(int argc, char **argv)
         int timeout = next < 0 ? -1 : (int)(next - now + 1);
         if (timeout < 0 && next >= 0)
             timeout = 0;
-        if (poll(fds, (nfds_t)n, timeout) < 0 && errno != EINTR) {
-            perror("relay: poll");
-            return 1;
+        struct timespec wait = {timeout / 1000, (long)(timeout % 1000) * 1000000L};
+        if (ppoll(fds, (nfds_t)n, timeout < 0 ? NULL : &wait, &waiting) < 0) {
+            if (errno != EINTR) {
+                perror("relay: poll");
+                return 1;
+            }
+            continue; /* a signal: no revents to read */
         }
         if (fds[0].revents & POLLIN) {
             int fd = accept(listener, NULL, NULL);
@@ -197,6 +238,7 @@ int main(int argc, char **argv)
                 setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
                 struct client *c = &clients[slot];
                 c->used = 1;
+                c->number = ++clientsCame;
                 c->up.from = fd;
                 c->up.to = server;
                 c->down.from = server;

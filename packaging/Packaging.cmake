@@ -20,7 +20,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KESTRIN_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION x11)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Beside the libraries dpkg-shlibdeps finds: the X server's encoding files,
+# Beside the libraries dpkg-shlibdeps finds (libxcb1 among them: the
+# background check's connection of its own): the X server's encoding files,
 # which libfontenc reads at run time for the glyph window's charsets.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xfonts-encodings")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

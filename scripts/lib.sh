@@ -18,9 +18,10 @@ kestrin_build=$kestrin_run_build
 # 8-bit charsets, character names and blocks; libfontenc-dev and
 # xfonts-encodings: the X server's own tables of the other charsets, the
 # library that reads them and the files it reads at run time; libfontconfig-dev:
-# the client-side fonts).
+# the client-side fonts; libxcb1-dev: the connection of its own that the
+# server fonts' metrics are asked on).
 kestrin_run_packages=(build-essential cmake libmotif-dev libxt-dev libx11-dev
-    libicu-dev libfontenc-dev xfonts-encodings libfontconfig-dev libxft-dev x11-utils
+    libicu-dev libfontenc-dev xfonts-encodings libfontconfig-dev libxft-dev libxcb1-dev x11-utils
     xfonts-base xvfb xdotool imagemagick file)
 # What the test suite needs beyond that (mwm: a window manager whose frames
 # the dialogs' placement is tested under).

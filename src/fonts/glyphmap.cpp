@@ -294,8 +294,7 @@ std::string skippedPagesText(long pages)
  * Which codes have a glyph: Xlib's XFontStruct rules.
  */
 
-/* The code's entry in per_char, as Xlib indexes it; -1 outside the range. */
-static long perCharIndex(const XFontStruct &font, unsigned code)
+long perCharIndex(const XFontStruct &font, unsigned code)
 {
     if (font.min_byte1 == 0 && font.max_byte1 == 0) {
         if (code < font.min_char_or_byte2 || code > font.max_char_or_byte2)

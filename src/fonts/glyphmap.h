@@ -163,6 +163,9 @@ std::string skippedPagesText(long pages);
 enum class GlyphState { present, missing, unknown };
 GlyphState glyphState(const XFontStruct &font, unsigned code);
 
+/* The code's entry in per_char, as Xlib indexes it (above); -1 outside the range. */
+long perCharIndex(const XFontStruct &font, unsigned code);
+
 /* The metrics of `code`: its per-character entry, or the font's max_bounds without a table; null when missing. */
 const XCharStruct *glyphMetrics(const XFontStruct &font, unsigned code);
 

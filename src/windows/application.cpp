@@ -15,6 +15,7 @@
 #include "windows/appdata.h"
 #include "windows/clientlist.h"
 #include "windows/finder.h"
+#include "windows/fontcheck.h"
 #include "windows/fontlist.h"
 #include "windows/icon.h"
 #include "windows/messagedialog.h"
@@ -122,7 +123,9 @@ static const char helpHas[] =
     "0x20B9 or 8377 (code points), or a Unicode name such as 'indian\n"
     "rupee sign', several apart by spaces.  Return, or a pause of half a\n"
     "second, applies it; Escape empties it.  A server font whose charset\n"
-    "cannot hold a character is out at once; the others stay in doubt.";
+    "cannot hold a character is out at once; the others stay in doubt\n"
+    "until their metrics, asked for in the background, tell whether they\n"
+    "have it; the line under the list says how far that is.";
 static const char helpFields[] =
     "The lists under the filter choose a font by the fields of its XLFD\n"
     "name: foundry, family, weight, slant, set width, pixels, spacing and\n"
@@ -310,6 +313,7 @@ static Widget createApplication(Widget toplevel)
     }
     startFontList(mainWindow, rowColumn, std::move(listing), asked, fontButtonArmCallback);
     Widget filterBar = createFinder(mainWindow, swindow, rowColumn);
+    checkFontsInDoubt(rowColumn);
     traverseButtonsInChildOrder(rowColumn, filterBar);
     if (appData.clientFonts)
         listClientFontsOnceMapped(mainWindow, rowColumn);

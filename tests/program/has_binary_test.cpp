@@ -8,6 +8,8 @@
 #include "harness.h"
 #include "session.h"
 
+#include "fonts/glyphmap.h"
+
 #include <X11/Xlib.h>
 
 #include <set>
@@ -75,11 +77,56 @@ std::string charsetOf(const std::string &name)
     return charset;
 }
 
+
+// Whether the font, loaded here, stays in the list for `codePoint` once its
+// metrics are in: it loads, and its per_char entry at the code its
+// CHARSET_ properties' map (the glyph window's, glyphmap.h) gives the
+// character is not all zero, or it has no table (all_chars_exist, or it
+// cannot tell), or no map knows its charset.
+bool fontStaysFor(Display *dpy, const std::string &name, int32_t codePoint)
+{
+    XFontStruct *fs = XLoadQueryFont(dpy, name.c_str());
+    if (!fs)
+        return false;
+    auto property = [&](const char *atom) {
+        unsigned long value = 0;
+        std::string text;
+        if (XGetFontProperty(fs, XInternAtom(dpy, atom, False), &value) && value) {
+            char *n = XGetAtomName(dpy, Atom(value));
+            text = n ? n : "";
+            XFree(n);
+        }
+        return text;
+    };
+    CharsetMap map(property("CHARSET_REGISTRY"), property("CHARSET_ENCODING"));
+    bool stays = !map.unicode();
+    long code = map.unicode() ? map.fromUnicode(codePoint) : -1;
+    if (code >= 0) {
+        long entry = -1, columns = long(fs->max_char_or_byte2) - long(fs->min_char_or_byte2) + 1;
+        if (fs->min_byte1 == 0 && fs->max_byte1 == 0) {
+            if (code >= long(fs->min_char_or_byte2) && code <= long(fs->max_char_or_byte2))
+                entry = code - long(fs->min_char_or_byte2);
+        } else if (code <= 0xffff && (code >> 8) >= fs->min_byte1 && (code >> 8) <= fs->max_byte1 &&
+                   (code & 0xff) >= fs->min_char_or_byte2 && (code & 0xff) <= fs->max_char_or_byte2) {
+            entry = ((code >> 8) - long(fs->min_byte1)) * columns + (code & 0xff) - long(fs->min_char_or_byte2);
+        }
+        if (entry >= 0 && fs->per_char) {
+            const XCharStruct &c = fs->per_char[entry];
+            stays = c.width || c.lbearing || c.rbearing || c.ascent || c.descent || c.attributes;
+        } else if (entry >= 0) {
+            stays = true; /* every code of the range, or it cannot tell */
+        }
+    }
+    XFreeFont(dpy, fs);
+    return stays;
+}
+
 }  // namespace
 
 // "dog" is U+1F415, beyond every 8-bit and CJK charset: the ISO 8859, KOI8,
-// JIS and KS C names go; Unicode fonts stay (their metrics alone would
-// tell), and so do the charsets no map knows and the aliases.
+// JIS and KS C names go at once; the Unicode fonts go once their metrics
+// come (their range ends at U+FFFF), and the aliases by their own charset;
+// the charsets no map knows stay.
 TEST_F(HasOnRealFonts, ANameTypedIsAppliedAfterThePauseAndEscapeRestores)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "900x700+0+0", "-xrm", "*maxLen: -1", "-xrm",
@@ -99,13 +146,25 @@ TEST_F(HasOnRealFonts, ANameTypedIsAppliedAfterThePauseAndEscapeRestores)
     }
     ASSERT_GT(unicode, 0u);
     ASSERT_LT(kept, all.size());
+    // Then the background check loads the fonts left in doubt: a Unicode
+    // font's range ends at U+FFFF, and an alias is judged by the charset
+    // its properties name.  Those that stay are the fonts that load with a
+    // charset no map knows (the glyph window's maps, glyphmap.h).
+    size_t stay = 0;
+    for (const std::string &name : all) {
+        std::string charset = charsetOf(name);
+        if (charset.empty() || charset == "iso10646-1" || unknown.count(charset))
+            stay += fontStaysFor(dpy, name, 0x1F415);
+    }
+    ASSERT_LT(stay, kept);
 
     Point has = hasField();
     ASSERT_GE(has.x, 0) << "no has field";
     // A click gives it the keyboard (the filter has it first).
     xdo({"mousemove", "--sync", std::to_string(has.x), std::to_string(has.y), "click", "1"});
     xdo({"type", "--delay", "20", "--", "dog"});
-    EXPECT_TRUE(waitForShown(kept)) << shownButtons() << " buttons shown, " << kept << " expected";
+    EXPECT_TRUE(waitForShown(stay)) << shownButtons() << " buttons shown, " << stay << " expected ("
+                                     << kept << " before the check)";
 
     xdo({"key", "Escape"});
     EXPECT_TRUE(waitForShown(all.size())) << "Escape left " << shownButtons() << " shown";

@@ -127,6 +127,42 @@ void growFontList(const App &app)
     settle(app);
 }
 
+namespace {
+
+struct MainLoopRun {
+    XtAppContext context;
+    bool late = false;
+    XtIntervalId tick = 0;
+};
+
+void mainLoopTicked(XtPointer data, XtIntervalId *)
+{
+    auto *run = static_cast<MainLoopRun *>(data);
+    run->tick = XtAppAddTimeOut(run->context, 10, mainLoopTicked, run);
+}
+
+void mainLoopLate(XtPointer data, XtIntervalId *)
+{
+    static_cast<MainLoopRun *>(data)->late = true;
+}
+
+}  // namespace
+
+bool runMainLoopUntil(XtAppContext context, const std::function<bool()> &done,
+                      std::chrono::milliseconds bound)
+{
+    MainLoopRun run{context};
+    XtIntervalId limit = XtAppAddTimeOut(context, static_cast<unsigned long>(bound.count()),
+                                         mainLoopLate, &run);
+    run.tick = XtAppAddTimeOut(context, 10, mainLoopTicked, &run);
+    while (!done() && !run.late)
+        XtAppProcessEvent(context, XtIMAll);
+    XtRemoveTimeOut(run.tick);
+    if (!run.late)
+        XtRemoveTimeOut(limit);
+    return !run.late;
+}
+
 void processEvents(const App &app, int quietMs)
 {
     Display *dpy = XtDisplay(app.toplevel);

@@ -5,6 +5,8 @@
 #include "harness.h"
 #include "windows/application.h"
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,14 @@ App startKestrin(const std::vector<std::string> &args = {}, bool realize = true,
 
 // Dispatches pending events until none arrive for `quiet` milliseconds.
 void processEvents(const App &app, int quietMs = 50);
+
+// Runs the main loop of `context` (XtAppProcessEvent) until `done`, which it
+// asks after each event, input, timer or work procedure; `bound` is only a
+// bound (false when it passed first).  A tick every 10 ms brings the loop
+// back to `done` where a work procedure ran and nothing else came: no
+// verdict waits for the tick.
+bool runMainLoopUntil(XtAppContext context, const std::function<bool()> &done,
+                      std::chrono::milliseconds bound = std::chrono::seconds(60));
 
 // Dispatches what is pending, and what the server sends for the requests
 // made so far, until nothing is: no waiting for a quiet while.

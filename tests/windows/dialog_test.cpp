@@ -439,7 +439,9 @@ const char helpHas[] =
     "0x20B9 or 8377 (code points), or a Unicode name such as 'indian\n"
     "rupee sign', several apart by spaces.  Return, or a pause of half a\n"
     "second, applies it; Escape empties it.  A server font whose charset\n"
-    "cannot hold a character is out at once; the others stay in doubt.";
+    "cannot hold a character is out at once; the others stay in doubt\n"
+    "until their metrics, asked for in the background, tell whether they\n"
+    "have it; the line under the list says how far that is.";
 const char helpFields[] =
     "The lists under the filter choose a font by the fields of its XLFD\n"
     "name: foundry, family, weight, slant, set width, pixels, spacing and\n"

@@ -11,6 +11,7 @@
 #include "fonts/hasquery.h"
 #include "toolkit/selection.h"
 #include "windows/clientlist.h"
+#include "windows/fontcheck.h"
 #include "windows/finder.h"
 #include "windows/fontlist.h"
 #include "windows/glyphwindow.h"
@@ -74,6 +75,8 @@ protected:
     {
         server = std::make_unique<XServer>(hasFontPath());
         setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+        // The first pass alone: the fonts in doubt stay so (hascheck_test runs the check).
+        holdFontChecks(true);
         app = startKestrin({"-display", server->display(), "-xrm", "*showFilter: True", "-xrm",
                             "*showFields: True", "-xrm", "*clientFonts: True", "-xrm",
                             "*fontPattern: *khas*", "-xrm", "*maxLen: -1", "-xrm",
