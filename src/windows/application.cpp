@@ -139,6 +139,12 @@ static const char helpClientFonts[] =
     "fontconfig lists (clientFontPattern), each named as\n"
     "'Family:style=Style'.  The program draws their samples itself,\n"
     "with Xft; they need the server's RENDER extension.";
+static const char helpKinds[] =
+    "With client-side fonts the lists under the filter begin with 'Kind',\n"
+    "the server's fonts or the client's, and end with 'Language', the\n"
+    "languages that fontconfig says a client font covers; a server font\n"
+    "passes it only at 'any'.  The other lists take client fonts too,\n"
+    "their values written as the server's names write them.";
 static const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"
@@ -148,7 +154,7 @@ static const char helpPrint[] =
 /* The help text with every addition's fits the dialog's buffer. */
 static_assert(sizeof helpText + sizeof helpFilter + sizeof helpFields + sizeof helpFontName +
                       sizeof helpSize + sizeof helpCharacters + sizeof helpClientFonts +
-                      sizeof helpPrint + 7 * 2 <=
+                      sizeof helpKinds + sizeof helpPrint + 8 * 2 <=
                   textBufferSize,
               "the help text outgrows its buffer");
 
@@ -177,7 +183,7 @@ Widget createHelpDialog(Widget parent)
         {appData.showFilter, helpFilter},         {appData.showFields, helpFields},
         {appData.showFontName, helpFontName},     {appData.showFontName, helpSize},
         {appData.showCharacters, helpCharacters}, {appData.clientFonts, helpClientFonts},
-        {appData.printOnExit, helpPrint},
+        {appData.clientFonts && appData.showFields, helpKinds}, {appData.printOnExit, helpPrint},
     };
     size_t used = snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
     for (const auto &addition : additions)

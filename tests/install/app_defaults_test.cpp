@@ -11,9 +11,12 @@
 #include "windows/appdata.h"
 #include "windows/sample/dialog.h"
 
+#include <Xm/ComboBox.h>
 #include <Xm/MessageB.h>
+#include <Xm/XmP.h>
 
 #include <algorithm>
+#include <set>
 #include <sstream>
 
 #ifndef KESTRIN_APPDEFAULTS_FILE
@@ -33,6 +36,7 @@ struct Seen {
     std::vector<std::string> dialogTexts;
     std::string message;  // the main window's message line, if any
     int listWidth = 0, listHeight = 0, shellWidth = 0, shellHeight = 0;
+    int boxRows = 0, rowOfBoxes = 0;  // the field boxes' rows, and the distance from one to the next
 };
 
 std::string dialogText(Widget box)
@@ -41,6 +45,8 @@ std::string dialogText(Widget box)
     return XtName(box) + std::string(": ") + stringResource(box, XmNdialogTitle) + " | " +
            stringResource(box, XmNmessageString) + " | " + stringResource(ok, XmNlabelString);
 }
+
+void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
 
 Seen see(const App &app)
 {
@@ -65,6 +71,25 @@ Seen see(const App &app)
 
     if (Widget message = messageWindowOf(app.toplevel))
         s.message = stringResource(message, XmNlabelString);
+
+    // The field boxes are made once the window is mapped, when the program is next idle.
+    if (Widget row = XtNameToWidget(app.toplevel, "*filter_bar.fields")) {
+        EXPECT_TRUE(waitUntil([&] {
+            bool fired = false;
+            XtAppAddTimeOut(app.context, 10, timedOut, &fired);
+            while (!fired)
+                XtAppProcessEvent(app.context, XtIMAll);
+            return XtNameToWidget(row, "charset") != nullptr;
+        })) << "no field boxes";
+        processEvents(app);
+        std::set<int> rows;
+        for (Widget box : childrenOf(row))
+            if (XmIsComboBox(box))
+                rows.insert(XtY(box));
+        s.boxRows = static_cast<int>(rows.size());
+        if (rows.size() > 1)
+            s.rowOfBoxes = *std::next(rows.begin()) - *rows.begin();
+    }
 
     Dimension w = 0, h = 0;
     XtVaGetValues(XtNameToWidget(app.toplevel, "*swindow"), XtNwidth, &w, XtNheight, &h, nullptr);
@@ -116,6 +141,10 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
 
     EXPECT_GT(with.listWidth, bare.listWidth);
     EXPECT_GT(with.listHeight, bare.listHeight);
+    // About 640x480, and a third row of field boxes: the file lists client
+    // faces too, with their kind and language boxes.
+    EXPECT_EQ(with.boxRows, 3);
+    EXPECT_GT(with.rowOfBoxes, 0);
     EXPECT_NEAR(with.shellWidth, 640, 20);
-    EXPECT_NEAR(with.shellHeight, 480, 30);
+    EXPECT_NEAR(with.shellHeight - with.rowOfBoxes, 480, 30);
 }

@@ -451,6 +451,18 @@ const char helpCharacters[] =
     "'Characters' in a sample dialog opens the font's glyph window: every\n"
     "code of the font in a grid, the selected code's character, name and\n"
     "metrics, 'Go to' for a code or a character, and 'Copy' for it.";
+const char helpClientFonts[] =
+    "After the server's fonts come the client-side fonts that\n"
+    "fontconfig lists (clientFontPattern), each named as\n"
+    "'Family:style=Style'.  The program draws their samples itself,\n"
+    "with Xft; they need the server's RENDER extension.";
+// The kind and language boxes are field lists: with showFields alone.
+const char helpKinds[] =
+    "With client-side fonts the lists under the filter begin with 'Kind',\n"
+    "the server's fonts or the client's, and end with 'Language', the\n"
+    "languages that fontconfig says a client font covers; a server font\n"
+    "passes it only at 'any'.  The other lists take client fonts too,\n"
+    "their values written as the server's names write them.";
 const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"
@@ -504,10 +516,16 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"FontNameAndSize", false, {"-xrm", "*showFontName: True"}, {helpFontNameAndSize}},
         HelpCase{"Characters", false, {"-xrm", "*showCharacters: True"}, {helpCharacters}},
         HelpCase{"Print", false, {"-print"}, {helpPrint}},
+        HelpCase{"ClientFonts", false, {"-xrm", "*clientFonts: True"}, {helpClientFonts}},
+        HelpCase{"ClientFontsAndFields", false,
+                 {"-xrm", "*clientFonts: True", "-xrm", "*showFields: True"},
+                 {helpFields, helpClientFonts, helpKinds}},
         HelpCase{"AppDefaults", true, {},
-                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters}},
+                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters, helpClientFonts,
+                  helpKinds}},
         HelpCase{"AppDefaultsAndPrint", true, {"-print"},
-                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters, helpPrint}}),
+                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters, helpClientFonts,
+                  helpKinds, helpPrint}}),
     [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.label); });
 
 TEST(HelpDialog, EachActivationOpensAnotherDialog)
