@@ -5,9 +5,11 @@
 // prints valgrind's summaries.  Then the same with the client-side fonts
 // (clientFonts) on the fixture faces: the dialogs go round the server's
 // two fonts and every face, each face's dialog given a new size (40
-// pixels, typed) before it closes; twice round (22 dialogs: Xft's cache of
-// closed fonts is full) and seven times (77), so that both sessions end
-// with the same fonts in that cache.  Exit status 0 when valgrind found no invalid
+// pixels, typed) before it closes, twice round (22 dialogs: Xft's cache of
+// closed fonts is full by then) and five times more (55): there the memory
+// still reachable is taken from the running program (valgrind's vgdb) after
+// the second round and after the seventh, so that what the libraries set
+// up once, differently from run to run, is in both figures.  Exit status 0 when valgrind found no invalid
 // read or write and no definite leak outside the suppressions file (library
 // noise) in either run, kestrin ended with status 0 both times, and the
 // memory still reachable at the end did not grow with the 50 more closed
@@ -45,6 +47,7 @@ const long reachableGrowthAllowed = 1024;
 struct Plan {
     int rounds;
     bool clientFaces;
+    int laterRounds = 0;  // more rounds, measured apart from the first
 };
 
 // The fixture's face of no glyph: its dialog keeps its size at a new one.
@@ -55,6 +58,8 @@ struct Session {
     std::string why;          // what went wrong, if it did not
     std::optional<int> status;
     int samples = 0;          // sample dialogs opened and closed
+    // With laterRounds: still reachable after the rounds, and after the later ones.
+    long reachableBefore = -1, reachableAfter = -1;
     long stillReachable = -1; // bytes
 };
 
@@ -173,6 +178,7 @@ Session runSession(const Plan &plan, const std::string &suppressions, const std:
         waitUntil([&] { return (found = dialogs(dpy, instance)).size() == n; }, 60s, 20ms);
         return found;
     };
+    Window lastClosed = None;
     auto openAndClose = [&](Point at, const char *instance, bool byButton, bool resize = false) {
         click(server.display(), at);
         auto shown = waitForDialogs(instance, 1);
@@ -185,19 +191,42 @@ Session runSession(const Plan &plan, const std::string &suppressions, const std:
             if (shown.size() != 1)
                 return false;
         }
+        lastClosed = shown[0].id;
         if (byButton)
             closeByButton(shown[0], resize);
         else
             sendDeleteWindow(dpy, shown[0].id);
         return waitForDialogs(instance, 0).empty();
     };
+    // The memory still reachable in the running program, once the last
+    // dialog closed is destroyed: its window gone from the server, which
+    // the program's requests reach when it next waits for events.
+    auto reachableNow = [&]() -> long {
+        if (!waitUntil([&] { return !describeWindow(dpy, lastClosed); }, 60s, 20ms))
+            return -1;
+        CommandResult r = run({"vgdb", "--pid=" + std::to_string(valgrind.pid()), "leak_check",
+                               "summary"});
+        std::smatch found;
+        if (r.status != 0 || !std::regex_search(r.out, found, std::regex("still reachable: ([0-9,]+) ")))
+            return -1;
+        std::string digits = found[1];
+        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
+        return std::stol(digits);
+    };
 
-    const int samples = plan.rounds * static_cast<int>(buttons.size());
+    const int first = plan.rounds * static_cast<int>(buttons.size());
+    const int samples = first + plan.laterRounds * static_cast<int>(buttons.size());
     result.samples = samples;
     for (int i = 0; i < samples; i++) {
         size_t button = i % buttons.size();
         if (!openAndClose(buttons[button], "fontbox_popup", i % 2 == 0, button >= 2))
             return fail("sample dialog " + std::to_string(i) + " did not open, take its size and close");
+        if (plan.laterRounds && (i == first - 1 || i == samples - 1)) {
+            long now = reachableNow();
+            if (now < 0)
+                return fail("valgrind's vgdb gave no still-reachable figure");
+            (i == first - 1 ? result.reachableBefore : result.reachableAfter) = now;
+        }
     }
     for (bool byButton : {true, false})
         if (!openAndClose(parts->help.centre(), "helpbox_popup", byButton))
@@ -255,55 +284,76 @@ int main(int argc, char **argv)
     std::string prefix = argc > 2 ? argv[2] : makeTempDir("memcheck") + "/memcheck";
     makeHermeticEnvironment();
 
-    // A pair of sessions, 10 and 60 closed dialogs, then a pair over the
-    // client faces too, 22 and 72.  Now and then something
+    // A pair of sessions, 10 and 60 closed dialogs.  Now and then something
     // the libraries set up once is not in the shorter session's figure
     // (seen once in a loaded CI run: 12 kB in 186 blocks less, with no
     // error); a closed dialog that leaves memory behind shows in every
     // pair, so a pair that grows is measured once more, and both must grow
     // to fail.
-    const Plan plans[2][2] = {{{5, false}, {30, false}}, {{2, true}, {7, true}}};
+    const Plan plans[2] = {{5, false}, {30, false}};
     int failures = 0;
-    for (const auto &pairOf : plans) {
-        const std::string kind = pairOf[0].clientFaces ? "-client" : "";
-        bool grew = true;
-        for (int pair = 0; pair < 2 && grew; pair++) {
-            long reachable[2] = {-1, -1};
-            int samples[2] = {0, 0};
-            for (int run = 0; run < 2; run++) {
-                Session s = runSession(pairOf[run], suppressions,
-                                       prefix + kind + "-" +
-                                           std::to_string(pairOf[run].rounds * buttonsOf(pairOf[run])) +
-                                           "-" + std::to_string(pair + 1) + ".log");
-                if (!s.ran) {
-                    fprintf(stderr, "memcheck_session: %s\n", s.why.c_str());
-                    return 2;
-                }
-                if (*s.status != 0)
-                    failures++;
-                reachable[run] = s.stillReachable;
-                samples[run] = s.samples;
-            }
-            if (reachable[0] < 0 || reachable[1] < 0) {
-                fprintf(stderr, "memcheck_session: no still-reachable figure in a log\n");
+    bool grew = true;
+    for (int pair = 0; pair < 2 && grew; pair++) {
+        long reachable[2] = {-1, -1};
+        int samples[2] = {0, 0};
+        for (int run = 0; run < 2; run++) {
+            Session s = runSession(plans[run], suppressions,
+                                   prefix + "-" + std::to_string(plans[run].rounds * buttonsOf(plans[run])) +
+                                       "-" + std::to_string(pair + 1) + ".log");
+            if (!s.ran) {
+                fprintf(stderr, "memcheck_session: %s\n", s.why.c_str());
                 return 2;
             }
-            long growth = reachable[1] - reachable[0];
-            printf("still reachable at the end: %ld bytes after %d dialogs, %ld after %d: %+ld "
-                   "bytes (at most %ld allowed)\n",
-                   reachable[0], samples[0], reachable[1], samples[1], growth,
-                   reachableGrowthAllowed);
-            grew = growth > reachableGrowthAllowed;
-            if (grew)
-                printf("closed dialogs leave memory behind: %+.1f bytes per dialog\n",
-                       double(growth) / (samples[1] - samples[0]));
-            if (failures)
-                break;
+            if (*s.status != 0)
+                failures++;
+            reachable[run] = s.stillReachable;
+            samples[run] = s.samples;
         }
+        if (reachable[0] < 0 || reachable[1] < 0) {
+            fprintf(stderr, "memcheck_session: no still-reachable figure in a log\n");
+            return 2;
+        }
+        long growth = reachable[1] - reachable[0];
+        printf("still reachable at the end: %ld bytes after %d dialogs, %ld after %d: %+ld bytes "
+               "(at most %ld allowed)\n",
+               reachable[0], samples[0], reachable[1], samples[1], growth, reachableGrowthAllowed);
+        grew = growth > reachableGrowthAllowed;
         if (grew)
-            failures++;
+            printf("closed dialogs leave memory behind: %+.1f bytes per dialog\n",
+                   double(growth) / (samples[1] - samples[0]));
         if (failures)
             break;
     }
+    if (grew)
+        failures++;
+
+    // The client faces: one session, measured after two rounds and after
+    // five more (55 dialogs), once more if it grew.
+    const Plan faces = {2, true, 5};
+    const int buttons = buttonsOf(faces);
+    grew = !failures;
+    for (int again = 0; again < 2 && grew && !failures; again++) {
+        Session s = runSession(faces, suppressions,
+                               prefix + "-client-" + std::to_string((faces.rounds + faces.laterRounds) * buttons) + "-" +
+                                   std::to_string(again + 1) + ".log");
+        if (!s.ran) {
+            fprintf(stderr, "memcheck_session: %s\n", s.why.c_str());
+            return 2;
+        }
+        if (*s.status != 0)
+            failures++;
+        long growth = s.reachableAfter - s.reachableBefore;
+        int more = faces.laterRounds * buttons;
+        printf("still reachable in the running program: %ld bytes after %d dialogs, %ld after %d "
+               "more: %+ld bytes (at most %ld allowed)\n",
+               s.reachableBefore, faces.rounds * buttons, s.reachableAfter, more, growth,
+               reachableGrowthAllowed);
+        grew = growth > reachableGrowthAllowed;
+        if (grew)
+            printf("closed dialogs leave memory behind: %+.1f bytes per dialog\n",
+                   double(growth) / more);
+    }
+    if (grew)
+        failures++;
     return failures ? 1 : 0;
 }
