@@ -28,6 +28,7 @@
  *       filter_bar      XmForm, the command area, with showFilter or showFields
  *         filter        XmTextField, with showFilter         (createFinder)
  *         filter_count  XmLabel, with showFilter
+ *         has_label, has, has_note  "Has", XmTextField, XmLabel: with showFilter
  *         fields        XmRowColumn, with showFields         (createFieldRow)
  *           foundry_label ... charset_label  an XmLabelGadget before each box
  *           foundry ... charset  one XmComboBox per field of the XLFD names;
@@ -84,6 +85,9 @@
  *                        libfontenc), the goto forms, the coverage by block
  *     infoline.cpp       how long the glyph window's info line can be for a
  *                        font: the longest name of its code points
+ *     charinput.cpp      characters, U+XXXX, numbers and Unicode names as
+ *                        the has and goto fields read them
+ *     hasquery.cpp       the has field's question and each font's verdict
  *
  *   toolkit/             the fences around the libraries
  *     workarounds.cpp    what the program does around the limits of libXm
@@ -95,7 +99,8 @@
  *                        server where it can; a text field's drop site and
  *                        input method, made once it is shown and once it
  *                        takes the focus
- *     selection.cpp      the main shell's CLIPBOARD and PRIMARY, what Copy offers
+ *     selection.cpp      the main shell's CLIPBOARD and PRIMARY, what Copy
+ *                        offers, and a paste asked for as UTF-8
  *     renditions.cpp     the font a rendition draws with
  *
  *   windows/             the windows and their widgets

@@ -138,58 +138,10 @@ int clientPixelSize(Display *display, int screen, double points)
     return std::max(1, static_cast<int>(std::lround(points * dpi / 72.0)));
 }
 
+/* The file and index fontconfig matches `name` to. */
+static std::pair<std::string, int> matchedFile(const std::string &name);
+
 namespace {
-
-/*
- * A face opened with Xft at a pixel size: the listed pattern prepared for
- * rendering with a request of the size and Xft's render options
- * (XftDefaultSubstitute), then XftFontOpenPattern.  It holds one reference
- * to the XftFont, closed with it.
- */
-class ClientOpenFont : public OpenFont {
-public:
-    ClientOpenFont(Display *display, const ClientFace &face, std::string label, XftFont *font,
-                   int asked)
-        : display(display), face(face), label(std::move(label)), font(font)
-    {
-        double size = asked;
-        FcPatternGetDouble(font->pattern, FC_PIXEL_SIZE, 0, &size);
-        pixels = static_cast<int>(std::lround(size));
-        asked_ = pixels == asked ? 0 : asked;
-        name = this->label;
-    }
-    ~ClientOpenFont() override { XftFontClose(display, font); }
-    ClientOpenFont(const ClientOpenFont &) = delete;
-    ClientOpenFont &operator=(const ClientOpenFont &) = delete;
-
-    const std::string &fullName() const override { return name; }
-    int pixelSize() const override { return pixels; }
-    bool scalable() const override { return face.scalable; }
-    std::unique_ptr<OpenFont> atPixelSize(int size) const override;
-    XftFont *clientFont() const override { return font; }
-    const FcCharSet *characters() const override { return face.charset; }
-    std::string source() const override
-    {
-        return face.index ? face.file + ", index " + std::to_string(face.index) : face.file;
-    }
-    int askedPixelSize() const override { return asked_; }
-
-    /* The name of the face at another size than its sample's first. */
-    void setSized() { sized = true, name = label + ":pixelsize=" + std::to_string(pixels); }
-
-    static int defaultPixels(Display *display)
-    {
-        return clientPixelSize(display, DefaultScreen(display), clientSamplePoints);
-    }
-
-private:
-    Display *display;
-    const ClientFace &face;
-    std::string label, name;
-    XftFont *font;
-    int pixels = 0, asked_ = 0;
-    bool sized = false;
-};
 
 /* `face` opened at `pixels` on `display`; null when Xft cannot open its file. */
 XftFont *openFace(Display *display, const ClientFace &face, int pixels)
@@ -210,16 +162,136 @@ XftFont *openFace(Display *display, const ClientFace &face, int pixels)
     return font;
 }
 
+/*
+ * What `font` came at: the pixels per em of its FreeType size (a face of
+ * bitmaps gets the strike Xft chose, whatever was asked), else the size its
+ * pattern says; and, for a file without outlines, the sizes of its strikes.
+ */
+int openedPixels(XftFont *font, int asked, std::vector<int> *strikes)
+{
+    double size = asked;
+    FcPatternGetDouble(font->pattern, FC_PIXEL_SIZE, 0, &size);
+    int pixels = static_cast<int>(std::lround(size));
+    if (FT_Face face = XftLockFace(font)) {
+        if (face->size && face->size->metrics.y_ppem)
+            pixels = face->size->metrics.y_ppem;
+        if (!FT_IS_SCALABLE(face))
+            for (int i = 0; i < face->num_fixed_sizes; i++)
+                strikes->push_back(static_cast<int>((face->available_sizes[i].y_ppem + 32) >> 6));
+        XftUnlockFace(font);
+    }
+    std::sort(strikes->begin(), strikes->end());
+    strikes->erase(std::unique(strikes->begin(), strikes->end()), strikes->end());
+    return pixels;
+}
+
+/* Of `sizes` (ascending, not empty), the nearest `pixels`; the smaller of two as near. */
+template <typename T, typename SizeOf>
+const T &nearestSize(const std::vector<T> &sizes, int pixels, SizeOf sizeOf)
+{
+    const T *best = &sizes.front();
+    for (const T &s : sizes)
+        if (std::abs(sizeOf(s) - pixels) < std::abs(sizeOf(*best) - pixels))
+            best = &s;
+    return *best;
+}
+
+/*
+ * Face `index` of `listing` opened with Xft at a pixel size: the listed
+ * pattern prepared for rendering with a request of the size and Xft's
+ * render options (XftDefaultSubstitute), then XftFontOpenPattern.  It holds
+ * one reference to the XftFont, closed with it.
+ */
+class ClientOpenFont : public OpenFont {
+public:
+    ClientOpenFont(Display *display, const ClientFontListing &listing, size_t index,
+                   std::string name, XftFont *font, int asked)
+        : display(display), listing(listing), index(index), name(std::move(name)), font(font)
+    {
+        pixels = openedPixels(font, asked, &strikes);
+        asked_ = pixels == asked ? 0 : asked;
+    }
+    ~ClientOpenFont() override { XftFontClose(display, font); }
+    ClientOpenFont(const ClientOpenFont &) = delete;
+    ClientOpenFont &operator=(const ClientOpenFont &) = delete;
+
+    const std::string &fullName() const override { return name; }
+    int pixelSize() const override { return pixels; }
+    bool scalable() const override { return face().scalable && strikes.empty(); }
+    std::unique_ptr<OpenFont> atPixelSize(int size) const override;
+    XftFont *clientFont() const override { return font; }
+    const FcCharSet *characters() const override { return face().charset; }
+    std::string source() const override
+    {
+        const ClientFace &f = face();
+        return f.index ? f.file + ", index " + std::to_string(f.index) : f.file;
+    }
+    int askedPixelSize() const override { return asked_; }
+    std::vector<int> ownPixelSizes() const override
+    {
+        if (face().scalable || face().ownSizes.empty())
+            return strikes;
+        std::vector<int> sizes;
+        for (const auto &own : face().ownSizes)
+            sizes.push_back(own.first);
+        return sizes;
+    }
+
+    static int defaultPixels(Display *display)
+    {
+        return clientPixelSize(display, DefaultScreen(display), clientSamplePoints);
+    }
+
+private:
+    const ClientFace &face() const { return listing.face(index); }
+    /* The name of face `opened` of the listing at `size`, other than its sample's first. */
+    std::string sizedName(size_t opened, int size) const;
+
+    Display *display;
+    const ClientFontListing &listing;
+    size_t index;
+    std::string name;
+    XftFont *font;
+    int pixels = 0, asked_ = 0;
+    std::vector<int> strikes; /* of a file without outlines */
+};
+
+std::string ClientOpenFont::sizedName(size_t opened, int size) const
+{
+    const std::string pixelSize = ":pixelsize=" + std::to_string(size);
+    const ClientFace &f = listing.face(opened);
+    if (f.scalable)
+        return f.label + pixelSize;
+    std::string plain = escapedFontconfigText(f.family) + ":style=" +
+                        escapedFontconfigText(f.style);
+    if (matchedFile(plain + pixelSize) == std::make_pair(f.file, f.index))
+        return plain + pixelSize;
+    plain += ":file=" + escapedFontconfigText(f.file);
+    if (f.index)
+        plain += ":index=" + std::to_string(f.index);
+    return plain + pixelSize;
+}
+
 } // namespace
 
 std::unique_ptr<OpenFont> ClientOpenFont::atPixelSize(int size) const
 {
-    XftFont *opened = openFace(display, face, size);
-    if (!opened)
+    /* A face of fixed sizes: the file of its own size nearest, at that size. */
+    size_t opened = index;
+    const std::vector<std::pair<int, size_t>> &own = face().ownSizes;
+    if (!face().scalable && !own.empty()) {
+        const auto &nearest = nearestSize(own, size, [](const auto &s) { return s.first; });
+        opened = nearest.second;
+        size = nearest.first;
+    } else if (!strikes.empty()) {
+        size = nearestSize(strikes, size, [](int s) { return s; });
+    }
+    XftFont *font = openFace(display, listing.face(opened), size);
+    if (!font)
         return nullptr;
-    auto sizedFont = std::make_unique<ClientOpenFont>(display, face, label, opened, size);
-    sizedFont->setSized();
-    return sizedFont;
+    auto sized = std::make_unique<ClientOpenFont>(display, listing, opened, "", font, size);
+    sized->name = sizedName(opened, sized->pixels);
+    return sized;
 }
 
 std::unique_ptr<OpenFont> ClientFontListing::open(Display *display, size_t index,
@@ -230,8 +302,8 @@ std::unique_ptr<OpenFont> ClientFontListing::open(Display *display, size_t index
     XftFont *font = openFace(display, face, pixels);
     if (!font)
         return nullptr;
-    return std::make_unique<ClientOpenFont>(display, face, name ? name : face.label, font,
-                                            pixels);
+    return std::make_unique<ClientOpenFont>(display, *this, index, name ? name : face.label,
+                                            font, pixels);
 }
 
 static std::string stringOf(FcPattern *pattern, const char *object, int n = 0)
@@ -251,7 +323,46 @@ static std::string trimmed(const std::string &text)
     return text.substr(from, to - from + 1);
 }
 
-static ClientFace faceOf(FcPattern *pattern)
+/*
+ * The language codes of each language set read so far, sorted: the faces of
+ * a family share one set, and fontconfig's FcLangSetGetLangs costs as much
+ * as the square of the set's size (each code is looked for among those
+ * added before), so each set is read once and the others compared with it
+ * (FcLangSetEqual).
+ */
+class LanguageSets {
+public:
+    LanguageSets() = default;
+    LanguageSets(const LanguageSets &) = delete;
+    LanguageSets &operator=(const LanguageSets &) = delete;
+    ~LanguageSets()
+    {
+        for (auto &known : sets)
+            FcLangSetDestroy(known.first);
+    }
+
+    const std::vector<std::string> &codes(const FcLangSet *langs)
+    {
+        for (auto &known : sets)
+            if (FcLangSetEqual(known.first, langs))
+                return known.second;
+        std::vector<std::string> codes;
+        FcStrSet *set = FcLangSetGetLangs(langs);
+        FcStrList *list = FcStrListCreate(set);
+        while (FcChar8 *lang = FcStrListNext(list))
+            codes.emplace_back(reinterpret_cast<const char *>(lang));
+        FcStrListDone(list);
+        FcStrSetDestroy(set);
+        std::sort(codes.begin(), codes.end());
+        sets.emplace_back(FcLangSetCopy(langs), std::move(codes));
+        return sets.back().second;
+    }
+
+private:
+    std::vector<std::pair<FcLangSet *, std::vector<std::string>>> sets;
+};
+
+static ClientFace faceOf(FcPattern *pattern, LanguageSets *languageSets)
 {
     ClientFace face;
     face.family = stringOf(pattern, FC_FAMILY);
@@ -270,6 +381,13 @@ static ClientFace faceOf(FcPattern *pattern)
     FcPatternGetBool(pattern, FC_SCALABLE, 0, &scalable);
     face.scalable = scalable;
     FcPatternGetDouble(pattern, FC_PIXEL_SIZE, 0, &face.pixelSize);
+    double size = 0;
+    for (int n = 0; !face.scalable && FcPatternGetDouble(pattern, FC_PIXEL_SIZE, n, &size) ==
+                                          FcResultMatch; n++)
+        face.pixelSizes.push_back(static_cast<int>(std::lround(size)));
+    std::sort(face.pixelSizes.begin(), face.pixelSizes.end());
+    face.pixelSizes.erase(std::unique(face.pixelSizes.begin(), face.pixelSizes.end()),
+                          face.pixelSizes.end());
 
     face.fields[fieldFoundry] = trimmed(stringOf(pattern, FC_FOUNDRY));
     face.fields[fieldFamily] = face.family;
@@ -285,15 +403,8 @@ static ClientFace faceOf(FcPattern *pattern)
     if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
         face.charset = FcCharSetCopy(charset);
     FcLangSet *langs = nullptr;
-    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch && langs) {
-        FcStrSet *set = FcLangSetGetLangs(langs);
-        FcStrList *list = FcStrListCreate(set);
-        while (FcChar8 *lang = FcStrListNext(list))
-            face.languages.emplace_back(reinterpret_cast<const char *>(lang));
-        FcStrListDone(list);
-        FcStrSetDestroy(set);
-        std::sort(face.languages.begin(), face.languages.end());
-    }
+    if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch && langs)
+        face.languages = languageSets->codes(langs);
     return face;
 }
 
@@ -320,23 +431,38 @@ static std::pair<std::string, int> matchedFile(const std::string &name)
 /*
  * Faces that share their first family and style: where fontconfig matches
  * a face's name to another file, the name gets the file (and the index
- * where that is not enough).  Only these groups are matched.
+ * where that is not enough).  Only these groups are matched, and the name
+ * the faces of a group share once.  A file comes first of everything
+ * fontconfig's match weighs, so that a name with ":file=" matches a face of
+ * that file: where fontconfig knows one face in the file, the name with
+ * the file is that face's without asking.
  */
 static void settleSharedNames(std::vector<ClientFace> *faces)
 {
     std::map<std::string, std::vector<size_t>> groups;
     for (size_t i = 0; i < faces->size(); i++)
         groups[(*faces)[i].label].push_back(i);
+    std::map<std::string, int> facesInFile;
+    bool shared = false;
+    for (auto &group : groups)
+        shared = shared || group.second.size() > 1;
+    if (shared)
+        for (FcSetName which : {FcSetSystem, FcSetApplication})
+            if (FcFontSet *set = FcConfigGetFonts(nullptr, which))
+                for (int i = 0; i < set->nfont; i++)
+                    facesInFile[stringOf(set->fonts[i], FC_FILE)]++;
     for (auto &group : groups) {
         if (group.second.size() < 2)
             continue;
+        const std::pair<std::string, int> matched = matchedFile(group.first);
         for (size_t i : group.second) {
             ClientFace &face = (*faces)[i];
-            std::pair<std::string, int> found = matchedFile(face.label);
-            if (found.first == face.file && found.second == face.index)
+            if (matched.first == face.file && matched.second == face.index)
                 continue;
             face.label += ":file=" + escapedFontconfigText(face.file);
-            found = matchedFile(face.label);
+            if (facesInFile[face.file] == 1)
+                continue;
+            std::pair<std::string, int> found = matchedFile(face.label);
             if (found.first != face.file || found.second != face.index)
                 face.label += ":index=" + std::to_string(face.index);
         }
@@ -368,6 +494,30 @@ static void sortFaces(std::vector<ClientFace> *faces)
     });
 }
 
+/*
+ * The sizes of each fixed-size face: its own and those of the other
+ * fixed-size faces of its family and style; a size two files have is the
+ * face's own where it has it, else the first file's.
+ */
+static void gatherOwnSizes(std::vector<ClientFace> *faces)
+{
+    std::map<std::pair<std::string, std::string>, std::vector<size_t>> groups;
+    for (size_t i = 0; i < faces->size(); i++)
+        if (!(*faces)[i].scalable)
+            groups[{(*faces)[i].family, (*faces)[i].style}].push_back(i);
+    for (auto &group : groups) {
+        for (size_t i : group.second) {
+            std::map<int, size_t> sizes;
+            for (int pixels : (*faces)[i].pixelSizes)
+                sizes[pixels] = i;
+            for (size_t other : group.second)
+                for (int pixels : (*faces)[other].pixelSizes)
+                    sizes.emplace(pixels, other);
+            (*faces)[i].ownSizes.assign(sizes.begin(), sizes.end());
+        }
+    }
+}
+
 std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::string *problem)
 {
     if (!FcInit()) {
@@ -390,8 +540,9 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
     std::vector<ClientFace> faces;
     if (set) {
         faces.reserve(set->nfont);
+        LanguageSets languageSets;
         for (int i = 0; i < set->nfont; i++) {
-            faces.push_back(faceOf(set->fonts[i]));
+            faces.push_back(faceOf(set->fonts[i], &languageSets));
             FcPatternReference(set->fonts[i]);
             faces.back().pattern = set->fonts[i];
         }
@@ -399,5 +550,136 @@ std::unique_ptr<ClientFontListing> listClientFonts(const char *pattern, std::str
     }
     sortFaces(&faces);
     settleSharedNames(&faces);
+    gatherOwnSizes(&faces);
     return std::make_unique<ClientFontListing>(std::move(faces));
+}
+
+/* ---------------------------------------------------------------------------
+ * A face's characters and glyphs, for its glyph window.
+ */
+
+/* Calls `each` with the base and the 256 bits of each page of `charset` that holds a character. */
+template <typename Each> static void walkPages(const FcCharSet *charset, Each each)
+{
+    if (!charset)
+        return;
+    FcChar32 map[FC_CHARSET_MAP_SIZE];
+    FcChar32 next = 0;
+    for (FcChar32 base = FcCharSetFirstPage(charset, map, &next); base != FC_CHARSET_DONE;
+         base = FcCharSetNextPage(charset, map, &next)) {
+        bool any = false;
+        for (FcChar32 word : map)
+            any = any || word;
+        if (any)
+            each(base, map);
+    }
+}
+
+std::vector<unsigned> charsetPages(const FcCharSet *charset)
+{
+    std::vector<unsigned> pages;
+    walkPages(charset, [&](FcChar32 base, const FcChar32 *) { pages.push_back(base >> 8); });
+    return pages;
+}
+
+std::vector<uint32_t> charsetCodePoints(const FcCharSet *charset)
+{
+    std::vector<uint32_t> codePoints;
+    walkPages(charset, [&](FcChar32 base, const FcChar32 *map) {
+        for (int word = 0; word < FC_CHARSET_MAP_SIZE; word++)
+            for (FcChar32 bits = map[word]; bits; bits &= bits - 1)
+                codePoints.push_back(base + FcChar32(word) * 32 + FcChar32(__builtin_ctz(bits)));
+    });
+    return codePoints;
+}
+
+bool charsetEnds(const FcCharSet *charset, uint32_t *first, uint32_t *last)
+{
+    bool found = false;
+    walkPages(charset, [&](FcChar32 base, const FcChar32 *map) {
+        for (int word = 0; word < FC_CHARSET_MAP_SIZE; word++) {
+            if (!map[word])
+                continue;
+            uint32_t low = base + FcChar32(word) * 32 + FcChar32(__builtin_ctz(map[word]));
+            uint32_t high = base + FcChar32(word) * 32 + 31 - FcChar32(__builtin_clz(map[word]));
+            if (!found)
+                *first = low;
+            *last = high;
+            found = true;
+        }
+    });
+    return found;
+}
+
+GlyphExtents clientGlyphExtents(Display *display, XftFont *font, uint32_t codePoint)
+{
+    XGlyphInfo ink = {};
+    FcChar32 c = codePoint;
+    XftTextExtents32(display, font, &c, 1, &ink);
+    GlyphExtents extents;
+    extents.width = ink.xOff;
+    extents.left = -ink.x;
+    extents.right = int(ink.width) - ink.x;
+    extents.ascent = ink.y;
+    extents.descent = int(ink.height) - ink.y;
+    return extents;
+}
+
+bool unreachedGlyphs(XftFont *font, long *glyphs, long *unreached)
+{
+    FT_Face face = font ? XftLockFace(font) : nullptr;
+    if (!face)
+        return false;
+    std::vector<bool> reached(size_t(std::max<FT_Long>(face->num_glyphs, 0)));
+    long count = 0;
+    FT_UInt index = 0;
+    for (FT_ULong c = FT_Get_First_Char(face, &index); index != 0;
+         c = FT_Get_Next_Char(face, c, &index))
+        if (index < reached.size() && !reached[index]) {
+            reached[index] = true;
+            count++;
+        }
+    *glyphs = long(reached.size());
+    *unreached = *glyphs - count;
+    XftUnlockFace(font);
+    return true;
+}
+
+XftFont *clientFontAtPixels(Display *display, XftFont *font, double pixels)
+{
+    FcPattern *pattern = FcPatternDuplicate(font->pattern);
+    FcPatternDel(pattern, FC_PIXEL_SIZE);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    FcPatternDel(pattern, FC_SIZE);
+    /* Xft takes the pattern on success; on failure it is still the caller's. */
+    XftFont *sized = XftFontOpenPattern(display, pattern);
+    if (!sized)
+        FcPatternDestroy(pattern);
+    return sized;
+}
+
+std::vector<std::string> clientLanguages(XftFont *font)
+{
+    std::vector<std::string> codes;
+    FcLangSet *languages = nullptr;
+    if (!font || FcPatternGetLangSet(font->pattern, FC_LANG, 0, &languages) != FcResultMatch)
+        return codes;
+    FcStrSet *set = FcLangSetGetLangs(languages);
+    FcStrList *list = set ? FcStrListCreate(set) : nullptr;
+    for (FcChar8 *code; list && (code = FcStrListNext(list));)
+        codes.emplace_back(reinterpret_cast<const char *>(code));
+    if (list)
+        FcStrListDone(list);
+    if (set)
+        FcStrSetDestroy(set);
+    std::sort(codes.begin(), codes.end());
+    return codes;
+}
+
+CharacterAnswer ClientFontListing::hasCharacter(size_t index, int32_t codePoint) const
+{
+    const FcCharSet *charset = faces[index].charset;
+    bool has = charset && codePoint >= 0 &&
+               FcCharSetHasChar(charset, static_cast<FcChar32>(codePoint));
+    return has ? CharacterAnswer::has : CharacterAnswer::hasNot;
 }

@@ -20,16 +20,28 @@
  * size "0" (scalable) or the face's own, the spacing by the server's
  * letters (p, m, c, d), and the charset iso10646-1: a client face is
  * addressed by Unicode.
+ *
+ * A face of fixed sizes (bitmaps: fontconfig says it is not scalable, or
+ * its file has no outlines whatever fontconfig says, as a colour emoji
+ * face of bitmaps) opens at its own size nearest the one asked: its
+ * sizes are those fontconfig lists for its file and for the other files of
+ * its family and style (OpenFont::ownPixelSizes), else its file's strikes.
+ * Its name at another size than its sample's first is the shortest that
+ * fontconfig matches to the file opened: "Family:style=Style:pixelsize=N",
+ * else with ":file=PATH" before the size.
  */
 #ifndef KESTRIN_CLIENTFONT_H
 #define KESTRIN_CLIENTFONT_H
 
 #include "fonts/fontentry.h"
+#include "fonts/glyphmap.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 /* One face as listed. */
@@ -40,7 +52,14 @@ struct ClientFace {
     int index = 0;                          /* of the face in its file */
     std::string fields[fontFieldCount];     /* what the boxes show */
     bool scalable = true;
-    double pixelSize = 0;                   /* of a fixed-size face */
+    double pixelSize = 0;                   /* of a fixed-size face: its first */
+    std::vector<int> pixelSizes;            /* of a fixed-size face: all, ascending */
+    /*
+     * A fixed-size face's sizes and those of the other fixed-size faces of
+     * its first family and style (a family of one file per size): each
+     * size, ascending, and the listing's index of the face that has it.
+     */
+    std::vector<std::pair<int, size_t>> ownSizes;
     std::vector<std::string> languages;     /* fontconfig's language codes */
     FcCharSet *charset = nullptr;           /* its characters (held) */
     FcPattern *pattern = nullptr;           /* as listed (held): what it opens from */
@@ -60,6 +79,8 @@ public:
     bool fields(size_t index, FontFieldValues *values) const override;
     const char *kind(size_t) const override { return "client"; }
     bool languages(size_t index, std::vector<std::string_view> *codes) const override;
+    /* By the face's charset, as fontconfig listed it. */
+    CharacterAnswer hasCharacter(size_t index, int32_t codePoint) const override;
     std::unique_ptr<OpenFont> open(Display *display, size_t index,
                                    const char *name) const override;
 
@@ -97,5 +118,35 @@ const char *clientWeightName(double weight);
 const char *clientWidthName(int width);
 const char *clientSpacingLetter(int spacing);
 const char *clientSlantLetter(int slant);
+
+/*
+ * A face's characters as its glyph window shows them, reckoned from its
+ * charset (FcCharSetFirstPage, FcCharSetNextPage) without drawing: the
+ * pages of 256 code points (code point >> 8) that hold one, every code
+ * point, and the first and last (false for an empty charset).
+ */
+std::vector<unsigned> charsetPages(const FcCharSet *charset);
+std::vector<uint32_t> charsetCodePoints(const FcCharSet *charset);
+bool charsetEnds(const FcCharSet *charset, uint32_t *first, uint32_t *last);
+
+/*
+ * The metrics of `codePoint`'s glyph in `font`, from XftTextExtents32: the
+ * width its advance (xOff), left -x, right its ink width less x, ascent y,
+ * descent its ink height less y.
+ */
+GlyphExtents clientGlyphExtents(Display *display, XftFont *font, uint32_t codePoint);
+
+/* `font`'s face at `pixels` (its pattern with that size); null when Xft cannot open it. */
+XftFont *clientFontAtPixels(Display *display, XftFont *font, double pixels);
+
+/* fontconfig's codes of the languages `font`'s face covers (its pattern's FC_LANG), in order. */
+std::vector<std::string> clientLanguages(XftFont *font);
+
+/*
+ * How many glyphs the face of `font` has, and how many of them no code
+ * point of its character map reaches (.notdef among them), from FreeType
+ * (XftLockFace); false where the face cannot be read.
+ */
+bool unreachedGlyphs(XftFont *font, long *glyphs, long *unreached);
 
 #endif

@@ -34,6 +34,7 @@
 #include <X11/Xlib.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,7 +80,23 @@ public:
     virtual std::string source() const { return ""; }
     /* The pixel size asked for when it opened at another; 0 when it opened as asked. */
     virtual int askedPixelSize() const { return 0; }
+    /*
+     * The sizes a font of fixed sizes comes in, in pixels, ascending (a
+     * face's strikes, the sizes of a family of one file per size): those
+     * atPixelSize opens, the nearest for any other.  Empty for a font that
+     * opens at any size, and for a kind that does not tell (a server font).
+     */
+    virtual std::vector<int> ownPixelSizes() const { return {}; }
 };
+
+/*
+ * Whether a font has a glyph for a character, as its listing can tell
+ * without opening it: a client face by its charset; a server font cannot
+ * have one where its charset's map has no code for the character, and is
+ * in doubt otherwise (a hole at that code, a charset no map knows, an
+ * alias) until its metrics say.
+ */
+enum class CharacterAnswer { has, hasNot, inDoubt };
 
 /* The fonts of one kind, as listed, each an entry by its index. */
 class FontListing {
@@ -104,6 +121,8 @@ public:
      * views into text the listing keeps; false for a font that tells none.
      */
     virtual bool languages(size_t, std::vector<std::string_view> *) const { return false; }
+    /* Whether entry `index` has a glyph for `codePoint`, as told without opening it. */
+    virtual CharacterAnswer hasCharacter(size_t, int32_t) const { return CharacterAnswer::inDoubt; }
     /*
      * Opens entry `index`, whose button's label reads `name`, on `display`;
      * null when it cannot be opened.

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
 
 const char *const fontFieldNames[fieldBoxCount] = {
     "foundry", "family", "weight", "slant", "setwidth", "pixels", "spacing", "charset",
@@ -119,7 +121,12 @@ void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char
     }
     if (kind)
         kinds[index] = valueOf(fieldKind, kind, index);
-    if (languageCodes && !languageCodes->empty()) {
+    if (languageCodes && !languageCodes->empty() &&
+        std::equal(languageCodes->begin(), languageCodes->end(), lastLanguageCodes.begin(),
+                   lastLanguageCodes.end())) {
+        languageAt[index] = lastLanguageAt;
+        languageCount[index] = lastLanguageCount;
+    } else if (languageCodes && !languageCodes->empty()) {
         size_t at = languages.size();
         for (std::string_view code : *languageCodes)
             languages.push_back(valueOf(fieldLanguage, code, index));
@@ -127,6 +134,9 @@ void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char
         languages.erase(std::unique(languages.begin() + at, languages.end()), languages.end());
         languageAt[index] = static_cast<unsigned>(at);
         languageCount[index] = static_cast<unsigned>(languages.size() - at);
+        lastLanguageCodes.assign(languageCodes->begin(), languageCodes->end());
+        lastLanguageAt = languageAt[index];
+        lastLanguageCount = languageCount[index];
     }
     if (!fields) {
         known[index] = 1;
@@ -295,19 +305,26 @@ FieldCounts FontFieldIndex::count(const std::vector<char> &filtered, const Field
  * Languages by name.
  */
 
+/* ICU's transliterator of what Latin-1 lacks into ASCII (Latin-ASCII), made once; null if ICU has none. */
+static UTransliterator *toAsciiTransliterator()
+{
+    static UTransliterator *toAscii = [] {
+        UErrorCode status = U_ZERO_ERROR;
+        UChar id[64];
+        u_uastrcpy(id, "[^\\u0000-\\u00ff] Latin-ASCII");
+        UTransliterator *t = utrans_openU(id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status);
+        return U_SUCCESS(status) ? t : nullptr;
+    }();
+    return toAscii;
+}
+
 /* ICU's text in Latin-1: what Latin-1 lacks in ASCII (ICU's Latin-ASCII), else "?". */
 static std::string latin1Text(const UChar *text, int32_t length)
 {
     std::vector<UChar> buffer(text, text + length);
     bool wide = std::any_of(buffer.begin(), buffer.end(), [](UChar c) { return c > 0xff; });
     if (wide) {
-        static UTransliterator *toAscii = [] {
-            UErrorCode status = U_ZERO_ERROR;
-            UChar id[64];
-            u_uastrcpy(id, "[^\\u0000-\\u00ff] Latin-ASCII");
-            UTransliterator *t = utrans_openU(id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status);
-            return U_SUCCESS(status) ? t : nullptr;
-        }();
+        UTransliterator *toAscii = toAsciiTransliterator();
         if (toAscii) {
             buffer.resize(4 * buffer.size() + 16);
             int32_t used = length, limit = length;
@@ -339,7 +356,7 @@ static bool displayName(DisplayName name, const char *id, std::string *text)
     return true;
 }
 
-std::string languageName(const std::string &code)
+static std::string nameOfLanguage(const std::string &code)
 {
     /* fontconfig's "zh-tw" is ICU's "zh_TW", its "und-zsye" "und_Zsye". */
     std::string id = code;
@@ -364,6 +381,29 @@ std::string languageName(const std::string &code)
     if (name.empty())
         return code;
     return name + " (" + code + ")";
+}
+
+/*
+ * The names made so far, by code.  ICU's transliterator is not to be used
+ * by two threads at once: a name is made under the lock.
+ */
+static std::mutex languageNamesLock;
+static std::unordered_map<std::string, std::string> languageNames;
+
+std::string languageName(const std::string &code)
+{
+    std::lock_guard<std::mutex> hold(languageNamesLock);
+    auto found = languageNames.find(code);
+    if (found != languageNames.end())
+        return found->second;
+    return languageNames.emplace(code, nameOfLanguage(code)).first->second;
+}
+
+void prepareLanguageNames(const std::vector<std::string> &codes)
+{
+    toAsciiTransliterator();
+    for (const std::string &code : codes)
+        languageName(code);
 }
 
 std::string fieldItemText(const std::string &label, int count)

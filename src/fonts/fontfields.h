@@ -142,6 +142,9 @@ private:
     std::vector<int> kinds;
     std::vector<unsigned> languageAt, languageCount;
     std::vector<int> languages;
+    /* The codes the last font with languages gave, and where their values are: faces of a family share them. */
+    std::vector<std::string> lastLanguageCodes;
+    unsigned lastLanguageAt = 0, lastLanguageCount = 0;
     std::vector<size_t> kindFirst; /* per kind value, the first font of it */
     std::array<std::vector<std::string>, fieldBoxCount> keys;      /* lower case */
     std::array<std::vector<std::string>, fieldBoxCount> spellings; /* as first met; a language's name */
@@ -157,6 +160,14 @@ private:
  * lacks is spelt in ASCII ("Maori (mi)").
  */
 std::string languageName(const std::string &code);
+
+/*
+ * Makes the names of `codes` beforehand, so that a thread can make them
+ * (ICU's transliterator among them, 8 ms to build the first time) before
+ * the main loop asks for them; languageName keeps every name it made, and
+ * may be called from any thread.
+ */
+void prepareLanguageNames(const std::vector<std::string> &codes);
 
 /* An item of a field's box: "helvetica (412)", thousands separated as in the filter's count. */
 std::string fieldItemText(const std::string &label, int count);

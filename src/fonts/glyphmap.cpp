@@ -14,7 +14,9 @@
  */
 #include "fonts/glyphmap.h"
 
+#include "fonts/charinput.h"
 #include "fonts/counts.h"
+#include "fonts/fontfields.h"
 
 /* libfontenc's header declares its functions without C++ linkage. */
 extern "C" {
@@ -158,6 +160,134 @@ unsigned GlyphGrid::stepRows(unsigned code, long rows) const
     int to = int(clampedSum(row, rows, rows_ - 1));
     int first = firstColumn(to);
     return codeAt(to, std::clamp(column, first, first + cellsInRow(to) - 1));
+}
+
+/* ---------------------------------------------------------------------------
+ * The grid of code points, by pages of 256.
+ */
+
+static const unsigned codesPerPage = 256, rowsPerPage = codesPerPage / cellsPerRow;
+
+CodePointGrid::CodePointGrid(std::vector<unsigned> pages) : pages_(std::move(pages))
+{
+    std::sort(pages_.begin(), pages_.end());
+    pages_.erase(std::unique(pages_.begin(), pages_.end()), pages_.end());
+    pages_.erase(std::remove_if(pages_.begin(), pages_.end(),
+                                [](unsigned page) { return page >= 0x1100; }),
+                 pages_.end());
+    unsigned next = 0;
+    for (unsigned page : pages_) {
+        if (page != next)
+            rows_++; /* the line telling the pages skipped */
+        firstRows_.push_back(rows_);
+        rows_ += int(rowsPerPage);
+        next = page + 1;
+    }
+}
+
+bool CodePointGrid::pageOfRow(int row, long *page, int *inPage) const
+{
+    if (row < 0 || row >= rows_)
+        return false;
+    auto after = std::upper_bound(firstRows_.begin(), firstRows_.end(), row);
+    if (after == firstRows_.begin())
+        return false; /* the line before the first page */
+    long index = long(after - firstRows_.begin()) - 1;
+    int offset = row - firstRows_[size_t(index)];
+    if (offset >= int(rowsPerPage))
+        return false; /* the line before the next page */
+    *page = index;
+    *inPage = offset;
+    return true;
+}
+
+int CodePointGrid::cellsInRow(int row) const
+{
+    long page;
+    int inPage;
+    return pageOfRow(row, &page, &inPage) ? int(cellsPerRow) : 0;
+}
+
+unsigned CodePointGrid::codeAt(int row, int column) const
+{
+    if (rows_ == 0)
+        return 0;
+    row = std::clamp(row, 0, rows_ - 1);
+    column = std::clamp(column, 0, int(cellsPerRow) - 1);
+    long page;
+    int inPage;
+    if (!pageOfRow(row, &page, &inPage))
+        return noCode;
+    return pages_[size_t(page)] * codesPerPage + unsigned(inPage) * cellsPerRow + unsigned(column);
+}
+
+long CodePointGrid::pageIndex(unsigned code) const
+{
+    auto at = std::lower_bound(pages_.begin(), pages_.end(), code / codesPerPage);
+    return at != pages_.end() && *at == code / codesPerPage ? long(at - pages_.begin()) : -1;
+}
+
+bool CodePointGrid::find(unsigned code, int *row, int *column) const
+{
+    long page = pageIndex(code);
+    if (page < 0)
+        return false;
+    *row = firstRows_[size_t(page)] + int(code % codesPerPage / cellsPerRow);
+    *column = int(code % cellsPerRow);
+    return true;
+}
+
+unsigned CodePointGrid::firstCode() const
+{
+    return pages_.empty() ? 0 : pages_.front() * codesPerPage;
+}
+
+unsigned CodePointGrid::lastCode() const
+{
+    return pages_.empty() ? 0 : pages_.back() * codesPerPage + codesPerPage - 1;
+}
+
+unsigned CodePointGrid::step(unsigned code, long codes) const
+{
+    if (pages_.empty())
+        return code;
+    long page = pageIndex(code);
+    long ordinal = page < 0 ? 0 : page * long(codesPerPage) + long(code % codesPerPage);
+    ordinal = clampedSum(ordinal, codes, codeCount() - 1);
+    return pages_[size_t(ordinal / long(codesPerPage))] * codesPerPage +
+           unsigned(ordinal % long(codesPerPage));
+}
+
+unsigned CodePointGrid::stepRows(unsigned code, long rows) const
+{
+    if (pages_.empty())
+        return code;
+    if (pageIndex(code) < 0)
+        code = firstCode();
+    long page = pageIndex(code);
+    long row = page * long(rowsPerPage) + long(code % codesPerPage / cellsPerRow);
+    row = clampedSum(row, rows, long(pages_.size() * rowsPerPage) - 1);
+    return pages_[size_t(row / long(rowsPerPage))] * codesPerPage +
+           unsigned(row % long(rowsPerPage)) * cellsPerRow + code % cellsPerRow;
+}
+
+long CodePointGrid::skippedPages(int row) const
+{
+    long page;
+    int inPage;
+    if (row < 0 || row >= rows_ || pageOfRow(row, &page, &inPage))
+        return 0;
+    /* The line before the page whose first row follows it. */
+    size_t next = size_t(std::upper_bound(firstRows_.begin(), firstRows_.end(), row) - firstRows_.begin());
+    unsigned before = next == 0 ? 0 : pages_[next - 1] + 1;
+    return long(pages_[next]) - long(before);
+}
+
+std::string skippedPagesText(long pages)
+{
+    static const char ellipsis[] = "\xe2\x80\xa6";
+    return std::string(ellipsis) + " " + groupedCount(pages) + (pages == 1 ? " page" : " pages") +
+           " without a glyph " + ellipsis;
 }
 
 /* ---------------------------------------------------------------------------
@@ -475,95 +605,29 @@ std::string characterName(int32_t codePoint)
  */
 
 const char notInFontText[] = "not in this font";
-const char notACodeText[] = "type a code (0x20AC, 8364, 0x24 0x22), U+20AC or a character";
+const char notACodeText[] =
+    "type a code (0x20AC, 8364, 0x24 0x22), U+20AC, a character or its name (euro sign)";
 
-static bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
-static int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-/* Digits of `base` (10 or 16) making a number no larger than `most`. */
-static bool parseDigits(const std::string &digits, int base, unsigned long most,
-                        unsigned long *value)
-{
-    if (digits.empty())
-        return false;
-    unsigned long v = 0;
-    for (char c : digits) {
-        int d = hexDigit(c);
-        if (d < 0 || d >= base || v > (most - unsigned(d)) / unsigned(base))
-            return false;
-        v = v * unsigned(base) + unsigned(d);
-    }
-    *value = v;
-    return true;
-}
-
-/* "0x20AC", "0X20ac" or "8364". */
-static bool parseNumber(const std::string &text, unsigned long most, unsigned long *value)
-{
-    if (text.size() > 1 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
-        return parseDigits(text.substr(2), 16, most, value);
-    return parseDigits(text, 10, most, value);
-}
-
+/*
+ * One item: a character (a named one too) is a code point; a bare number is
+ * a code, and two of them up to 0xFF are byte1 and byte2.
+ */
 GotoTarget parseGoto(const std::string &text)
 {
-    GotoTarget target;
-    size_t begin = 0, end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        begin++;
-    while (end > begin && isBlank(text[end - 1]))
-        end--;
-    std::string trimmed = text.substr(begin, end - begin);
-    if (trimmed.empty())
-        return target;
-
-    unsigned long value;
-    if (trimmed.size() > 2 && (trimmed[0] == 'U' || trimmed[0] == 'u') && trimmed[1] == '+') {
-        if (parseDigits(trimmed.substr(2), 16, 0x10ffff, &value))
-            target = {GotoTarget::codePoint, value};
-        return target;
-    }
-
-    std::vector<std::string> words;
-    for (size_t i = 0; i < trimmed.size();) {
-        size_t j = i;
-        while (j < trimmed.size() && !isBlank(trimmed[j]))
-            j++;
-        words.push_back(trimmed.substr(i, j - i));
-        while (j < trimmed.size() && isBlank(trimmed[j]))
-            j++;
-        i = j;
-    }
-    unsigned long byte1, byte2;
-    if (words.size() == 1 && parseNumber(words[0], 0xffffffff, &value))
-        return {GotoTarget::code, value};
-    if (words.size() == 2 && parseNumber(words[0], 0xff, &byte1) &&
-        parseNumber(words[1], 0xff, &byte2))
-        return {GotoTarget::code, byte1 << 8 | byte2};
-
-    /* One character in UTF-8 (a digit would have been a number). */
-    int32_t offset = 0, length = int32_t(trimmed.size());
-    UChar32 c;
-    U8_NEXT(reinterpret_cast<const uint8_t *>(trimmed.data()), offset, length, c);
-    if (c >= 0 && offset == length)
-        target = {GotoTarget::codePoint, static_cast<unsigned long>(c)};
-    return target;
+    CharInput input = parseCharInput(text, BareNumbers::fontCodes);
+    if (!input.valid)
+        return {};
+    const std::vector<CharItem> &items = input.items;
+    if (items.size() == 1)
+        return {items[0].kind == CharItem::codePoint ? GotoTarget::codePoint : GotoTarget::code,
+                items[0].value};
+    if (items.size() == 2 && items[0].kind == CharItem::fontCode &&
+        items[1].kind == CharItem::fontCode && items[0].value <= 0xff && items[1].value <= 0xff)
+        return {GotoTarget::code, items[0].value << 8 | items[1].value};
+    return {};
 }
 
-long codeOfTarget(const GotoTarget &target, const GlyphGrid &grid, const CharsetMap &map)
+long codeOfTarget(const GotoTarget &target, const CodeGrid &grid, const CharsetMap &map)
 {
     int row, column;
     switch (target.kind) {
@@ -642,6 +706,27 @@ std::string copyText(const GlyphGrid &grid, const CharsetMap &map, unsigned code
     /* A NUL would end the text where C strings carry it. */
     std::string text = codePoint > 0 ? utf8(codePoint) : std::string();
     return text.empty() ? codeText(grid, code) : text;
+}
+
+std::string codePointInfo(unsigned codePoint, const GlyphExtents *extents)
+{
+    std::string line = hexText("U+%04lX", codePoint);
+    std::string name = characterName(int32_t(codePoint));
+    if (!name.empty())
+        line += " " + name;
+    line += " (" + std::to_string(codePoint) + ")";
+    if (!extents)
+        return line + "  no glyph";
+    return line + "  width " + std::to_string(extents->width) + "  left " +
+           std::to_string(extents->left) + "  right " + std::to_string(extents->right) +
+           "  ascent " + std::to_string(extents->ascent) + "  descent " +
+           std::to_string(extents->descent);
+}
+
+std::string codePointCopyText(unsigned codePoint)
+{
+    std::string text = codePoint > 0 && isCharacter(long(codePoint)) ? utf8(int32_t(codePoint)) : "";
+    return text.empty() ? hexText("U+%04lX", codePoint) : text;
 }
 
 /* ---------------------------------------------------------------------------
@@ -755,29 +840,81 @@ Coverage coverageOf(const XFontStruct &font, const GlyphGrid &grid, const Charse
     return coverage;
 }
 
+Coverage codeCoverage(const std::vector<uint32_t> &codePoints)
+{
+    Coverage coverage;
+    coverage.codePoints = true;
+    coverage.glyphs = coverage.codes = long(codePoints.size());
+    const std::vector<BlockRange> &ranges = blockRanges();
+    std::vector<long> have(ranges.size()), touched(ranges.size());
+    for (uint32_t codePoint : codePoints) {
+        if (!isCharacter(long(codePoint)))
+            continue;
+        size_t block = size_t(ublock_getCode(UChar32(codePoint)));
+        if (block == size_t(UBLOCK_NO_BLOCK) || block >= ranges.size())
+            continue;
+        touched[block] = 1;
+        if (u_charType(UChar32(codePoint)) != U_UNASSIGNED)
+            have[block]++;
+    }
+    std::vector<size_t> order;
+    for (size_t block = 0; block < ranges.size(); block++)
+        if (touched[block])
+            order.push_back(block);
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return ranges[a].first < ranges[b].first; });
+    for (size_t block : order)
+        coverage.blocks.push_back(
+            {blockName(UBlockCode(block)), have[block], ranges[block].assigned});
+    return coverage;
+}
+
 /* The widest line of the block list, in characters: a block's entry is never cut. */
 static const size_t coverageLineWidth = 76;
 
-std::string coverageText(const Coverage &coverage)
+/* `entries` after `text`'s lines, separated by ", " and wrapped, each entry whole. */
+static void addWrapped(std::string *text, const std::vector<std::string> &entries)
 {
-    std::string text;
-    if (coverage.known)
-        text = countText(coverage.glyphs, coverage.codes) + " codes have a glyph";
-    else
-        text = groupedCount(coverage.codes) + " codes; the font does not tell which have a glyph";
     std::string line;
-    for (size_t i = 0; i < coverage.blocks.size(); i++) {
-        const BlockCoverage &block = coverage.blocks[i];
-        std::string entry = block.name + " " + countText(block.have, block.assigned);
-        if (i + 1 < coverage.blocks.size())
+    for (size_t i = 0; i < entries.size(); i++) {
+        std::string entry = entries[i];
+        if (i + 1 < entries.size())
             entry += ",";
         if (!line.empty() && line.size() + 1 + entry.size() > coverageLineWidth) {
-            text += "\n" + line;
+            *text += "\n" + line;
             line.clear();
         }
         line += (line.empty() ? "" : " ") + entry;
     }
     if (!line.empty())
-        text += "\n" + line;
+        *text += "\n" + line;
+}
+
+std::string coverageText(const Coverage &coverage)
+{
+    std::string text;
+    if (coverage.codePoints)
+        text = groupedCount(coverage.glyphs) + " code points have a glyph";
+    else if (coverage.known)
+        text = countText(coverage.glyphs, coverage.codes) + " codes have a glyph";
+    else
+        text = groupedCount(coverage.codes) + " codes; the font does not tell which have a glyph";
+    std::vector<std::string> blocks;
+    for (const BlockCoverage &block : coverage.blocks)
+        blocks.push_back(block.name + " " + countText(block.have, block.assigned));
+    addWrapped(&text, blocks);
+    if (!coverage.codePoints)
+        return text;
+    std::vector<std::string> languages;
+    for (const std::string &code : coverage.languages)
+        languages.push_back(languageName(code));
+    if (languages.empty())
+        text += "\nno languages";
+    else
+        languages.front() = "Languages: " + languages.front();
+    addWrapped(&text, languages);
+    if (coverage.unreached >= 0 && coverage.faceGlyphs >= 0)
+        text += "\n" + groupedCount(coverage.unreached) + " of its " +
+                groupedCount(coverage.faceGlyphs) + " glyphs are reached by no code point";
     return text;
 }

@@ -5,7 +5,9 @@
  * Xlib's rules), the codes' Unicode characters (ICU, and the X server's
  * tables through libfontenc) and their names (ICU), what the "goto" field
  * asks for, the one-line description of a code, the text Copy takes, and
- * the font's coverage by Unicode block.  glyphmap.cpp.
+ * the font's coverage by Unicode block; and for a font addressed by
+ * Unicode code points (a client-side face) its grid by pages of 256, its
+ * line, Copy's text and coverage.  glyphmap.cpp.
  */
 #ifndef KESTRIN_GLYPHMAP_H
 #define KESTRIN_GLYPHMAP_H
@@ -41,33 +43,55 @@
  * of those.  step() and stepRows() take a code outside the range as the
  * first code, and give codes of the range only.
  */
-class GlyphGrid {
+class CodeGrid {
 public:
-    explicit GlyphGrid(const XFontStruct &font);
-    bool twoByte() const { return twoByte_; }
-    int rows() const { return rows_; }
-    /* The codes of the font's range in the row: 1 to 16; 0 outside the grid. */
-    int cellsInRow(int row) const;
+    virtual ~CodeGrid() = default;
+    /* Codes of two bytes (a 2-byte server font). */
+    virtual bool twoByte() const { return false; }
+    /* Codes that are Unicode code points (a client-side face's grid). */
+    virtual bool codePoints() const { return false; }
+    virtual int rows() const = 0;
+    /* The codes of the font's range in the row: 1 to 16; 0 outside the grid or for a line between pages. */
+    virtual int cellsInRow(int row) const = 0;
     /* The column of the row's first code of the range, 0 to 15. */
-    int firstColumn(int row) const;
+    virtual int firstColumn(int row) const = 0;
     /* The code of a cell, column 0 to 15: in the range or not (contains()). */
-    unsigned codeAt(int row, int column) const;
+    virtual unsigned codeAt(int row, int column) const = 0;
     /* The code of the row's column 0, a multiple of 16: its label. */
     unsigned rowStart(int row) const { return codeAt(row, 0); }
     /* The row's first code of the range. */
     unsigned rowFirstCode(int row) const { return codeAt(row, firstColumn(row)); }
-    bool contains(unsigned code) const { return ordinalOf(code) >= 0; }
-    bool find(unsigned code, int *row, int *column) const; /* false: not in the range */
-    unsigned firstCode() const;
-    unsigned lastCode() const;
-    long codeCount() const;
+    virtual bool contains(unsigned code) const = 0;
+    virtual bool find(unsigned code, int *row, int *column) const = 0; /* false: not in the range */
+    virtual unsigned firstCode() const = 0;
+    virtual unsigned lastCode() const = 0;
+    virtual long codeCount() const = 0;
     /* The code `codes` codes after (before, when negative) `code` in order, stopping at the ends. */
-    unsigned step(unsigned code, long codes) const;
+    virtual unsigned step(unsigned code, long codes) const = 0;
     /*
      * The code `rows` rows below (above) `code` in its column, or the
      * nearest code of the range in that row where the column is outside it.
      */
-    unsigned stepRows(unsigned code, long rows) const;
+    virtual unsigned stepRows(unsigned code, long rows) const = 0;
+    /* For a row that is a line between groups of rows, how many pages of 256 it stands for; else 0. */
+    virtual long skippedPages(int) const { return 0; }
+};
+
+class GlyphGrid : public CodeGrid {
+public:
+    explicit GlyphGrid(const XFontStruct &font);
+    bool twoByte() const override { return twoByte_; }
+    int rows() const override { return rows_; }
+    int cellsInRow(int row) const override;
+    int firstColumn(int row) const override;
+    unsigned codeAt(int row, int column) const override;
+    bool contains(unsigned code) const override { return ordinalOf(code) >= 0; }
+    bool find(unsigned code, int *row, int *column) const override;
+    unsigned firstCode() const override;
+    unsigned lastCode() const override;
+    long codeCount() const override;
+    unsigned step(unsigned code, long codes) const override;
+    unsigned stepRows(unsigned code, long rows) const override;
 
 private:
     long ordinalOf(unsigned code) const;   /* its place in code order, -1: not in the range */
@@ -79,6 +103,52 @@ private:
     unsigned minByte1_, maxByte1_, minByte2_, maxByte2_; /* a 1-byte font's range in byte2 */
     int rowsPerByte1_, rows_;
 };
+
+/*
+ * The grid of a font addressed by Unicode code points (a client-side
+ * face), over the pages of 256 code points that hold a character of it,
+ * given as their numbers (code point >> 8, below 0x1100) in any order.
+ * Each such page is 16 rows of 16; pages without one are left out, and a
+ * row that is a line stands before each page that does not follow the one
+ * before it (or, for the first, page 0), telling how many were skipped
+ * (skippedPages).  Such a line has no cells: codeAt gives a code outside
+ * the grid for it (contains() false), and step() and stepRows() pass over
+ * it.  Code order is code point order; without a page the grid is empty,
+ * as GlyphGrid's is.
+ */
+class CodePointGrid : public CodeGrid {
+public:
+    explicit CodePointGrid(std::vector<unsigned> pages);
+    bool codePoints() const override { return true; }
+    int rows() const override { return rows_; }
+    int cellsInRow(int row) const override;
+    int firstColumn(int) const override { return 0; }
+    unsigned codeAt(int row, int column) const override;
+    bool contains(unsigned code) const override { return pageIndex(code) >= 0; }
+    bool find(unsigned code, int *row, int *column) const override;
+    unsigned firstCode() const override;
+    unsigned lastCode() const override;
+    long codeCount() const override { return long(pages_.size()) * 256; }
+    unsigned step(unsigned code, long codes) const override;
+    unsigned stepRows(unsigned code, long rows) const override;
+    long skippedPages(int row) const override;
+    const std::vector<unsigned> &pages() const { return pages_; }
+
+    /* A code no grid holds: what codeAt gives for a line. */
+    static const unsigned noCode = 0xffffffffu;
+
+private:
+    long pageIndex(unsigned code) const; /* of the code's page, -1: not in the grid */
+    /* The page and row in it (0-15) of a row; false for a line or a row outside. */
+    bool pageOfRow(int row, long *page, int *inPage) const;
+
+    std::vector<unsigned> pages_;
+    std::vector<int> firstRows_; /* each page's first row */
+    int rows_ = 0;
+};
+
+/* The text of a line between pages: "… 12 pages without a glyph …" (UTF-8), "… 1 page …". */
+std::string skippedPagesText(long pages);
 
 /*
  * Whether a code has a glyph, as Xlib's XFontStruct tells it: a code outside
@@ -146,14 +216,17 @@ struct GotoTarget {
     unsigned long value = 0;
 };
 /*
+ * Read as charinput.h reads a text whose bare numbers are the font's codes:
  * "0x20AC" and "8364" are codes, "0x24 0x22" (two numbers: byte1, byte2) a
- * code, "U+20AC" and one character (not a digit) code points; spaces around
- * are ignored; anything else is none.
+ * code, "U+20AC" (up to U+10FFFF), one character (not a digit; four bytes
+ * of UTF-8 too) and a character's name as ICU knows it, case not counting
+ * ("euro sign", "GRINNING FACE", "<control-001B>"), code points; spaces
+ * around are ignored; anything else is none.
  */
 GotoTarget parseGoto(const std::string &text);
 
 /* The code a target stands for in this font, or -1 when it has none. */
-long codeOfTarget(const GotoTarget &target, const GlyphGrid &grid, const CharsetMap &map);
+long codeOfTarget(const GotoTarget &target, const CodeGrid &grid, const CharsetMap &map);
 
 /* glyph_info's texts. */
 extern const char notInFontText[];  /* "not in this font" */
@@ -174,6 +247,26 @@ std::string glyphInfo(const XFontStruct &font, const GlyphGrid &grid, const Char
  */
 std::string copyText(const GlyphGrid &grid, const CharsetMap &map, unsigned code);
 
+/*
+ * A glyph's metrics, for a font whose metrics are not an XCharStruct (a
+ * client-side face): its advance, its ink's left and right edges from the
+ * origin, and its ink above and below the baseline.
+ */
+struct GlyphExtents {
+    int width = 0, left = 0, right = 0, ascent = 0, descent = 0;
+};
+
+/*
+ * The one line that tells about a code point of a font addressed by code
+ * points: the code point, its name, its decimal, and the glyph's metrics
+ * (null: "no glyph"): "U+1F600 GRINNING FACE (128512)  width 9  left 1
+ * right 8  ascent 13  descent 0".
+ */
+std::string codePointInfo(unsigned codePoint, const GlyphExtents *extents);
+
+/* What Copy takes for a code point: the character in UTF-8 (four bytes beyond U+FFFF), else "U+D800". */
+std::string codePointCopyText(unsigned codePoint);
+
 /* How much of a Unicode block the font has: of its assigned characters, those with a glyph. */
 struct BlockCoverage {
     std::string name; /* ICU's block name with spaces for underscores: "Greek And Coptic" */
@@ -184,7 +277,19 @@ struct Coverage {
     bool known = true; /* false: the font cannot tell its holes */
     long glyphs = 0, codes = 0;
     std::vector<BlockCoverage> blocks; /* the blocks the font touches, in code point order */
+    /* A font addressed by code points (codeCoverage): */
+    bool codePoints = false;
+    std::vector<std::string> languages; /* fontconfig's codes of the languages it covers */
+    long faceGlyphs = -1, unreached = -1; /* its glyphs, and those no code point reaches; -1: not known */
 };
+
+/*
+ * The coverage of a font addressed by code points, from its code points
+ * (in order): glyphs counts them, codes too, and the blocks as coverageOf
+ * reckons them; the languages and the glyphs no code point reaches are
+ * the caller's to fill in.
+ */
+Coverage codeCoverage(const std::vector<uint32_t> &codePoints);
 
 /*
  * Reckoned from the metrics alone: no request per code.  glyphs counts the
@@ -204,7 +309,11 @@ Coverage coverageOf(const XFontStruct &font, const GlyphGrid &grid, const Charse
  * not tell which have a glyph"), then the blocks in code point order,
  * "Greek And Coptic 74 of 135", separated by ", " and wrapped to lines of
  * at most 76 characters (a block is never cut; a name longer than that
- * gets a line of its own).
+ * gets a line of its own).  For a font addressed by code points the first
+ * line is "44,810 code points have a glyph", and after the blocks come
+ * "Languages: Japanese (ja), Korean (ko)" (wrapped as the blocks are; "no
+ * languages" where it covers none) and "21,378 of its 65,535 glyphs are
+ * reached by no code point" where that is known.
  */
 std::string coverageText(const Coverage &coverage);
 

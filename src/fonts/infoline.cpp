@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -125,4 +126,20 @@ std::string longestGlyphInfo(const XFontStruct &font, const GlyphGrid &grid, con
     if (own >= 0)
         line.erase(0, hexCodePoint(own).size() + 1 + characterName(own).size() + 2);
     return hexCodePoint(highest) + " " + std::string(size_t(longest), 'W') + "  " + line;
+}
+
+std::string longestCodePointInfo(const CodePointGrid &grid, int most)
+{
+    int longest = 0;
+    for (unsigned page : grid.pages())
+        longest = std::max(longest, longestCharacterName(int32_t(page << 8), int32_t(page << 8 | 0xff)));
+    GlyphExtents extents;
+    extents.width = extents.left = extents.right = extents.ascent = extents.descent = -std::abs(most);
+    std::string line = codePointInfo(grid.lastCode(), &extents);
+    /* The code point's own name gives way to the longest. */
+    std::string name = characterName(int32_t(grid.lastCode()));
+    size_t at = line.find(' ');
+    if (at != std::string::npos && !name.empty())
+        line.replace(at + 1, name.size(), std::string(size_t(longest), 'W'));
+    return line;
 }

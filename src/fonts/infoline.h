@@ -32,4 +32,11 @@ int longestCharacterName(int32_t first, int32_t last);
  */
 std::string longestGlyphInfo(const XFontStruct &font, const GlyphGrid &grid, const CharsetMap &map);
 
+/*
+ * A line as codePointInfo writes it, at least as long as the line of any
+ * code point of `grid`: its last, a run of 'W' as long as the longest name
+ * of its pages, and metrics of `most` with a sign each.
+ */
+std::string longestCodePointInfo(const CodePointGrid &grid, int most);
+
 #endif

@@ -5,9 +5,13 @@
  */
 #include "fonts/serverfont.h"
 
+#include "fonts/glyphmap.h"
 #include "fonts/xlfd.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
+#include <string>
 
 /*
  * ListFonts carries its count in 16 bits and Xlib truncates larger values
@@ -39,15 +43,49 @@ public:
         return xlfdFieldValues(names[index], values);
     }
     const char *kind(size_t) const override { return "server"; }
+    CharacterAnswer hasCharacter(size_t index, int32_t codePoint) const override;
     std::unique_ptr<OpenFont> open(Display *display, size_t, const char *name) const override
     {
         return openServerFont(display, name);
     }
 
 private:
+    const CharsetMap &charsetMap(std::string_view charset) const;
+
     char **names;
     int count;
+    /* The glyph window's maps, by charset in lower case, made as they are first asked for. */
+    mutable std::map<std::string, std::unique_ptr<CharsetMap>, std::less<>> maps;
 };
+
+const CharsetMap &ServerFontListing::charsetMap(std::string_view charset) const
+{
+    std::string key(charset);
+    std::transform(key.begin(), key.end(), key.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    auto at = maps.find(key);
+    if (at != maps.end())
+        return *at->second;
+    size_t dash = key.rfind('-');
+    std::string registry = dash == std::string::npos ? key : key.substr(0, dash);
+    std::string encoding = dash == std::string::npos ? std::string() : key.substr(dash + 1);
+    return *maps.emplace(key, std::make_unique<CharsetMap>(registry, encoding)).first->second;
+}
+
+/*
+ * Out when the charset's map has no code for the character; otherwise the
+ * font may still have a hole there, and only its metrics tell.
+ */
+CharacterAnswer ServerFontListing::hasCharacter(size_t index, int32_t codePoint) const
+{
+    FontFieldValues values;
+    if (!fields(index, &values) || values[fieldCharset].empty())
+        return CharacterAnswer::inDoubt;
+    const CharsetMap &map = charsetMap(values[fieldCharset]);
+    if (!map.unicode())
+        return CharacterAnswer::inDoubt;
+    return map.fromUnicode(codePoint) < 0 ? CharacterAnswer::hasNot : CharacterAnswer::inDoubt;
+}
 
 } // namespace
 

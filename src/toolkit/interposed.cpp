@@ -47,6 +47,7 @@
 #include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 /* Xlib's hook for a display being closed (Xlibint.h, whose min and max macros C++ cannot take). */
@@ -510,6 +511,14 @@ extern "C" Status XInternAtoms(Display *display, char **names, int count, Bool o
  * is read-only, and allocating it changes nothing on the server.  There
  * the two are answered here; for any other colormap or visual they are
  * Xlib's own.
+ *
+ * libXm's drawing of Xft text (_XmXftDrawString, for every line of a
+ * client face's sample) asks XQueryColor for the foreground's colour on
+ * every draw: a blocking round trip per line per exposure.  Where the
+ * answer does not follow from the visual as above, but the colormap is the
+ * default one of a static visual (TrueColor of other depths, StaticColor,
+ * StaticGray), whose cells never change, the server's answer for a pixel is
+ * kept for the display, and the pixel is asked once.
  */
 namespace {
 
@@ -552,6 +561,44 @@ Visual *plainTrueColor(Display *display, Colormap colormap)
     return nullptr;
 }
 
+/*
+ * Whether `pixel` is a cell of `colormap`, the default colormap of a screen
+ * of `display` whose default visual is static (a pixel outside the visual
+ * the server refuses, and that answer is not kept).
+ */
+bool staticDefaultCell(Display *display, Colormap colormap, unsigned long pixel)
+{
+    for (int s = 0; s < ScreenCount(display); s++) {
+        if (DefaultColormap(display, s) != colormap)
+            continue;
+        const Visual *visual = DefaultVisual(display, s);
+        if (visual->c_class == TrueColor)
+            return (pixel & ~(visual->red_mask | visual->green_mask | visual->blue_mask)) == 0;
+        return (visual->c_class == StaticColor || visual->c_class == StaticGray) &&
+               pixel < static_cast<unsigned long>(visual->map_entries);
+    }
+    return false;
+}
+
+/* The server's answers kept, by display, then colormap and pixel. */
+std::map<Display *, std::map<std::pair<Colormap, unsigned long>, XColor>> knownColours;
+
+int forgetColours(Display *display, XExtCodes *)
+{
+    knownColours.erase(display);
+    return 0;
+}
+
+std::map<std::pair<Colormap, unsigned long>, XColor> &coloursOf(Display *display)
+{
+    auto found = knownColours.find(display);
+    if (found != knownColours.end())
+        return found->second;
+    if (XExtCodes *codes = XAddExtension(display))
+        XESetCloseDisplay(display, codes->extension, forgetColours);
+    return knownColours[display];
+}
+
 }  // namespace
 
 extern "C" Status XAllocColor(Display *display, Colormap colormap, XColor *color)
@@ -571,6 +618,17 @@ extern "C" Status XAllocColor(Display *display, Colormap colormap, XColor *color
 extern "C" int XQueryColor(Display *display, Colormap colormap, XColor *color)
 {
     Visual *visual = display && color ? plainTrueColor(display, colormap) : nullptr;
+    if (!visual && display && color && staticDefaultCell(display, colormap, color->pixel)) {
+        auto &known = coloursOf(display);
+        auto found = known.find({colormap, color->pixel});
+        if (found != known.end()) {
+            *color = found->second;
+            return 1;
+        }
+        int status = libraryQueryColor()(display, colormap, color);
+        known[{colormap, color->pixel}] = *color;
+        return status;
+    }
     if (!visual)
         return libraryQueryColor()(display, colormap, color);
     auto primary = [color](unsigned long mask) {

@@ -28,4 +28,15 @@ XFontStruct *renditionCoreFont(XmRendition rendition);
  */
 XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, XtPointer font);
 
+/*
+ * A render table of one rendition `tag` for UTF-8 text beyond what a core
+ * font of the C locale draws (libXm draws a text component byte by byte in
+ * a core font, as UTF-8 in an Xft one): the Xft face that fontconfig
+ * matches best for the characters of the UTF-8 `text` at `pixels`, which
+ * the rendition owns.  Null where `text` is not UTF-8 or no face opens, or,
+ * `wholly`, where the best face lacks one of its characters.
+ */
+XmRenderTable utf8TextTable(Widget w, const char *tag, const char *text, int pixels,
+                            bool wholly = false);
+
 #endif

@@ -195,3 +195,54 @@ Time callbackTime(Widget w, const XEvent *event)
         return event->xkey.time;
     return XtLastTimestampProcessed(XtDisplay(w));
 }
+
+/* ---------------------------------------------------------------------------
+ * Pasting UTF-8.
+ */
+
+namespace {
+
+struct PasteRequest {
+    PastedTextProc pasted;
+    XtPointer data;
+    Time time;
+};
+
+void pastedLatin1(Widget w, XtPointer client, Atom *, Atom *type, XtPointer value,
+                  unsigned long *length, int *format)
+{
+    auto *request = static_cast<PasteRequest *>(client);
+    bool text = value && *format == 8 && *type == XA_STRING;
+    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
+    XtFree(static_cast<char *>(value));
+    if (text)
+        request->pasted(w, utf8FromLatin1(pasted), request->data);
+    delete request;
+}
+
+void pastedUtf8(Widget w, XtPointer client, Atom *selection, Atom *type, XtPointer value,
+                unsigned long *length, int *format)
+{
+    auto *request = static_cast<PasteRequest *>(client);
+    Atom utf8 = XInternAtom(XtDisplay(w), "UTF8_STRING", False);
+    bool text = value && *format == 8 && *type == utf8;
+    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
+    XtFree(static_cast<char *>(value));
+    if (text) {
+        request->pasted(w, pasted, request->data);
+        delete request;
+    } else if (*type != XT_CONVERT_FAIL) {
+        XtGetSelectionValue(w, *selection, XA_STRING, pastedLatin1, request, request->time);
+    } else {
+        delete request;
+    }
+}
+
+} // namespace
+
+void pasteUtf8Text(Widget w, Atom selection, Time time, PastedTextProc pasted, XtPointer data)
+{
+    auto *request = new PasteRequest{pasted, data, time};
+    XtGetSelectionValue(w, selection, XInternAtom(XtDisplay(w), "UTF8_STRING", False), pastedUtf8,
+                        request, time);
+}

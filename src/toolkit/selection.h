@@ -25,6 +25,16 @@ std::string utf8FromLatin1(const std::string &latin1);
 /* The UTF-8 text `utf8` in ISO Latin-1; false when a character of it is beyond (or it is not UTF-8). */
 bool latin1FromUtf8(const std::string &utf8, std::string *latin1);
 
+/*
+ * Asks the owner of `selection` (PRIMARY, CLIPBOARD) for its text as
+ * UTF8_STRING, and as STRING where it has no UTF-8, for `w`; `pasted` gets
+ * the text in UTF-8 once it comes (not at all when there is none).  A
+ * text field without a locale would paste COMPOUND_TEXT or STRING, and
+ * drop what is beyond Latin-1.
+ */
+typedef void (*PastedTextProc)(Widget w, const std::string &utf8, XtPointer data);
+void pasteUtf8Text(Widget w, Atom selection, Time time, PastedTextProc pasted, XtPointer data);
+
 /* The time of the event behind a callback (`event` may be null): its own, else the last one processed. */
 Time callbackTime(Widget w, const XEvent *event);
 

@@ -116,6 +116,13 @@ static const char helpFilter[] =
     "whose names contain the text are shown, case not counting, or, when\n"
     "it holds * or ?, those whose whole name matches it as a pattern.\n"
     "Return arms the first button shown; Escape empties the field.";
+static const char helpHas[] =
+    "The field 'Has' beside the filter keeps the fonts that have a glyph\n"
+    "for every character asked: a character typed or pasted, U+20B9,\n"
+    "0x20B9 or 8377 (code points), or a Unicode name such as 'indian\n"
+    "rupee sign', several apart by spaces.  Return, or a pause of half a\n"
+    "second, applies it; Escape empties it.  A server font whose charset\n"
+    "cannot hold a character is out at once; the others stay in doubt.";
 static const char helpFields[] =
     "The lists under the filter choose a font by the fields of its XLFD\n"
     "name: foundry, family, weight, slant, set width, pixels, spacing and\n"
@@ -138,13 +145,21 @@ static const char helpClientFonts[] =
     "After the server's fonts come the client-side fonts that\n"
     "fontconfig lists (clientFontPattern), each named as\n"
     "'Family:style=Style'.  The program draws their samples itself,\n"
-    "with Xft; they need the server's RENDER extension.";
+    "with Xft; they need the server's RENDER extension.  A face of\n"
+    "bitmaps comes in sizes of its own: Up and Down step through them,\n"
+    "and a size typed opens the nearest.";
 static const char helpKinds[] =
     "With client-side fonts the lists under the filter begin with 'Kind',\n"
     "the server's fonts or the client's, and end with 'Language', the\n"
     "languages that fontconfig says a client font covers; a server font\n"
     "passes it only at 'any'.  The other lists take client fonts too,\n"
     "their values written as the server's names write them.";
+static const char helpClientGlyphs[] =
+    "The glyph window of a client-side font shows its Unicode code\n"
+    "points: 256 of them for each page that holds one of its characters,\n"
+    "a line for the pages left out between.  'Go to' also takes U+1F600,\n"
+    "a pasted character, or a character's name (grinning face); the\n"
+    "coverage names the languages fontconfig says the font covers.";
 static const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"
@@ -154,7 +169,7 @@ static const char helpPrint[] =
 /* The help text with every addition's fits the dialog's buffer. */
 static_assert(sizeof helpText + sizeof helpFilter + sizeof helpFields + sizeof helpFontName +
                       sizeof helpSize + sizeof helpCharacters + sizeof helpClientFonts +
-                      sizeof helpKinds + sizeof helpPrint + 8 * 2 <=
+                      sizeof helpKinds + sizeof helpClientGlyphs + sizeof helpPrint + 9 * 2 <=
                   textBufferSize,
               "the help text outgrows its buffer");
 
@@ -180,10 +195,13 @@ Widget createHelpDialog(Widget parent)
         Boolean on;
         const char *text;
     } additions[] = {
-        {appData.showFilter, helpFilter},         {appData.showFields, helpFields},
+        {appData.showFilter, helpFilter},         {appData.showFilter, helpHas},
+        {appData.showFields, helpFields},
         {appData.showFontName, helpFontName},     {appData.showFontName, helpSize},
         {appData.showCharacters, helpCharacters}, {appData.clientFonts, helpClientFonts},
-        {appData.clientFonts && appData.showFields, helpKinds}, {appData.printOnExit, helpPrint},
+        {Boolean(appData.clientFonts && appData.showFields), helpKinds},
+        {Boolean(appData.showCharacters && appData.clientFonts), helpClientGlyphs},
+        {appData.printOnExit, helpPrint},
     };
     size_t used = snprintf(helpTextBuffer, sizeof helpTextBuffer, "%s", helpText);
     for (const auto &addition : additions)

@@ -15,14 +15,19 @@
 #include "windows/clientlist.h"
 
 #include "fonts/clientfont.h"
+#include "fonts/fontfields.h"
 #include "windows/appdata.h"
 #include "windows/fontlist.h"
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <unordered_set>
+#include <vector>
 
 const char askingFontconfigText[] = "Asking fontconfig for client fonts...";
 const char noRenderText[] = "The server has no RENDER extension: client fonts are left out";
@@ -119,8 +124,26 @@ void ask(Asking *asking)
     expectMoreFonts(rowColumn, askingFontconfigText);
     asking->input = XtAppAddInput(XtWidgetToApplicationContext(rowColumn), asking->pipe[0],
                                   reinterpret_cast<XtPointer>(XtInputReadMask), answered, asking);
+    /*
+     * The faces bring the language box its names, which ICU spells (its
+     * transliterator alone takes 8 ms to make, once): the thread makes them
+     * before it answers, with the transliterator made beside fontconfig's
+     * listing, rather than the main loop once the answer has come.
+     */
+    std::thread([] { prepareLanguageNames({}); }).detach();
     std::thread([asking] {
         asking->listing = listClientFonts(asking->pattern.c_str(), &asking->problem);
+        if (asking->listing) {
+            /* Views into the faces' codes: a face covers a hundred languages and more. */
+            std::unordered_set<std::string_view> seen;
+            std::vector<std::string> codes;
+            for (size_t i = 0; i < asking->listing->size(); i++)
+                for (const std::string &code : asking->listing->face(i).languages)
+                    if (seen.insert(code).second)
+                        codes.push_back(code);
+            std::sort(codes.begin(), codes.end());
+            prepareLanguageNames(codes);
+        }
         char done = 1;
         ssize_t written = write(asking->pipe[1], &done, 1);
         (void)written;

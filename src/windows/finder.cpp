@@ -11,6 +11,20 @@
  * said before, or goes.  Return arms the first button shown, as a press
  * would; Escape empties the field.
  *
+ * The has field (with the filter): a text field "has" after it, labelled
+ * "has_label", and a label "has_note" that says what it understood ("₹
+ * U+20B9 INDIAN RUPEE SIGN", drawn by an Xft face that has the characters,
+ * charinput.h) or how to write one.  Return, or half a second without a
+ * change, applies its text (charinput.h): the list keeps the fonts that
+ * have a glyph for every character asked, with the filter and the field
+ * lists (hasquery.h: client faces by their charsets; server fonts out
+ * when their charset cannot hold one, the others in doubt until their
+ * metrics say), and the field lists count what is left.  Text that is
+ * none of the forms leaves the list as it was.  Escape empties the field,
+ * and an empty field asks nothing, at once.  A paste asks for UTF-8: the
+ * program sets no locale, so the field holds Latin-1, and a pasted
+ * character beyond it is written as its U+XXXX.
+ *
  * The field lists (showFields True): a row "fields" under the filter in
  * the same bar (fieldrow.h), a drop-down list per field of the XLFD names.
  * A button is shown when its name passes the filter's text and every
@@ -37,11 +51,14 @@
  */
 #include "windows/finder.h"
 
+#include "fonts/charinput.h"
 #include "fonts/counts.h"
 #include "windows/fieldrow.h"
 #include "windows/fontlist.h"
 #include "windows/appdata.h"
 #include "fonts/namematch.h"
+#include "toolkit/renditions.h"
+#include "toolkit/selection.h"
 #include "toolkit/workarounds.h"
 
 #include <X11/Xutil.h>
@@ -54,6 +71,8 @@
 #include <Xm/TextF.h>
 #include <Xm/XmP.h> /* XtX, XtY, XtHeight, XtBorderWidth */
 
+#include <unicode/utf8.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -64,6 +83,10 @@ enum { wheelRows = 3 };
 enum { barGap = 6 };
 /* How many window changes of widget buttons are made with the list mapped. */
 enum { windowChangesInView = 32 };
+/* The pause, in milliseconds, after which the has field's text is applied. */
+enum { hasPause = 500 };
+/* The has field's width, in characters. */
+enum { hasColumns = 12 };
 /* The pause, in milliseconds, after which typing starts a new prefix. */
 enum { typeAheadPause = 1000 };
 /*
@@ -108,6 +131,24 @@ struct Finder {
     std::string prefix; /* type-ahead, in lower case */
     Time prefixTime = 0;
 
+    /*
+     * The has field, its note and the question it asks; the text applied
+     * last, the timer that applies a change, what the counting line says
+     * of the question (in place of hasLineText's when set), and who hears
+     * of a new question.
+     */
+    Widget has = nullptr, hasNote = nullptr;
+    XmRenderTable noteFonts = nullptr; /* the note's own, for Latin-1 */
+    HasNarrowing hasQuery;
+    std::vector<char> passesBoth; /* the filter's and the question's flags together */
+    std::string hasApplied;
+    XtIntervalId hasTimer = 0;
+    bool hasLineSet = false;
+    std::string hasLine;
+    std::string message; /* what the finder has the counting line say, "" for the list's own */
+    HasQuestionProc hasProc = nullptr;
+    XtPointer hasData = nullptr;
+
     Widget button(size_t i) const { return (*buttons)[i]; }
     size_t buttonCount() const { return buttons->size(); }
     const char *name(size_t i) const { return names[i].c_str(); }
@@ -115,9 +156,12 @@ struct Finder {
     /* The filter text and the field lists, as one test. */
     bool matches(size_t i) const
     {
-        return passesFilter[i] && (!fields || fieldRowPasses(fields, i));
+        return passesFilter[i] && hasQuery.passes(i) && (!fields || fieldRowPasses(fields, i));
     }
-    bool narrowing() const { return !filter.text.empty() || (fields && fieldRowNarrows(fields)); }
+    bool narrowing() const
+    {
+        return !filter.text.empty() || hasQuery.asking() || (fields && fieldRowNarrows(fields));
+    }
     /* Whether a filter keeps button `i` back until the fill comes to it. */
     bool outOfTurn(int i) const { return filtering && plan.active && i >= inTurn; }
 };
@@ -160,14 +204,37 @@ static void setLabelText(Widget label, const char *text)
     XmStringFree(string);
 }
 
-/* The main window's message line says that nothing matches, or what the list says. */
+/*
+ * The main window's message line says that nothing matches, or what the
+ * has field's question leaves in doubt, or what the list says.
+ */
 static void sayWhetherAnyMatches(Finder *f)
 {
     bool none = f->shownCount == 0 && f->made > 0;
-    if (none == f->saysNoMatch)
+    std::string text = none ? noMatchText
+                       : f->hasLineSet ? f->hasLine
+                                       : hasLineText(f->hasQuery);
+    if (!f->hasQuery.asking() && !none)
+        text.clear();
+    if (text == f->message && none == f->saysNoMatch)
         return;
     f->saysNoMatch = none;
-    overrideListMessage(f->rowColumn, none ? noMatchText : nullptr);
+    f->message = text;
+    overrideListMessage(f->rowColumn, text.empty() ? nullptr : text.c_str());
+}
+
+/*
+ * The names the filter and the has field let through, one flag per name,
+ * as the field lists count them (which keep the record they are given).
+ */
+static const std::vector<char> &passesFilterAndHas(Finder *f)
+{
+    if (!f->hasQuery.asking())
+        return f->passesFilter;
+    f->passesBoth.assign(f->passesFilter.begin(), f->passesFilter.end());
+    for (size_t i = 0; i < f->passesBoth.size(); i++)
+        f->passesBoth[i] = f->passesBoth[i] && f->hasQuery.passes(i);
+    return f->passesBoth;
 }
 
 static void showCount(Finder *f)
@@ -191,7 +258,7 @@ static void countFields(Finder *f)
 {
     if (!f->fields)
         return;
-    showFieldCounts(f->fields, f->passesFilter);
+    showFieldCounts(f->fields, passesFilterAndHas(f));
     f->countAt = f->made + fieldCountStep;
 }
 
@@ -367,6 +434,247 @@ static void clearFilterAction(Widget w, XEvent *, String *, Cardinal *)
     countFields(f);
 }
 
+/* ---------------------------------------------------------------------------
+ * The has field.
+ */
+
+/* The pixel size of the text of `label`: its first rendition's core font, else 13 (fixed's). */
+static int labelPixels(Widget label)
+{
+    XmRenderTable table = nullptr;
+    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
+    XmStringTag *tags = nullptr;
+    int count = table ? XmRenderTableGetTags(table, &tags) : 0;
+    int pixels = 13;
+    if (count > 0) {
+        XmRendition rendition = XmRenderTableGetRendition(table, tags[0]);
+        XFontStruct *font = rendition ? renditionCoreFont(rendition) : nullptr;
+        if (font)
+            pixels = font->ascent + font->descent;
+        if (rendition)
+            XmRenditionFree(rendition);
+    }
+    for (int i = 0; i < count; i++)
+        XtFree(tags[i]);
+    XtFree(reinterpret_cast<char *>(tags));
+    return pixels;
+}
+
+/*
+ * The note says `utf8`: in the label's own font where it is Latin-1 alone,
+ * else through an Xft face that has its characters (the core font would
+ * draw it byte by byte); where none opens, what is beyond Latin-1 is left
+ * out.
+ */
+static void setNote(Finder *f, const std::string &utf8)
+{
+    std::string latin1;
+    XmRenderTable utf8Table = nullptr;
+    if (!latin1FromUtf8(utf8, &latin1)) {
+        utf8Table = utf8TextTable(f->hasNote, utf8LabelTag, utf8.c_str(), labelPixels(f->hasNote), true);
+        if (!utf8Table) {
+            latin1.clear();
+            for (char c : utf8)
+                if (static_cast<unsigned char>(c) < 0x80)
+                    latin1 += c;
+            /* What stood around a character left out goes with it. */
+            while (latin1.find("   ") != std::string::npos)
+                latin1.erase(latin1.find("   "), 1);
+            latin1.erase(0, latin1.find_first_not_of(' '));
+        }
+    }
+    XmString text = utf8Table ? XmStringGenerate(const_cast<char *>(utf8.c_str()),
+                                                 const_cast<char *>(utf8LabelTag), XmCHARSET_TEXT,
+                                                 nullptr)
+                              : XmStringCreateLtoR(const_cast<char *>(latin1.c_str()),
+                                                   defaultCharset);
+    /* The label's own render table again for Latin-1 (the widget keeps a copy of each). */
+    XtVaSetValues(f->hasNote, XmNrenderTable, utf8Table ? utf8Table : f->noteFonts, XmNlabelString,
+                  text, nullptr);
+    if (utf8Table)
+        XmRenderTableFree(utf8Table);
+    XmStringFree(text);
+}
+
+/*
+ * A new question (none where `asked` is empty): every font judged by its
+ * listing, the list shown and counted again, and the one who checks the
+ * fonts in doubt told.
+ */
+static void askHas(Finder *f, std::vector<int32_t> asked)
+{
+    f->hasQuery.ask(std::move(asked), f->buttonCount());
+    f->hasLineSet = false;
+    const std::vector<FontListEntry> &entries = fontListEntries(f->rowColumn);
+    for (size_t i = 0; i < entries.size() && i < f->buttonCount(); i++)
+        if (entries[i].listing)
+            f->hasQuery.judge(i, *entries[i].listing, entries[i].index);
+    showMatching(f);
+    countFields(f);
+    sayWhetherAnyMatches(f);
+    if (f->hasProc)
+        f->hasProc(f->rowColumn, f->hasQuery, f->hasData);
+}
+
+/* Applies the has field's text (ISO Latin-1, as the field holds it), unless it is the one applied. */
+static void applyHas(Finder *f)
+{
+    if (f->hasTimer) {
+        XtRemoveTimeOut(f->hasTimer);
+        f->hasTimer = 0;
+    }
+    char *value = XmTextFieldGetString(f->has);
+    std::string text = utf8FromLatin1(value ? value : "");
+    XtFree(value);
+    if (text == f->hasApplied) {
+        setNote(f, askedCharactersText(f->hasQuery.asked()));
+        return;
+    }
+    CharInput input = parseCharInput(text, BareNumbers::codePoints);
+    std::vector<int32_t> asked = askedCodePoints(input);
+    bool empty = text.find_first_not_of(" \t") == std::string::npos;
+    if (!empty && asked.empty()) {
+        /* The list stays as the last text left it. */
+        setNote(f, hasInputHelpText);
+        return;
+    }
+    f->hasApplied = text;
+    setNote(f, askedCharactersText(asked));
+    if (asked != f->hasQuery.asked())
+        askHas(f, std::move(asked));
+}
+
+static void hasTimerProc(XtPointer data, XtIntervalId *)
+{
+    auto *f = static_cast<Finder *>(data);
+    f->hasTimer = 0;
+    applyHas(f);
+}
+
+/* A change of the text: applied after a pause, an empty field at once. */
+static void hasChangedCallback(Widget w, XtPointer data, XtPointer)
+{
+    auto *f = static_cast<Finder *>(data);
+    if (f->hasTimer)
+        XtRemoveTimeOut(f->hasTimer);
+    f->hasTimer = 0;
+    if (XmTextFieldGetLastPosition(w) == 0) {
+        applyHas(f);
+        return;
+    }
+    f->hasTimer = XtAppAddTimeOut(XtWidgetToApplicationContext(w), hasPause, hasTimerProc, f);
+}
+
+static void hasActivateCallback(Widget, XtPointer data, XtPointer)
+{
+    applyHas(static_cast<Finder *>(data));
+}
+
+/* Escape: the action the has field's osfCancel key runs. */
+static void clearHasAction(Widget w, XEvent *, String *, Cardinal *)
+{
+    XmTextFieldSetString(w, literal(""));
+}
+
+/*
+ * A paste: Latin-1 goes in as typed text would; a character beyond it is
+ * written as its U+XXXX, apart by spaces, and the text is applied at once.
+ */
+static void pastedIntoHas(Widget field, const std::string &pasted, XtPointer)
+{
+    Finder *f = finderOfBar(field);
+    if (!f)
+        return;
+    std::string latin1;
+    bool beyond = !latin1FromUtf8(pasted, &latin1);
+    if (beyond) {
+        latin1.clear();
+        int32_t offset = 0, length = static_cast<int32_t>(pasted.size());
+        const auto *bytes = reinterpret_cast<const uint8_t *>(pasted.data());
+        while (offset < length) {
+            UChar32 c;
+            U8_NEXT(bytes, offset, length, c);
+            if (c < 0)
+                continue;
+            if (c < 0x100) {
+                latin1 += static_cast<char>(c);
+                continue;
+            }
+            if (!latin1.empty() && latin1.back() != ' ')
+                latin1 += ' ';
+            latin1 += codePointText(c) + " ";
+        }
+        while (!latin1.empty() && latin1.back() == ' ')
+            latin1.pop_back();
+    }
+    XmTextPosition left = 0, right = 0;
+    if (!XmTextFieldGetSelectionPosition(field, &left, &right))
+        left = right = XmTextFieldGetInsertionPosition(field);
+    XmTextFieldReplace(field, left, right, const_cast<char *>(latin1.c_str()));
+    XmTextFieldSetInsertionPosition(field, left + static_cast<XmTextPosition>(latin1.size()));
+    if (beyond)
+        applyHas(f);
+}
+
+/* kestrin-has-paste(SELECTION): the has field's paste, from CLIPBOARD or PRIMARY. */
+static void hasPasteAction(Widget field, XEvent *event, String *params, Cardinal *count)
+{
+    const char *selection = *count > 0 ? params[0] : "CLIPBOARD";
+    pasteUtf8Text(field, XInternAtom(XtDisplay(field), selection, False),
+                  callbackTime(field, event), pastedIntoHas, nullptr);
+}
+
+/* "Has", the field and its note, after the filter and before the count. */
+static Widget createHas(Finder *f, Widget bar, Widget filter)
+{
+    Widget label = XmCreateLabel(bar, literal("has_label"), nullptr, 0);
+    setLabelText(label, "Has");
+    XtManageChild(label);
+    Arg args[2];
+    XtSetArg(args[0], XmNcolumns, hasColumns);
+    f->has = XmCreateTextField(bar, literal("has"), args, 1);
+    XtManageChild(f->has);
+    /* Made with the widest text it shows, which then keeps its width. */
+    f->hasNote = XmCreateLabel(bar, literal("has_note"), nullptr, 0);
+    setLabelText(f->hasNote, hasInputHelpText);
+    XtManageChild(f->hasNote);
+    XtVaSetValues(f->hasNote, XmNrecomputeSize, False, XmNalignment, XmALIGNMENT_BEGINNING,
+                  nullptr);
+    setLabelText(f->hasNote, "");
+    XmRenderTable fonts = nullptr;
+    XtVaGetValues(f->hasNote, XmNrenderTable, &fonts, nullptr);
+    f->noteFonts = fonts ? XmRenderTableCopy(fonts, nullptr, 0) : nullptr;
+
+    XtVaSetValues(f->hasNote, XmNrightAttachment,
+                  XmATTACH_WIDGET, XmNrightWidget, f->count, XmNrightOffset, barGap, nullptr);
+    XtVaSetValues(f->has, XmNtopAttachment, XmATTACH_FORM, XmNrightAttachment, XmATTACH_WIDGET,
+                  XmNrightWidget, f->hasNote, XmNrightOffset, barGap, nullptr);
+    XtVaSetValues(label, XmNrightAttachment, XmATTACH_WIDGET,
+                  XmNrightWidget, f->has, XmNrightOffset, barGap / 2, nullptr);
+    XtVaSetValues(filter, XmNrightWidget, label, nullptr);
+    /* The labels' text at the height of the field's text (opposite attachments would contradict the row's). */
+    for (Widget w : {label, f->hasNote}) {
+        int offset = (int(XtHeight(f->has)) - int(XtHeight(w))) / 2;
+        XtVaSetValues(w, XmNtopAttachment, XmATTACH_FORM, XmNtopOffset, std::max(offset, 0),
+                      nullptr);
+    }
+    if (!appData.showFields)
+        XtVaSetValues(f->has, XmNbottomAttachment, XmATTACH_FORM, nullptr);
+
+    static XtActionsRec actions[] = {{literal("ClearHas"), clearHasAction},
+                                     {literal("kestrin-has-paste"), hasPasteAction}};
+    XtAppAddActions(XtWidgetToApplicationContext(bar), actions, XtNumber(actions));
+    XtOverrideTranslations(f->has, XtParseTranslationTable(
+                                       "<Key>osfCancel: ClearHas()\n"
+                                       "~s ~c <Btn2Up>: kestrin-has-paste(PRIMARY)\n"
+                                       ":s <Key>osfInsert: kestrin-has-paste(CLIPBOARD)\n"
+                                       ":<Key>osfPaste: kestrin-has-paste(CLIPBOARD)\n"
+                                       ":c <Key>v: kestrin-has-paste(CLIPBOARD)"));
+    XtAddCallback(f->has, XmNvalueChangedCallback, hasChangedCallback, f);
+    XtAddCallback(f->has, XmNactivateCallback, hasActivateCallback, f);
+    return f->has;
+}
+
 /* The filter: a text field and, at its right, the count. */
 static Widget createFilter(Finder *f, Widget bar)
 {
@@ -399,6 +707,7 @@ static Widget createFilter(Finder *f, Widget bar)
     XtAddCallback(filter, XmNactivateCallback, filterActivateCallback, f);
 
     showCount(f);
+    createHas(f, bar, filter);
     return filter;
 }
 
@@ -578,6 +887,12 @@ static void listGrown(Widget, int count, XtPointer data)
     f->passesFilter.resize(count, 0);
     if (f->fields)
         growFieldRow(f->fields, count);
+    size_t before = f->hasQuery.size();
+    f->hasQuery.grow(count);
+    const std::vector<FontListEntry> &entries = fontListEntries(f->rowColumn);
+    for (size_t i = before; i < entries.size() && i < size_t(count); i++)
+        if (entries[i].listing)
+            f->hasQuery.judge(i, *entries[i].listing, entries[i].index);
     /* The count takes the width of its widest text again (createFilter). */
     if (f->count) {
         XtVaSetValues(f->count, XmNrecomputeSize, True, nullptr);
@@ -590,6 +905,10 @@ static void listGrown(Widget, int count, XtPointer data)
 static void freeFinderCallback(Widget swindow, XtPointer data, XtPointer)
 {
     auto *f = static_cast<Finder *>(data);
+    if (f->hasTimer)
+        XtRemoveTimeOut(f->hasTimer);
+    if (f->noteFonts)
+        XmRenderTableFree(f->noteFonts);
     XDeleteContext(XtDisplay(swindow), reinterpret_cast<XID>(swindow), finderContext);
     if (f->bar)
         XDeleteContext(XtDisplay(swindow), reinterpret_cast<XID>(f->bar), barContext);
@@ -609,6 +928,7 @@ Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
     f->names.assign(count, std::string());
     f->shown.assign(count, 0);
     f->passesFilter.assign(count, 0);
+    f->hasQuery.ask({}, count);
     setFontButtonsMadeProc(rowColumn, buttonsMade, f);
     setFontListGrownProc(rowColumn, listGrown, f);
 
@@ -622,4 +942,87 @@ Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
     installDispatchers(XtDisplay(swindow));
 
     return appData.showFilter || appData.showFields ? createFilterBar(f) : nullptr;
+}
+
+/* ---------------------------------------------------------------------------
+ * The has field's question, for whatever checks the fonts in doubt.
+ */
+
+/* The finder of `w` that has a has field, or null. */
+static Finder *hasFinderOf(Widget w)
+{
+    Finder *f = w ? finderOf(w) : nullptr;
+    return f && f->has ? f : nullptr;
+}
+
+const HasNarrowing *hasNarrowing(Widget w)
+{
+    Finder *f = hasFinderOf(w);
+    return f ? &f->hasQuery : nullptr;
+}
+
+void setHasQuestionProc(Widget w, HasQuestionProc proc, XtPointer data)
+{
+    if (Finder *f = hasFinderOf(w)) {
+        f->hasProc = proc;
+        f->hasData = data;
+    }
+}
+
+/* Whether button `i` (shown) lies in the view of the scrolled window. */
+static bool inView(const Finder *f, size_t i, int viewX, int viewY, int viewWidth, int viewHeight)
+{
+    Widget b = f->button(i);
+    int x = XtX(b), y = XtY(b);
+    return x + XtWidth(b) > viewX && x < viewX + viewWidth && y + XtHeight(b) > viewY &&
+           y < viewY + viewHeight;
+}
+
+std::vector<size_t> hasFontsInDoubtInOrder(Widget w)
+{
+    Finder *f = hasFinderOf(w);
+    std::vector<size_t> order;
+    if (!f)
+        return order;
+    std::vector<size_t> doubts = f->hasQuery.inDoubt();
+    Widget clip = XtParent(f->rowColumn);
+    int viewX = -XtX(f->rowColumn), viewY = -XtY(f->rowColumn);
+    int viewWidth = XtWidth(clip), viewHeight = XtHeight(clip);
+    std::vector<size_t> shownLater, hidden;
+    order.reserve(doubts.size());
+    for (size_t i : doubts) {
+        bool shown = i < f->shown.size() && f->shown[i] && f->button(i);
+        if (shown && inView(f, i, viewX, viewY, viewWidth, viewHeight))
+            order.push_back(i);
+        else
+            (shown ? shownLater : hidden).push_back(i);
+    }
+    order.insert(order.end(), shownLater.begin(), shownLater.end());
+    order.insert(order.end(), hidden.begin(), hidden.end());
+    return order;
+}
+
+void takeHasVerdicts(Widget w, unsigned long serial, const std::vector<HasAnswer> &answers)
+{
+    Finder *f = hasFinderOf(w);
+    if (!f || serial != f->hasQuery.serial())
+        return;
+    bool changed = false;
+    for (const HasAnswer &answer : answers)
+        changed |= f->hasQuery.setVerdict(answer.font, answer.verdict);
+    if (changed) {
+        showMatching(f);
+        countFields(f);
+    }
+    sayWhetherAnyMatches(f);
+}
+
+void setHasLine(Widget w, const char *text)
+{
+    Finder *f = hasFinderOf(w);
+    if (!f)
+        return;
+    f->hasLineSet = text != nullptr;
+    f->hasLine = text ? text : "";
+    sayWhetherAnyMatches(f);
 }

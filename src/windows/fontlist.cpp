@@ -410,45 +410,6 @@ static bool beyondAscii(const char *text)
     return false;
 }
 
-static XmRenderTable utf8LabelTable(Widget rowColumn, const char *label, int pixels)
-{
-    Display *display = XtDisplay(rowColumn);
-    FcCharSet *characters = FcCharSetCreate();
-    const FcChar8 *p = reinterpret_cast<const FcChar8 *>(label);
-    int left = static_cast<int>(strlen(label));
-    while (left > 0) {
-        FcChar32 c = 0;
-        int length = FcUtf8ToUcs4(p, &c, left);
-        if (length <= 0) {
-            FcCharSetDestroy(characters);
-            return nullptr;
-        }
-        FcCharSetAddChar(characters, c);
-        p += length;
-        left -= length;
-    }
-    FcPattern *pattern = FcPatternCreate();
-    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcCharSetDestroy(characters);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    /* The rendition owns the font, and closes it with the last table that holds it. */
-    XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
-    if (!font) {
-        if (match)
-            FcPatternDestroy(match);
-        return nullptr;
-    }
-    XmRendition rendition = createLoadedRendition(rowColumn, utf8LabelTag, XmFONT_IS_XFT, font);
-    XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_NEW);
-    XmRenditionFree(rendition);
-    return table;
-}
-
 /* The pixel size of the list's font: its first button's core font, else 13 (fixed's). */
 static int listFontPixels(FontList *list)
 {
@@ -467,7 +428,8 @@ static Widget createFontButton(FontList *list, int index, int position, Grid *gr
     Cardinal n = 0;
     char *name = const_cast<char *>(list->names[index]);
     XmRenderTable utf8Table = list->entries[index].listing->utf8Labels() && beyondAscii(name)
-                                  ? utf8LabelTable(list->rowColumn, name, listFontPixels(list))
+                                  ? utf8TextTable(list->rowColumn, utf8LabelTag, name,
+                                                  listFontPixels(list))
                                   : nullptr;
     XmString label = utf8Table ? XmStringGenerate(name, const_cast<char *>(utf8LabelTag),
                                                   XmCHARSET_TEXT, nullptr)

@@ -5,6 +5,7 @@
 #define KESTRIN_FONTLIST_H
 
 #include <X11/Intrinsic.h>
+#include <Xm/Xm.h>
 
 #include "fonts/fontentry.h"
 #include "fonts/layout.h"

@@ -49,11 +49,25 @@
  * width infoline.cpp).  The coverage is reckoned once the window is up,
  * when the program is idle.
  *
+ * A client-side face (OpenFont::clientFont) has a grid of its own: its
+ * Unicode code points by pages of 256 (CodePointGrid), those of the pages
+ * its charset holds, a row between groups telling how many were left out.
+ * A hole is a code point outside its charset (FcCharSetHasChar); its
+ * glyphs are drawn with Xft, into the view's pixmap, and for the
+ * magnified cells and a fixed-size face's zoom into the depth-1 bitmaps,
+ * magnified as a core font's are; an outline face's zoom is the face
+ * opened again at a whole multiple of its size.  Its metrics are
+ * XftTextExtents32's, asked for the selected code alone; its coverage is
+ * reckoned from the charset, its languages and its glyph table
+ * (clientfont.h).  Xft's glyphs go to the server as requests (RENDER's
+ * AddGlyphs), so that scrolling waits for no reply either.
+ *
  * The window holds the font it shows (SharedFont) with the sample dialog
  * that loaded it; whichever closes last frees it.
  */
 #include "windows/glyphwindow.h"
 
+#include "fonts/clientfont.h"
 #include "fonts/glyphmap.h"
 #include "fonts/infoline.h"
 #include "windows/appdata.h"
@@ -63,6 +77,7 @@
 #include "toolkit/workarounds.h"
 
 #include <X11/Shell.h>
+#include <X11/Xft/Xft.h>
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 #include <Xm/DrawingA.h>
@@ -135,14 +150,24 @@ struct ZoomMark {
 };
 
 struct GlyphWindow {
-    GlyphWindow(SharedFont *font, const XFontStruct &fs, const std::string &registry,
+    GlyphWindow(SharedFont *font, std::unique_ptr<CodeGrid> codes, const std::string &registry,
                 const std::string &encoding)
-        : shared(font), grid(fs), map(registry, encoding)
+        : shared(font), grid(std::move(codes)), map(registry, encoding)
     {
     }
     SharedFont *shared;
-    GlyphGrid grid;
+    std::unique_ptr<CodeGrid> grid;
     CharsetMap map;
+    /* A client-side face: its font, characters and what Xft draws it on; null for a core font. */
+    XftFont *face = nullptr;
+    const FcCharSet *charset = nullptr;
+    bool outline = false; /* scalable: the zoom draws it at a size of its own */
+    XftDraw *bufferDraw = nullptr, *bitsDraw = nullptr, *zoomDraw = nullptr;
+    XftColor faceColor = {}, bitColor = {};
+    XftFont *zoomFace = nullptr; /* the face at the zoom's size */
+    int zoomFacePixels = 0;
+    XftFont *lineFont = nullptr; /* the lines between pages, where the labels' font lacks their characters */
+    bool lineFontSought = false;
     Widget shell = nullptr, area = nullptr, vscroll = nullptr, hscroll = nullptr;
     Widget info = nullptr, coverage = nullptr, gotoField = nullptr, zoom = nullptr;
     XmRenderTable labelTable = nullptr; /* glyph_info's, for the row labels and headings */
@@ -184,6 +209,32 @@ static GlyphWindow *windowOf(Widget area)
     return nullptr;
 }
 
+/* The grid of a core font's window. */
+static const GlyphGrid &serverGrid(const GlyphWindow *w)
+{
+    return static_cast<const GlyphGrid &>(*w->grid);
+}
+
+/* Whether `code` has a glyph: the core font's metrics tell, or the face's charset. */
+static GlyphState stateOf(const GlyphWindow *w, unsigned code)
+{
+    if (w->face)
+        return FcCharSetHasChar(w->charset, code) ? GlyphState::present : GlyphState::missing;
+    return glyphState(*w->shared->font, code);
+}
+
+/* The info line of `code`. */
+static std::string infoOf(const GlyphWindow *w, unsigned code)
+{
+    if (!w->face)
+        return glyphInfo(*w->shared->font, serverGrid(w), w->map, code);
+    GlyphExtents extents;
+    bool has = stateOf(w, code) == GlyphState::present;
+    if (has)
+        extents = clientGlyphExtents(XtDisplay(w->area), w->face, code);
+    return codePointInfo(code, has ? &extents : nullptr);
+}
+
 /* ---------------------------------------------------------------------------
  * Geometry: the glyph box from the font's bounds, the cells, the view.
  */
@@ -193,17 +244,32 @@ static int clampSide(long side)
     return static_cast<int>(std::min<long>(std::max<long>(side, 1), glyphSideLimit));
 }
 
-/* The glyph box at the font's size from its bounds, and the most the cells can be magnified. */
-static void measureGlyphBox(GlyphWindow *w, const XFontStruct &font)
+/*
+ * The glyph box at the font's size from its bounds, and the most the cells
+ * can be magnified.  A face's bounds are its ascent, descent and widest
+ * advance, and its glyphs are cut at their cells: ink beyond the advance
+ * (a mark that hangs left of its origin) is cut off.
+ */
+static void measureGlyphBox(GlyphWindow *w)
 {
-    long left = std::min<long>(0, font.min_bounds.lbearing);
-    long right = std::max<long>(font.max_bounds.rbearing, font.max_bounds.width);
-    long ascent = std::max<long>(font.max_bounds.ascent, font.ascent);
-    long descent = std::max<long>(font.max_bounds.descent, font.descent);
+    long left, right, ascent, descent;
+    if (w->face) {
+        left = 0;
+        right = std::max(w->face->max_advance_width, 1);
+        ascent = w->face->ascent;
+        descent = w->face->descent;
+    } else {
+        const XFontStruct &font = *w->shared->font;
+        left = std::min<long>(0, font.min_bounds.lbearing);
+        right = std::max<long>(font.max_bounds.rbearing, font.max_bounds.width);
+        ascent = std::max<long>(font.max_bounds.ascent, font.ascent);
+        descent = std::max<long>(font.max_bounds.descent, font.descent);
+    }
     long width = right - left, height = ascent + descent;
     w->baseWidth = clampSide(width);
     w->baseHeight = clampSide(height);
-    w->clipGlyphs = width > w->baseWidth || height > w->baseHeight || width < 1 || height < 1;
+    w->clipGlyphs = w->face || width > w->baseWidth || height > w->baseHeight || width < 1 ||
+                    height < 1;
     w->baseOriginX = static_cast<int>(std::min<long>(-left, w->baseWidth));
     w->baseBaseline = static_cast<int>(std::min<long>(std::max<long>(ascent, 0), w->baseHeight));
     w->largestFactor = std::max(1, std::min(largestCellFactor,
@@ -249,7 +315,7 @@ static int pageRows(const GlyphWindow *w)
 
 static int lastTopRow(const GlyphWindow *w)
 {
-    return std::max(0, w->grid.rows() - pageRows(w));
+    return std::max(0, w->grid->rows() - pageRows(w));
 }
 
 static int lastLeftX(const GlyphWindow *w)
@@ -377,11 +443,55 @@ static void paintBits(const GlyphWindow *w, Drawable drawable, const Bitmap &bit
     XFillRectangle(display, drawable, w->stippleGC, area.x, area.y, area.width, area.height);
 }
 
-/* A code's glyph with its origin at `x`, `y`: 16-bit text for a 2-byte font or a code past 255. */
-static void drawCode(const GlyphWindow *w, Display *display, Drawable drawable, GC gc, int x, int y,
-                     unsigned code)
+/*
+ * The XftDraw of `drawable`: the view's and the zoom's buffers have one
+ * each, the depth-1 bitmaps share one, moved to the bitmap drawn on.
+ */
+static XftDraw *xftDrawOf(GlyphWindow *w, Display *display, Drawable drawable)
 {
-    if (w->grid.twoByte() || code > 0xFF) {
+    XftDraw **kept = drawable == w->buffer ? &w->bufferDraw
+                     : drawable == w->zoomBuffer ? &w->zoomDraw
+                                                 : &w->bitsDraw;
+    if (!*kept && kept == &w->bitsDraw) {
+        *kept = XftDrawCreateBitmap(display, drawable);
+    } else if (!*kept) {
+        Colormap colormap = DefaultColormapOfScreen(XtScreen(w->area));
+        XtVaGetValues(w->area, XmNcolormap, &colormap, nullptr);
+        *kept = XftDrawCreate(display, drawable, DefaultVisualOfScreen(XtScreen(w->area)), colormap);
+    } else if (XftDrawDrawable(*kept) != drawable)
+        XftDrawChange(*kept, drawable);
+    return *kept;
+}
+
+/* A face's glyph with its origin at `x`, `y` of `drawable`, within `clip` where it is given. */
+static void drawFaceCode(GlyphWindow *w, Display *display, Drawable drawable, int x, int y,
+                         unsigned code, const XRectangle *clip)
+{
+    XftDraw *draw = xftDrawOf(w, display, drawable);
+    const XftColor *color = draw == w->bitsDraw ? &w->bitColor : &w->faceColor;
+    if (!draw)
+        return;
+    if (clip)
+        XftDrawSetClipRectangles(draw, 0, 0, clip, 1);
+    else
+        XftDrawSetClip(draw, nullptr);
+    FcChar32 c = code;
+    XftDrawString32(draw, color, w->face, x, y, &c, 1);
+}
+
+/*
+ * A code's glyph with its origin at `x`, `y`: 16-bit text for a 2-byte font
+ * or a code past 255; a face's with Xft, within `clip` (a core font's GC
+ * holds its clip).
+ */
+static void drawCode(GlyphWindow *w, Display *display, Drawable drawable, GC gc, int x, int y,
+                     unsigned code, const XRectangle *clip = nullptr)
+{
+    if (w->face) {
+        drawFaceCode(w, display, drawable, x, y, code, clip);
+        return;
+    }
+    if (w->grid->twoByte() || code > 0xFF) {
         XChar2b c = {static_cast<unsigned char>(code >> 8), static_cast<unsigned char>(code & 0xFF)};
         XDrawString16(display, drawable, gc, x, y, &c, 1);
     } else {
@@ -390,17 +500,16 @@ static void drawCode(const GlyphWindow *w, Display *display, Drawable drawable, 
     }
 }
 
-static void drawGlyph(const GlyphWindow *w, Display *display, const XRectangle &cell,
+static void drawGlyph(GlyphWindow *w, Display *display, const XRectangle &cell,
                       unsigned code)
 {
     int x = cell.x + cellPadding + w->originX, y = cell.y + cellPadding + w->baseline;
-    if (w->clipGlyphs) {
-        XRectangle clip = {static_cast<short>(cell.x + 1), static_cast<short>(cell.y + 1),
-                           static_cast<unsigned short>(cell.width - 1),
-                           static_cast<unsigned short>(cell.height - 1)};
+    XRectangle clip = {static_cast<short>(cell.x + 1), static_cast<short>(cell.y + 1),
+                       static_cast<unsigned short>(cell.width - 1),
+                       static_cast<unsigned short>(cell.height - 1)};
+    if (w->clipGlyphs && !w->face)
         XSetClipRectangles(display, w->glyphGC, 0, 0, &clip, 1, Unsorted);
-    }
-    drawCode(w, display, w->buffer, w->glyphGC, x, y, code);
+    drawCode(w, display, w->buffer, w->glyphGC, x, y, code, &clip);
 }
 
 /*
@@ -417,18 +526,17 @@ static void drawMagnifiedGlyphs(GlyphWindow *w, Display *display, int rows)
     for (int r = 0; r < rows; r++) {
         int row = w->topRow + r;
         for (int column = 0; column < columns; column++) {
-            unsigned code = w->grid.codeAt(row, column);
-            if (!w->grid.contains(code) || glyphState(*w->shared->font, code) == GlyphState::missing)
+            unsigned code = w->grid->codeAt(row, column);
+            if (!w->grid->contains(code) || stateOf(w, code) == GlyphState::missing)
                 continue;
             int x = column * boxWidth, y = r * boxHeight;
-            if (w->clipGlyphs) {
-                XRectangle clip = {static_cast<short>(x), static_cast<short>(y),
-                                   static_cast<unsigned short>(boxWidth),
-                                   static_cast<unsigned short>(boxHeight)};
+            XRectangle clip = {static_cast<short>(x), static_cast<short>(y),
+                               static_cast<unsigned short>(boxWidth),
+                               static_cast<unsigned short>(boxHeight)};
+            if (w->clipGlyphs && !w->face)
                 XSetClipRectangles(display, w->bitGC, 0, 0, &clip, 1, Unsorted);
-            }
             drawCode(w, display, w->cellBits.pixmap, w->bitGC, x + w->baseOriginX,
-                     y + w->baseBaseline, code);
+                     y + w->baseBaseline, code, &clip);
         }
     }
     if (w->clipGlyphs)
@@ -461,13 +569,86 @@ static void drawRowLabel(const GlyphWindow *w, Display *display, int row, int y)
 {
     char text[16];
     /* Four hex digits for a 2-byte font and for a 1-byte font whose codes pass 255. */
-    bool wide = w->grid.twoByte() || w->grid.lastCode() > 0xFF;
-    snprintf(text, sizeof text, wide ? "0x%04X" : "0x%02X", w->grid.rowStart(row));
+    bool wide = w->grid->twoByte() || w->grid->lastCode() > 0xFF;
+    if (w->grid->codePoints())
+        snprintf(text, sizeof text, "U+%04X", w->grid->rowStart(row));
+    else
+        snprintf(text, sizeof text, wide ? "0x%04X" : "0x%02X", w->grid->rowStart(row));
     XmString label = XmStringCreateLocalized(text);
     Dimension height = XmStringHeight(w->labelTable, label);
     XmStringDraw(display, w->buffer, w->labelTable, label, w->labelGC, static_cast<Position>(2 - w->leftX),
                  static_cast<Position>(y + (w->cellHeight - height) / 2),
                  static_cast<Dimension>(w->labelWidth - 4), XmALIGNMENT_BEGINNING,
+                 XmSTRING_DIRECTION_L_TO_R, nullptr);
+    XmStringFree(label);
+}
+
+/*
+ * A font for the lines between pages: fontconfig's best face for their
+ * characters at the labels' height, where one has them all; null where
+ * none does (they are then drawn in the labels' font, "..." for "…").
+ */
+static XftFont *lineFontOf(GlyphWindow *w)
+{
+    if (w->lineFontSought)
+        return w->lineFont;
+    w->lineFontSought = true;
+    Display *display = XtDisplay(w->area);
+    std::string text = skippedPagesText(1234567890);
+    FcCharSet *characters = FcCharSetCreate();
+    const auto *p = reinterpret_cast<const FcChar8 *>(text.data());
+    int left = static_cast<int>(text.size());
+    for (FcChar32 c = 0; left > 0;) {
+        int length = FcUtf8ToUcs4(p, &c, left);
+        if (length <= 0)
+            break;
+        FcCharSetAddChar(characters, c);
+        p += length;
+        left -= length;
+    }
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, std::max(w->labelHeight, 6));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    FcCharSet *has = nullptr;
+    bool whole = match && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
+                 FcCharSetIsSubset(characters, has);
+    FcCharSetDestroy(characters);
+    if (whole)
+        w->lineFont = XftFontOpenPattern(display, match);
+    else if (match)
+        FcPatternDestroy(match);
+    return w->lineFont;
+}
+
+/* The line of a row between pages, centred in the view. */
+static void drawSkippedLine(GlyphWindow *w, Display *display, int row, int y)
+{
+    std::string text = skippedPagesText(w->grid->skippedPages(row));
+    int width = w->labelWidth + columns * w->cellWidth - 2 * w->leftX;
+    if (XftFont *font = lineFontOf(w)) {
+        XGlyphInfo ink;
+        XftTextExtentsUtf8(display, font, reinterpret_cast<const FcChar8 *>(text.data()),
+                           static_cast<int>(text.size()), &ink);
+        XftDraw *draw = xftDrawOf(w, display, w->buffer);
+        XftDrawSetClip(draw, nullptr);
+        XftDrawStringUtf8(draw, &w->faceColor, font, std::max(2, (width - ink.xOff) / 2),
+                          y + (w->cellHeight + font->ascent - font->descent) / 2,
+                          reinterpret_cast<const FcChar8 *>(text.data()),
+                          static_cast<int>(text.size()));
+        return;
+    }
+    for (size_t at; (at = text.find("\xe2\x80\xa6")) != std::string::npos;)
+        text.replace(at, 3, "...");
+    XmString label = XmStringCreateLocalized(const_cast<char *>(text.c_str()));
+    Dimension height = XmStringHeight(w->labelTable, label);
+    XmStringDraw(display, w->buffer, w->labelTable, label, w->labelGC, 0,
+                 static_cast<Position>(y + (w->cellHeight - height) / 2),
+                 static_cast<Dimension>(std::max(1, width)), XmALIGNMENT_CENTER,
                  XmSTRING_DIRECTION_L_TO_R, nullptr);
     XmStringFree(label);
 }
@@ -500,13 +681,17 @@ static void drawView(GlyphWindow *w)
     XSetForeground(display, w->lineGC, w->lineColor);
     drawHeadings(w, display);
     int rowsInView = std::max(0, w->bufferHeight - w->headingHeight) / w->cellHeight + 1;
-    int lastRow = std::min(w->grid.rows(), w->topRow + rowsInView);
+    int lastRow = std::min(w->grid->rows(), w->topRow + rowsInView);
     for (int row = w->topRow; row < lastRow; row++) {
         int y = w->headingHeight + (row - w->topRow) * w->cellHeight;
+        if (w->grid->skippedPages(row) > 0) {
+            drawSkippedLine(w, display, row, y);
+            continue;
+        }
         drawRowLabel(w, display, row, y);
         for (int column = 0; column < columns; column++) {
-            unsigned code = w->grid.codeAt(row, column);
-            if (!w->grid.contains(code))
+            unsigned code = w->grid->codeAt(row, column);
+            if (!w->grid->contains(code))
                 continue; /* outside the font's range: plain */
             XRectangle cell;
             cellRectangle(w, row, column, &cell);
@@ -519,7 +704,7 @@ static void drawView(GlyphWindow *w)
                                cell.height);
                 XSetForeground(display, w->lineGC, w->lineColor);
             }
-            if (glyphState(*w->shared->font, code) == GlyphState::missing)
+            if (stateOf(w, code) == GlyphState::missing)
                 XFillRectangle(display, w->buffer, w->holeGC, cell.x + 1, cell.y + 1,
                                cell.width - 1u, cell.height - 1u);
             else if (w->factor == 1)
@@ -586,6 +771,20 @@ static int clampToShort(long v)
     return static_cast<int>(std::min<long>(std::max<long>(v, -30000), 30000));
 }
 
+/* The face at `scale` times its size, opened once for each scale the zoom comes to. */
+static XftFont *zoomFaceAt(GlyphWindow *w, long scale)
+{
+    int pixels = static_cast<int>(std::min<long>(scale * w->shared->opened->pixelSize(), 4096));
+    if (w->zoomFace && w->zoomFacePixels == pixels)
+        return w->zoomFace;
+    Display *display = XtDisplay(w->zoom);
+    if (w->zoomFace)
+        XftFontClose(display, w->zoomFace);
+    w->zoomFace = clientFontAtPixels(display, w->face, pixels);
+    w->zoomFacePixels = pixels;
+    return w->zoomFace;
+}
+
 /*
  * Draws the selected glyph as large as the view lets it be in whole
  * device pixels per font pixel, the box of its origin, advance, ink and
@@ -604,8 +803,27 @@ static void drawZoom(GlyphWindow *w)
                    static_cast<unsigned>(w->zoomHeight));
     w->zoomShown = false;
     w->zoomMarks.clear();
-    const XFontStruct &font = *w->shared->font;
-    const XCharStruct *m = w->grid.contains(w->selected) ? glyphMetrics(font, w->selected) : nullptr;
+    /* The glyph's metrics and the font's ascent and descent: a core font's, or the face's from Xft. */
+    XCharStruct faceMetrics = {};
+    struct {
+        int ascent, descent;
+    } font = {0, 0};
+    const XCharStruct *m = nullptr;
+    if (w->face) {
+        if (w->grid->contains(w->selected) && stateOf(w, w->selected) == GlyphState::present) {
+            GlyphExtents e = clientGlyphExtents(display, w->face, w->selected);
+            faceMetrics.lbearing = static_cast<short>(e.left);
+            faceMetrics.rbearing = static_cast<short>(e.right);
+            faceMetrics.width = static_cast<short>(e.width);
+            faceMetrics.ascent = static_cast<short>(e.ascent);
+            faceMetrics.descent = static_cast<short>(e.descent);
+            m = &faceMetrics;
+        }
+        font = {w->face->ascent, w->face->descent};
+    } else {
+        m = w->grid->contains(w->selected) ? glyphMetrics(*w->shared->font, w->selected) : nullptr;
+        font = {w->shared->font->ascent, w->shared->font->descent};
+    }
     if (!m) {
         drawText(w, w->zoomBuffer, "no glyph", zoomMargin, zoomMargin);
         XCopyArea(display, w->zoomBuffer, XtWindow(w->zoom), w->lineGC, 0, 0,
@@ -655,7 +873,17 @@ static void drawZoom(GlyphWindow *w)
     long lastX = std::min(right, (zoomMargin + availableWidth - originX) / scale + 1);
     long firstY = std::max(top, (zoomMargin - baseline) / scale - 1);
     long lastY = std::min(bottom, (zoomMargin + availableHeight - baseline) / scale + 1);
-    if (lastX > firstX && lastY > firstY) {
+    XftFont *large = w->face && w->outline ? zoomFaceAt(w, scale) : nullptr;
+    if (large) {
+        /* An outline face drawn at the size of the view, not its pixels made larger. */
+        XRectangle view = {static_cast<short>(zoomMargin), static_cast<short>(zoomMargin),
+                           static_cast<unsigned short>(availableWidth),
+                           static_cast<unsigned short>(availableHeight)};
+        XftDraw *draw = xftDrawOf(w, display, w->zoomBuffer);
+        XftDrawSetClipRectangles(draw, 0, 0, &view, 1);
+        FcChar32 c = w->selected;
+        XftDrawString32(draw, &w->faceColor, large, clampToShort(originX), clampToShort(baseline), &c, 1);
+    } else if (lastX > firstX && lastY > firstY) {
         int bitsWidth = static_cast<int>(lastX - firstX), bitsHeight = static_cast<int>(lastY - firstY);
         ensureBitmap(w, &w->zoomBits, bitsWidth, bitsHeight);
         XFillRectangle(display, w->zoomBits.pixmap, w->clearGC, 0, 0,
@@ -728,7 +956,7 @@ static void drawZoom(GlyphWindow *w)
 
 static void updateScrollBars(GlyphWindow *w)
 {
-    int rows = std::max(1, w->grid.rows());
+    int rows = std::max(1, w->grid->rows());
     int slider = std::min(pageRows(w), rows);
     w->topRow = std::min(std::max(w->topRow, 0), lastTopRow(w));
     XtVaSetValues(w->vscroll, XmNminimum, 0, XmNmaximum, rows, XmNsliderSize, slider,
@@ -753,7 +981,7 @@ static void setInfo(GlyphWindow *w, const std::string &text)
 static void selectCode(GlyphWindow *w, unsigned code, bool jump = false)
 {
     int row = 0, column = 0;
-    if (!w->grid.find(code, &row, &column))
+    if (!w->grid->find(code, &row, &column))
         return;
     w->selected = code;
     int page = pageRows(w);
@@ -769,7 +997,7 @@ static void selectCode(GlyphWindow *w, unsigned code, bool jump = false)
     else if (x + w->cellWidth > w->leftX + view)
         w->leftX = x + w->cellWidth - view;
     updateScrollBars(w);
-    setInfo(w, glyphInfo(*w->shared->font, w->grid, w->map, code));
+    setInfo(w, infoOf(w, code));
     drawView(w);
     drawZoom(w);
 }
@@ -783,7 +1011,7 @@ static void setCellFactor(GlyphWindow *w, int factor)
     w->factor = factor;
     measureCells(w);
     w->topRow = std::min(w->topRow, lastTopRow(w));
-    if (w->grid.contains(w->selected)) {
+    if (w->grid->contains(w->selected)) {
         selectCode(w, w->selected);
     } else {
         updateScrollBars(w);
@@ -816,10 +1044,19 @@ static bool codeAtPoint(const GlyphWindow *w, int x, int y, unsigned *code)
     if (gx < 0 || gy < 0)
         return false;
     int row = w->topRow + gy / w->cellHeight, column = gx / w->cellWidth;
-    if (row >= w->grid.rows() || column >= columns || !w->grid.contains(w->grid.codeAt(row, column)))
+    if (row >= w->grid->rows() || column >= columns || !w->grid->contains(w->grid->codeAt(row, column)))
         return false;
-    *code = w->grid.codeAt(row, column);
+    *code = w->grid->codeAt(row, column);
     return true;
+}
+
+/* Where Home (first) and End go: the grid's ends, a face's first and last code with a glyph. */
+static unsigned homeCode(const GlyphWindow *w, bool first)
+{
+    uint32_t low = 0, high = 0;
+    if (w->face && charsetEnds(w->charset, &low, &high))
+        return first ? low : high;
+    return first ? w->grid->firstCode() : w->grid->lastCode();
 }
 
 static void keyPressed(GlyphWindow *w, XKeyEvent *event)
@@ -839,20 +1076,20 @@ static void keyPressed(GlyphWindow *w, XKeyEvent *event)
     KeySym key = XLookupKeysym(event, 0);
     unsigned code = w->selected;
     switch (key) {
-    case XK_Left: case XK_KP_Left: code = w->grid.step(code, -1); break;
-    case XK_Right: case XK_KP_Right: code = w->grid.step(code, 1); break;
-    case XK_Up: case XK_KP_Up: code = w->grid.stepRows(code, -1); break;
-    case XK_Down: case XK_KP_Down: code = w->grid.stepRows(code, 1); break;
+    case XK_Left: case XK_KP_Left: code = w->grid->step(code, -1); break;
+    case XK_Right: case XK_KP_Right: code = w->grid->step(code, 1); break;
+    case XK_Up: case XK_KP_Up: code = w->grid->stepRows(code, -1); break;
+    case XK_Down: case XK_KP_Down: code = w->grid->stepRows(code, 1); break;
     case XK_Prior: case XK_KP_Prior:
-        code = w->grid.stepRows(code, -pageRows(w));
+        code = w->grid->stepRows(code, -pageRows(w));
         w->topRow -= pageRows(w);
         break;
     case XK_Next: case XK_KP_Next:
-        code = w->grid.stepRows(code, pageRows(w));
+        code = w->grid->stepRows(code, pageRows(w));
         w->topRow += pageRows(w);
         break;
-    case XK_Home: case XK_KP_Home: code = w->grid.firstCode(); break;
-    case XK_End: case XK_KP_End: code = w->grid.lastCode(); break;
+    case XK_Home: case XK_KP_Home: code = homeCode(w, true); break;
+    case XK_End: case XK_KP_End: code = homeCode(w, false); break;
     default: return;
     }
     w->topRow = std::min(std::max(w->topRow, 0), lastTopRow(w));
@@ -927,7 +1164,7 @@ static void goTo(GlyphWindow *w, const std::string &utf8)
         setInfo(w, notACodeText);
         return;
     }
-    long code = codeOfTarget(target, w->grid, w->map);
+    long code = codeOfTarget(target, *w->grid, w->map);
     if (code < 0) {
         setInfo(w, notInFontText);
         return;
@@ -972,28 +1209,9 @@ static void pastedIntoGoto(Widget field, GlyphWindow *w, const std::string &past
     goTo(w, pasted);
 }
 
-static void pastedString(Widget field, XtPointer client, Atom *, Atom *type, XtPointer value,
-                         unsigned long *length, int *format)
+static void pastedText(Widget field, const std::string &utf8, XtPointer client)
 {
-    bool text = value && *format == 8 && *type == XA_STRING;
-    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
-    XtFree(static_cast<char *>(value));
-    if (text)
-        pastedIntoGoto(field, static_cast<GlyphWindow *>(client), utf8FromLatin1(pasted));
-}
-
-static void pastedUtf8(Widget field, XtPointer client, Atom *selection, Atom *type,
-                       XtPointer value, unsigned long *length, int *format)
-{
-    Atom utf8 = XInternAtom(XtDisplay(field), "UTF8_STRING", False);
-    bool text = value && *format == 8 && *type == utf8;
-    std::string pasted = text ? std::string(static_cast<char *>(value), *length) : std::string();
-    XtFree(static_cast<char *>(value));
-    if (text)
-        pastedIntoGoto(field, static_cast<GlyphWindow *>(client), pasted);
-    else if (*type != XT_CONVERT_FAIL)
-        XtGetSelectionValue(field, *selection, XA_STRING, pastedString, client,
-                            XtLastTimestampProcessed(XtDisplay(field)));
+    pastedIntoGoto(field, static_cast<GlyphWindow *>(client), utf8);
 }
 
 /* kestrin-goto-paste(SELECTION): the goto field's paste, from CLIPBOARD or PRIMARY. */
@@ -1004,17 +1222,17 @@ static void gotoPasteAction(Widget field, XEvent *event, String *params, Cardina
         XFindContext(XtDisplay(field), reinterpret_cast<XID>(field), glyphWindowContext, &data) != 0)
         return;
     const char *selection = *count > 0 ? params[0] : "CLIPBOARD";
-    Time time = callbackTime(field, event);
-    XtGetSelectionValue(field, XInternAtom(XtDisplay(field), selection, False),
-                        XInternAtom(XtDisplay(field), "UTF8_STRING", False), pastedUtf8, data,
-                        time);
+    pasteUtf8Text(field, XInternAtom(XtDisplay(field), selection, False),
+                  callbackTime(field, event), pastedText, data);
 }
 
 static void copyCallback(Widget button, XtPointer client, XtPointer callData)
 {
     auto *w = static_cast<GlyphWindow *>(client);
     Time time = callbackTime(button, static_cast<XmAnyCallbackStruct *>(callData)->event);
-    offerSelection(button, copyText(w->grid, w->map, w->selected), time);
+    offerSelection(button,
+                   w->face ? codePointCopyText(w->selected) : copyText(serverGrid(w), w->map, w->selected),
+                   time);
 }
 
 static void closeCallback(Widget, XtPointer client, XtPointer)
@@ -1030,7 +1248,16 @@ static Boolean reckonCoverage(XtPointer client)
 {
     auto *w = static_cast<GlyphWindow *>(client);
     w->coverageWork = 0;
-    std::string text = coverageText(coverageOf(*w->shared->font, w->grid, w->map));
+    std::string text;
+    if (w->face) {
+        /* A face's from its charset, its languages and its glyph table: nothing drawn. */
+        Coverage coverage = codeCoverage(charsetCodePoints(w->charset));
+        coverage.languages = clientLanguages(w->face);
+        unreachedGlyphs(w->face, &coverage.faceGlyphs, &coverage.unreached);
+        text = coverageText(coverage);
+    } else {
+        text = coverageText(coverageOf(*w->shared->font, serverGrid(w), w->map));
+    }
     XmString label = XmStringCreateLtoR(const_cast<char *>(text.c_str()), defaultCharset);
     XtVaSetValues(w->coverage, XmNlabelString, label, nullptr);
     XmStringFree(label);
@@ -1059,6 +1286,12 @@ static void destroyGlyphWindow(Widget, XtPointer client, XtPointer)
             releaseDrawingContext(display, buffer);
             XFreePixmap(display, buffer);
         }
+    for (XftDraw *draw : {w->bufferDraw, w->bitsDraw, w->zoomDraw})
+        if (draw)
+            XftDrawDestroy(draw);
+    for (XftFont *font : {w->zoomFace, w->lineFont})
+        if (font)
+            XftFontClose(display, font);
     for (Bitmap *bits : {&w->cellBits, &w->cellColumns, &w->cellScaled, &w->zoomBits,
                          &w->zoomColumns, &w->zoomScaled})
         freeBitmap(display, bits);
@@ -1082,9 +1315,13 @@ static void makeGCs(GlyphWindow *w)
     values.foreground = w->foreground;
     values.background = w->background;
     values.graphics_exposures = False;
-    values.font = w->shared->font->fid;
-    /* GCs made on the root: the drawing area's window need not exist yet. */
-    w->glyphGC = XCreateGC(display, root, GCForeground | GCBackground | GCGraphicsExposures | GCFont,
+    /* GCs made on the root: the drawing area's window need not exist yet; a face's glyphs are Xft's. */
+    unsigned long fontMask = 0;
+    if (w->shared->font) {
+        values.font = w->shared->font->fid;
+        fontMask = GCFont;
+    }
+    w->glyphGC = XCreateGC(display, root, GCForeground | GCBackground | GCGraphicsExposures | fontMask,
                            &values);
     w->labelGC = XCreateGC(display, root, GCForeground | GCBackground | GCGraphicsExposures, &values);
     w->lineGC = XCreateGC(display, root, GCForeground | GCBackground | GCGraphicsExposures, &values);
@@ -1106,10 +1343,28 @@ static void makeGCs(GlyphWindow *w)
     values.background = 0;
     values.function = GXor;
     w->bitGC = XCreateGC(display, w->holeStipple,
-                         GCForeground | GCBackground | GCGraphicsExposures | GCFont, &values);
+                         GCForeground | GCBackground | GCGraphicsExposures | fontMask, &values);
     w->orGC = XCreateGC(display, w->holeStipple, GCFunction | GCGraphicsExposures, &values);
     values.function = GXclear;
     w->clearGC = XCreateGC(display, w->holeStipple, GCFunction | GCGraphicsExposures, &values);
+}
+
+/*
+ * The colours a face is drawn with by Xft: the grid's foreground (one
+ * XQueryColor as the window opens), and 1 in the depth-1 bitmaps.
+ */
+static void makeFaceColors(GlyphWindow *w)
+{
+    Display *display = XtDisplay(w->area);
+    Colormap colormap = DefaultColormapOfScreen(XtScreen(w->area));
+    XtVaGetValues(w->area, XmNcolormap, &colormap, nullptr);
+    XColor exact = {};
+    exact.pixel = w->foreground;
+    XQueryColor(display, colormap, &exact);
+    w->faceColor.pixel = w->foreground;
+    w->faceColor.color = {exact.red, exact.green, exact.blue, 0xffff};
+    w->bitColor.pixel = 1;
+    w->bitColor.color = {0xffff, 0xffff, 0xffff, 0xffff};
 }
 
 static Widget attachedLabel(Widget parent, const char *name, Arg *args, Cardinal n)
@@ -1121,13 +1376,15 @@ static Widget attachedLabel(Widget parent, const char *name, Arg *args, Cardinal
 
 static unsigned firstGlyph(const GlyphWindow *w)
 {
-    unsigned code = w->grid.firstCode();
-    for (long i = 0; i < w->grid.codeCount(); i++) {
+    if (w->face)
+        return homeCode(w, true);
+    unsigned code = w->grid->firstCode();
+    for (long i = 0; i < w->grid->codeCount(); i++) {
         if (glyphState(*w->shared->font, code) != GlyphState::missing)
             return code;
-        code = w->grid.step(code, 1);
+        code = w->grid->step(code, 1);
     }
-    return w->grid.firstCode();
+    return w->grid->firstCode();
 }
 
 static Widget applicationShellOf(Widget w)
@@ -1174,8 +1431,20 @@ static int labelHeightFor(Widget label, int lines)
 
 static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedFont *shared)
 {
-    const XFontStruct &font = *shared->font;
-    auto *w = new GlyphWindow(shared, font, shared->atoms.registry, shared->atoms.encoding);
+    XftFont *face = shared->opened ? shared->opened->clientFont() : nullptr;
+    GlyphWindow *w = nullptr;
+    if (face) {
+        /* A face's codes are Unicode's, its grid the pages its charset holds. */
+        const FcCharSet *charset = shared->opened->characters();
+        w = new GlyphWindow(shared, std::make_unique<CodePointGrid>(charsetPages(charset)),
+                            "iso10646", "1");
+        w->face = face;
+        w->charset = charset;
+        w->outline = shared->opened->scalable();
+    } else {
+        w = new GlyphWindow(shared, std::make_unique<GlyphGrid>(*shared->font),
+                            shared->atoms.registry, shared->atoms.encoding);
+    }
     shared->holders++;
     if (!glyphWindowContext)
         glyphWindowContext = XUniqueContext();
@@ -1185,6 +1454,12 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
     XtSetArg(args[n], XmNtitle, shared->name.c_str()); n++;
     XtSetArg(args[n], XmNiconName, shared->name.c_str()); n++;
     XtSetArg(args[n], XmNdeleteResponse, XmDESTROY); n++;
+    /* A face's name is UTF-8 where its family is not ASCII: the title says so, as its dialog's does. */
+    if (face) {
+        Atom utf8 = XInternAtom(XtDisplay(parent), "UTF8_STRING", False);
+        XtSetArg(args[n], XmNtitleEncoding, utf8); n++;
+        XtSetArg(args[n], XmNiconNameEncoding, utf8); n++;
+    }
     w->shell = XtCreatePopupShell("glyphs", topLevelShellWidgetClass, parent, args, n);
     bindQuitKey(w->shell);
     shared->glyphWindow = w->shell;
@@ -1284,8 +1559,9 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
 
     /* Sizes: the labels in glyph_info's render table, the cells from the font. */
     XtVaGetValues(w->info, XmNrenderTable, &w->labelTable, nullptr);
-    bool wideLabels = w->grid.twoByte() || w->grid.lastCode() > 0xFF;
-    XmString widest = XmStringCreateLocalized(literal(wideLabels ? "0xFFFF" : "0xFF"));
+    bool wideLabels = w->grid->twoByte() || w->grid->lastCode() > 0xFF;
+    XmString widest = XmStringCreateLocalized(
+        literal(w->grid->codePoints() ? "U+10FFF0" : wideLabels ? "0xFFFF" : "0xFF"));
     w->labelWidth = XmStringWidth(w->labelTable, widest) + 8;
     w->labelHeight = XmStringHeight(w->labelTable, widest);
     XmStringFree(widest);
@@ -1294,9 +1570,9 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
         char digit[2] = {"0123456789ABCDEF"[column], 0};
         w->headings[column] = XmStringCreateLocalized(digit);
     }
-    measureGlyphBox(w, font);
+    measureGlyphBox(w);
     measureCells(w);
-    int rows = std::max(1, std::min(w->grid.rows(), initialViewRows));
+    int rows = std::max(1, std::min(w->grid->rows(), initialViewRows));
     int height = w->headingHeight +
                  std::max(w->cellHeight, std::min(rows * w->cellHeight, initialViewHeightLimit) /
                                              w->cellHeight * w->cellHeight);
@@ -1315,7 +1591,11 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
                   labelHeightFor(w->coverage, coverageLines) + 2 * (shadow + marginHeight), XmNwidth,
                   textWidth(w, std::string(coverageLineLength, 'W')) + 48, nullptr);
     /* glyph_info as wide as the longest line of the font's codes: a new line does not resize the window. */
-    XtVaSetValues(w->info, XmNwidth, textWidth(w, longestGlyphInfo(font, w->grid, w->map)) + 8, nullptr);
+    std::string longest =
+        face ? longestCodePointInfo(static_cast<const CodePointGrid &>(*w->grid),
+                                    4 * (face->ascent + face->descent + face->max_advance_width))
+             : longestGlyphInfo(*shared->font, serverGrid(w), w->map);
+    XtVaSetValues(w->info, XmNwidth, textWidth(w, longest) + 8, nullptr);
 
     /*
      * Tab goes between the grid (whose keys scroll it), goto, Copy and
@@ -1358,6 +1638,8 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
     XSaveContext(XtDisplay(w->area), reinterpret_cast<XID>(w->zoom), glyphWindowContext,
                  reinterpret_cast<XPointer>(w));
     makeGCs(w);
+    if (face)
+        makeFaceColors(w);
     for (const char *callback : {XmNvalueChangedCallback, XmNdragCallback})
         for (Widget bar : {w->vscroll, w->hscroll})
             XtAddCallback(bar, callback, scrolledCallback, w);
@@ -1370,7 +1652,17 @@ static GlyphWindow *createGlyphWindow(Widget parent, Widget dialogShell, SharedF
     releaseWithWindow(w->shell);
 
     w->selected = firstGlyph(w);
-    setInfo(w, glyphInfo(font, w->grid, w->map, w->selected));
+    /* Opened from a list narrowed by the has field: its first character, where the font has it. */
+    if (!shared->asked.empty()) {
+        long code = codeOfTarget({GotoTarget::codePoint, static_cast<unsigned long>(shared->asked[0])},
+                                 *w->grid, w->map);
+        int row = 0, column = 0;
+        if (code >= 0 && w->grid->find(static_cast<unsigned>(code), &row, &column)) {
+            w->selected = static_cast<unsigned>(code);
+            w->topRow = row;
+        }
+    }
+    setInfo(w, infoOf(w, w->selected));
     updateScrollBars(w);
     w->coverageWork = XtAppAddWorkProc(XtWidgetToApplicationContext(w->shell), reckonCoverage, w);
 
@@ -1390,7 +1682,7 @@ static Widget shellOf(Widget w)
 
 Widget showGlyphWindow(Widget w, SharedFont *shared)
 {
-    if (!shared || !shared->font)
+    if (!shared || !(shared->font || (shared->opened && shared->opened->clientFont())))
         return nullptr;
     if (Widget open = shared->glyphWindow) {
         if (XtIsRealized(open))
@@ -1406,7 +1698,7 @@ bool glyphCellArea(Widget grid, unsigned code, XRectangle *cell)
 {
     GlyphWindow *w = windowOf(grid);
     int row = 0, column = 0;
-    if (!w || !w->grid.find(code, &row, &column))
+    if (!w || !w->grid->find(code, &row, &column))
         return false;
     int page = pageRows(w);
     int x = w->labelWidth + column * w->cellWidth, view = areaWidth(w);

@@ -12,6 +12,7 @@
 #include <X11/Intrinsic.h>
 #include <X11/Xlib.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,12 +25,14 @@
  */
 struct SharedFont {
     Display *display = nullptr;
-    XFontStruct *font = nullptr; /* the opened font's core font: its metrics and glyphs */
+    XFontStruct *font = nullptr; /* the opened font's core font: its metrics and glyphs; null for a face */
     FontAtomNames atoms;       /* its registry, encoding and FONT names */
     std::string name;          /* the name the dialog is titled with */
     int holders = 1;
     Widget glyphWindow = nullptr; /* its open glyph window's shell, or null */
     std::unique_ptr<OpenFont> opened; /* the font, freed with this */
+    /* The characters the list's has field asked for when the dialog opened: the first is selected. */
+    std::vector<int32_t> asked;
 };
 
 /* A font just opened, titled `name`, held once (by its dialog). */
@@ -40,7 +43,8 @@ void releaseFont(SharedFont *shared);
  * Opens the glyph window of `shared`, a top-level shell "glyphs" under the
  * application shell above `w`, titled with the font's name; where the font
  * has one open, raises it.  The window holds the font until it is closed.
- * Returns its shell.
+ * A core font shows its codes, a client-side face its Unicode code points.
+ * Returns its shell; null for a font of neither kind.
  */
 Widget showGlyphWindow(Widget w, SharedFont *shared);
 

@@ -73,7 +73,8 @@ TEST(ClientFaces, EachNameMatchesItsOwnFileAndIndex)
 {
     auto listing = listWith(fixtureConfig);
     ASSERT_TRUE(listing);
-    EXPECT_EQ(listing->size(), 9u);
+    // Nine faces of outlines, four of bitmaps (two files of one family).
+    EXPECT_EQ(listing->size(), 13u);
     for (size_t i = 0; i < listing->size(); i++) {
         const ClientFace &face = listing->face(i);
         EXPECT_EQ(match(face.label), std::make_pair(face.file, face.index)) << face.label;

@@ -678,6 +678,14 @@ TEST(ParseGoto, Forms)
         {"\xed\xa0\x80", K::none, 0},             /* a surrogate */
         {"\xff", K::none, 0},
         {"\xf4\x90\x80\x80", K::none, 0}, /* past U+10FFFF */
+        /* Names, case not counting, the extended ones too. */
+        {"EURO SIGN", K::codePoint, 0x20ac},
+        {"  grinning face ", K::codePoint, 0x1f600},
+        {"Latin Small Letter E With Acute", K::codePoint, 0xe9},
+        {"<control-001B>", K::codePoint, 0x1b},
+        {"cjk unified ideograph-4e00", K::codePoint, 0x4e00},
+        {"EURO  SIGN", K::codePoint, 0x20ac}, /* spaces between words count as one */
+        {"GRINNING FACES", K::none, 0},
     };
     for (const auto &c : cases) {
         GotoTarget target = parseGoto(c.text);
@@ -1007,3 +1015,117 @@ TEST(Coverage, TextKeepsEachBlockWholeOnLinesOfAtMost76)
 }
 
 } // namespace
+
+/* ---------------------------------------------------------------------------
+ * The grid of code points.
+ */
+
+/* Pages 0, 3 and 0x1F6: a line before page 3 (two skipped) and before 0x1F6 (0x1F2 skipped). */
+TEST(CodePointGrid, PagesOfSixteenRowsWithALineForThePagesLeftOut)
+{
+    CodePointGrid grid({0x1F6, 0, 3, 3, 0x2000});
+    EXPECT_TRUE(grid.codePoints());
+    EXPECT_EQ(grid.pages(), (std::vector<unsigned>{0, 3, 0x1F6})) << "sorted, once each, below 0x1100";
+    EXPECT_EQ(grid.rows(), 16 + 1 + 16 + 1 + 16);
+    EXPECT_EQ(grid.codeCount(), 3 * 256);
+    EXPECT_EQ(grid.firstCode(), 0u);
+    EXPECT_EQ(grid.lastCode(), 0x1F6FFu);
+    struct Row {
+        int row;
+        unsigned start; /* noCode: a line */
+        long skipped;
+    } rows[] = {
+        {0, 0x0, 0},          {15, 0xF0, 0},  {16, CodePointGrid::noCode, 2}, {17, 0x300, 0},
+        {32, 0x3F0, 0},       {33, CodePointGrid::noCode, 0x1F6 - 4},         {34, 0x1F600, 0},
+        {49, 0x1F6F0, 0},
+    };
+    for (const Row &r : rows) {
+        EXPECT_EQ(grid.rowStart(r.row), r.start) << r.row;
+        EXPECT_EQ(grid.skippedPages(r.row), r.skipped) << r.row;
+        EXPECT_EQ(grid.cellsInRow(r.row), r.skipped ? 0 : 16) << r.row;
+        EXPECT_FALSE(grid.contains(grid.codeAt(r.row, 0)) && r.skipped) << r.row;
+    }
+    for (unsigned code = 0; code < 0x20000; code++) {
+        int row = -1, column = -1;
+        bool in = (code >> 8) == 0 || (code >> 8) == 3 || (code >> 8) == 0x1F6;
+        ASSERT_EQ(grid.find(code, &row, &column), in) << std::hex << code;
+        ASSERT_EQ(grid.contains(code), in) << std::hex << code;
+        if (in) {
+            ASSERT_EQ(grid.codeAt(row, column), code) << std::hex << code;
+        }
+    }
+    /* A grid that starts past page 0 has a line first. */
+    CodePointGrid late({0x4E});
+    EXPECT_EQ(late.rows(), 17);
+    EXPECT_EQ(late.skippedPages(0), 0x4E);
+    EXPECT_EQ(late.rowStart(1), 0x4E00u);
+    CodePointGrid none({});
+    EXPECT_EQ(none.rows(), 0);
+    EXPECT_EQ(none.step(0x41, 5), 0x41u);
+    EXPECT_EQ(none.stepRows(0x41, 5), 0x41u);
+}
+
+TEST(CodePointGrid, StepsPassOverTheLinesAndStopAtTheEnds)
+{
+    CodePointGrid grid({0, 3, 0x1F6});
+    struct Case {
+        unsigned code;
+        long codes, rows;
+        unsigned byCodes, byRows;
+    } cases[] = {
+        {0xFF, 1, 1, 0x300, 0x30F},       /* into the next page, past the line */
+        {0x300, -1, -1, 0xFF, 0xF0},      /* back over it */
+        {0x3F5, 12, 2, 0x1F601, 0x1F615},
+        {0x41, -1000, -1000, 0, 0x1},     /* stops at the first code, in its column */
+        {0x1F6FE, 1000, 1000, 0x1F6FF, 0x1F6FE},
+        {0x100, 1, 1, 0x1, 0x10},         /* outside: from the first code */
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(grid.step(c.code, c.codes), c.byCodes) << std::hex << c.code;
+        EXPECT_EQ(grid.stepRows(c.code, c.rows), c.byRows) << std::hex << c.code;
+    }
+}
+
+TEST(CodePointInfo, LinesCopyAndSkippedPages)
+{
+    GlyphExtents e;
+    e.width = 16, e.left = -1, e.right = 15, e.ascent = 14, e.descent = 2;
+    EXPECT_EQ(codePointInfo(0x1F600, &e),
+              "U+1F600 GRINNING FACE (128512)  width 16  left -1  right 15  ascent 14  descent 2");
+    EXPECT_EQ(codePointInfo(0x43, nullptr), "U+0043 LATIN CAPITAL LETTER C (67)  no glyph");
+    EXPECT_EQ(codePointCopyText(0x1F600), "\xf0\x9f\x98\x80");
+    EXPECT_EQ(codePointCopyText(0xE9), "\xc3\xa9");
+    EXPECT_EQ(codePointCopyText(0xD800), "U+D800");
+    EXPECT_EQ(codePointCopyText(0), "U+0000");
+    EXPECT_EQ(skippedPagesText(12), "\xe2\x80\xa6 12 pages without a glyph \xe2\x80\xa6");
+    EXPECT_EQ(skippedPagesText(1), "\xe2\x80\xa6 1 page without a glyph \xe2\x80\xa6");
+    EXPECT_EQ(skippedPagesText(4094), "\xe2\x80\xa6 4,094 pages without a glyph \xe2\x80\xa6");
+}
+
+/* The coverage of code points: the count, the blocks against ICU's own count, the languages, the unreached. */
+TEST(Coverage, OfCodePoints)
+{
+    std::vector<uint32_t> codePoints;
+    for (uint32_t c = 0x391; c <= 0x3A9; c++)
+        codePoints.push_back(c); /* 0x3A2 is unassigned */
+    codePoints.push_back(0x1F600);
+    codePoints.push_back(0x10FFFF); /* unassigned, private use plane */
+    Coverage coverage = codeCoverage(codePoints);
+    EXPECT_EQ(coverage.glyphs, long(codePoints.size()));
+    ASSERT_EQ(coverage.blocks.size(), 3u);
+    EXPECT_EQ(coverage.blocks[0].name, "Greek And Coptic");
+    EXPECT_EQ(coverage.blocks[0].have, 0x3A9 - 0x391);
+    EXPECT_EQ(coverage.blocks[1].name, "Emoticons");
+    EXPECT_EQ(coverage.blocks[1].have, 1);
+    EXPECT_EQ(coverage.blocks[1].assigned, 80);
+    EXPECT_EQ(coverage.blocks[2].have, 0);
+    coverage.languages = {"el", "ja"};
+    coverage.faceGlyphs = 30;
+    coverage.unreached = 3;
+    std::string text = coverageText(coverage);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "27 code points have a glyph");
+    EXPECT_NE(text.find("\nLanguages: Greek (el), Japanese (ja)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n3 of its 30 glyphs are reached by no code point"), std::string::npos) << text;
+    coverage.languages.clear();
+    EXPECT_NE(coverageText(coverage).find("\nno languages\n"), std::string::npos);
+}

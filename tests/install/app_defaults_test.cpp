@@ -162,8 +162,9 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
 // The client-side fonts: the file turns them on; the program's own defaults
 // leave every part of them out.
 
-// Threads the process starts (the program's one: the thread that waits for
-// fontconfig), counted on their way to the C library's pthread_create.
+// Threads the process starts (the program's: the thread that waits for
+// fontconfig, and the one that readies the languages' names), counted on
+// their way to the C library's pthread_create.
 static int threadsStarted = 0;
 
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
@@ -260,7 +261,9 @@ TEST(AppDefaults, ListTheClientFacesAfterTheServerNamesWithTheirKindBox)
     processEvents(app);
 
     EXPECT_TRUE(fontconfig.opened());
-    EXPECT_EQ(threadsStarted, 1);
+    // The thread that asks fontconfig, and the one that readies ICU's
+    // names of the languages beside it.
+    EXPECT_EQ(threadsStarted, 2);
     std::vector<std::string> server = listedFonts(app.toplevel, "kf-*", 65535), faces;
     std::string problem;
     std::unique_ptr<ClientFontListing> listing = listClientFonts(":", &problem);

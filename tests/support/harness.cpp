@@ -259,6 +259,11 @@ std::string clientFixtureConfig()
     return std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/client/fonts.conf";
 }
 
+std::string clientPagesFixtureConfig()
+{
+    return std::string(KESTRIN_FIXTURE_FONTS_DIR) + "/client-pages/fonts.conf";
+}
+
 Process::Process(const std::vector<std::string> &argv,
                  const std::map<std::string, std::optional<std::string>> &env)
 {

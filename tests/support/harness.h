@@ -68,6 +68,9 @@ std::string makeHermeticEnvironment();
 // (tests/fixtures/make-client-faces.py).
 std::string clientFixtureConfig();
 
+// The one that lists the face of pages for the glyph window alone (Kestrel Pages).
+std::string clientPagesFixtureConfig();
+
 // A child process with standard output and error captured in files.
 class Process {
 public:

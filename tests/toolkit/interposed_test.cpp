@@ -298,6 +298,53 @@ TEST(TrueColour, AllocAndQueryGiveTheServersAnswers)
     XCloseDisplay(dpy);
 }
 
+// Colours of a 16-bit TrueColor screen (its default colormap), which do not
+// follow from the visual as the 24-bit ones do: XQueryColor keeps the
+// server's answer for each pixel, and a pixel asked again, by either of two
+// displays, is the server's colour still.  A pixel outside the visual is
+// the server's to refuse.
+
+TEST(StaticColours, KeptAnswersAreTheServers)
+{
+    XServer server(fixtureFontPath(), "640x480x16");
+    Display *first = XOpenDisplay(server.display().c_str());
+    Display *second = XOpenDisplay(server.display().c_str());
+    ASSERT_TRUE(first && second);
+    Visual *visual = DefaultVisual(first, DefaultScreen(first));
+    ASSERT_EQ(visual->c_class, TrueColor);
+    ASSERT_EQ(visual->red_mask, 0xf800ul) << "a 16-bit screen";
+    using QueryColor = int (*)(Display *, Colormap, XColor *);
+    auto libraryQuery = reinterpret_cast<QueryColor>(dlsym(RTLD_NEXT, "XQueryColor"));
+    ASSERT_NE(libraryQuery, nullptr);
+    for (int round = 0; round < 2; round++)
+        for (Display *dpy : {first, second})
+            for (unsigned long pixel = 0; pixel < 0x10000; pixel += 0x3a7) {
+                Colormap colormap = DefaultColormap(dpy, DefaultScreen(dpy));
+                XColor mine{}, servers{};
+                mine.pixel = servers.pixel = pixel;
+                XQueryColor(dpy, colormap, &mine);
+                libraryQuery(dpy, colormap, &servers);
+                ASSERT_EQ(mine.red, servers.red) << pixel;
+                ASSERT_EQ(mine.green, servers.green) << pixel;
+                ASSERT_EQ(mine.blue, servers.blue) << pixel;
+                ASSERT_EQ(mine.pixel, pixel);
+            }
+    // Beyond 16 bits: the server's error, as without the program's XQueryColor.
+    static int errors = 0;
+    XErrorHandler before = XSetErrorHandler([](Display *, XErrorEvent *) {
+        errors++;
+        return 0;
+    });
+    XColor outside{};
+    outside.pixel = 0x10000;
+    XQueryColor(first, DefaultColormap(first, DefaultScreen(first)), &outside);
+    XSync(first, False);
+    XSetErrorHandler(before);
+    EXPECT_EQ(errors, 1);
+    XCloseDisplay(second);
+    XCloseDisplay(first);
+}
+
 // ---------------------------------------------------------------------------
 // Atoms (XInternAtom and XInternAtoms of the program's own): the server's
 // atoms, and once interned on a display no request for them, however many

@@ -12,6 +12,7 @@
 #include "windows/fontlist.h"
 
 #include <X11/Xft/Xft.h>
+#include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/RowColumn.h>
 #include <Xm/XmP.h>
@@ -287,6 +288,27 @@ TEST(ClientSample, LinesTheFaceCannotDrawWhole)
     }
 }
 
+// sampleTextUCS with a character beyond U+FFFF: taken without a warning,
+// drawn by the face that has every character of it, in the dialog's font
+// where the face lacks one.
+TEST(ClientSample, SampleTextBeyondUFFFF)
+{
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    App app = startKestrin(with(clientArgs, {"-xrm", "*sampleTextUCS: AB\U0001F600"}));
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+    awaitClientFaces(app);
+    for (auto [face, inFace] : {std::pair{"Kestrel Holes:style=Regular", true},
+                                std::pair{"Kestrel Pair:style=Bold", false}}) {
+        SCOPED_TRACE(face);
+        std::vector<std::vector<Segment>> lines = messageLines(armed(app, buttonNamed(app, face)));
+        ASSERT_EQ(lines.size(), 2u);
+        ASSERT_EQ(lines[1].size(), 1u);
+        EXPECT_EQ(lines[1][0].bytes, "AB\xf0\x9f\x98\x80");
+        EXPECT_EQ(lines[1][0].tag == "client_face", inFace);
+    }
+}
+
 // A face whose file is truncated or removed after it was listed does not
 // open ("Unable to load font", as a server font); the others still do.
 TEST(ClientSample, BrokenFileIsUnableToLoad)
@@ -509,6 +531,143 @@ TEST(ClientSample, NewSizeNamesIt)
               "Kestrel Pair:style=Bold:pixelsize=30");
 }
 
+namespace {
+
+// The pixels per em of the face the sample is drawn in: the strike Xft took.
+int samplePixels(Widget dialog)
+{
+    XftFont *font = sampleFace(dialog);
+    if (!font)
+        return 0;
+    FT_Face face = XftLockFace(font);
+    int pixels = face && face->size ? face->size->metrics.y_ppem : 0;
+    XftUnlockFace(font);
+    return pixels;
+}
+
+std::string baseName(const std::string &path)
+{
+    return path.substr(path.rfind('/') + 1);
+}
+
+// A step in the Pixels field: a key ("Up", "Down") or a typed size
+// ("=40"), and what the dialog shows after it: the field, the note, the
+// file of the face drawn (its name), and the name field.
+struct SizeStep {
+    const char *input;
+    int pixels;
+    const char *note;
+    const char *file;
+    const char *name;
+};
+
+struct FaceSizes {
+    const char *label;
+    const char *button;
+    int pixels;          // as the dialog opens, at 17 asked
+    const char *note;    // the note then
+    std::vector<SizeStep> steps;
+};
+void PrintTo(const FaceSizes &c, std::ostream *os) { *os << c.label; }
+
+class ClientFaceSizes : public ::testing::TestWithParam<FaceSizes> {};
+
+const char bitstrike[] = "Kestrel Bitstrike:style=Regular";
+const char bitcell[] = "Kestrel Bitcell:style=Regular";
+
+const FaceSizes faceSizes[] = {
+    {"StrikesOfOneFile", bitstrike, 18, "Opened at 18 pixels, its own size nearest 17",
+     {{"Up", 24, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=24"},
+      {"Up", 24, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=24"},
+      {"Down", 18, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=18"},
+      {"Down", 12, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=12"},
+      {"Down", 12, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=12"},
+      {"=40", 24, "Opened at 24 pixels, its own size nearest 40", "kestrel-bitstrike.otb",
+       "Kestrel Bitstrike:style=Regular:pixelsize=24"},
+      {"=15", 12, "Opened at 12 pixels, its own size nearest 15", "kestrel-bitstrike.otb",
+       "Kestrel Bitstrike:style=Regular:pixelsize=12"},
+      {"=18", 18, "", "kestrel-bitstrike.otb", "Kestrel Bitstrike:style=Regular:pixelsize=18"},
+      {"=99999", 24, "Opened at 24 pixels, its own size nearest 99999", "kestrel-bitstrike.otb",
+       "Kestrel Bitstrike:style=Regular:pixelsize=24"}}},
+    // Two files of one family and style, one size each: a size is a file.
+    {"OneFilePerSize", bitcell, 14, "Opened at 14 pixels, its own size nearest 17",
+     {{"Down", 10, "", "kestrel-bitcell-10.pcf", "Kestrel Bitcell:style=Regular:pixelsize=10"},
+      {"Down", 10, "", "kestrel-bitcell-10.pcf", "Kestrel Bitcell:style=Regular:pixelsize=10"},
+      {"Up", 14, "", "kestrel-bitcell-14.pcf", "Kestrel Bitcell:style=Regular:pixelsize=14"},
+      {"=3", 10, "Opened at 10 pixels, its own size nearest 3", "kestrel-bitcell-10.pcf",
+       "Kestrel Bitcell:style=Regular:pixelsize=10"},
+      {"=13", 14, "Opened at 14 pixels, its own size nearest 13", "kestrel-bitcell-14.pcf",
+       "Kestrel Bitcell:style=Regular:pixelsize=14"}}},
+    // fontconfig calls it scalable; its file has one strike, as a colour
+    // emoji face of bitmaps.
+    {"OneStrikeCalledScalable", "Kestrel Bitglyph:style=Regular", 20,
+     "Opened at 20 pixels, its own size nearest 17",
+     {{"Up", 20, "Opened at 20 pixels, its own size nearest 17", "kestrel-bitglyph.otb",
+       "Kestrel Bitglyph:style=Regular"},
+      {"=100", 20, "Opened at 20 pixels, its own size nearest 100", "kestrel-bitglyph.otb",
+       "Kestrel Bitglyph:style=Regular:pixelsize=20"}}},
+    // A face of outlines, as before: one pixel a step, 6 to 256.
+    {"Scalable", "Kestrel Pair:style=Bold", 17, "",
+     {{"Up", 18, "", "kestrel-pair-bold.ttf", "Kestrel Pair:style=Bold:pixelsize=18"},
+      {"=300", 256, "Sizes go from 6 to 256 pixels", "kestrel-pair-bold.ttf",
+       "Kestrel Pair:style=Bold:pixelsize=256"},
+      {"Down", 255, "", "kestrel-pair-bold.ttf", "Kestrel Pair:style=Bold:pixelsize=255"},
+      {"=5", 6, "Sizes go from 6 to 256 pixels", "kestrel-pair-bold.ttf",
+       "Kestrel Pair:style=Bold:pixelsize=6"}}},
+};
+
+}  // namespace
+
+// The Pixels field of a face: the size it opened at, Up and Down through
+// its own sizes, a typed size to the nearest with the note; the sample
+// drawn at that size from the file that has it, and the name field's name,
+// which fontconfig matches to that file.
+TEST_P(ClientFaceSizes, StepThroughTheFacesOwnSizes)
+{
+    const FaceSizes &c = GetParam();
+    setenv("FONTCONFIG_FILE", clientFixtureConfig().c_str(), 1);
+    App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
+    awaitClientFaces(app);
+    ASSERT_EQ(clientPixelSize(XtDisplay(app.toplevel), 0, clientSamplePoints), 17);
+    Widget button = nullptr;
+    for (Widget b : fontButtons(app.toplevel))
+        if (XtName(b) == std::string(c.button) && !button)
+            button = b;
+    ASSERT_NE(button, nullptr) << c.button;
+    Widget dialog = armed(app, button);
+    ASSERT_NE(dialog, nullptr);
+    Widget size = XtNameToWidget(dialog, "*size"), note = XtNameToWidget(dialog, "*size_note");
+    Widget name = XtNameToWidget(dialog, "*fontname"), file = XtNameToWidget(dialog, "*font_file");
+    ASSERT_TRUE(size && note && name && file);
+    EXPECT_EQ(textFieldValue(size), std::to_string(c.pixels));
+    EXPECT_EQ(samplePixels(dialog), c.pixels);
+    EXPECT_EQ(stringResource(note, XmNlabelString), c.note);
+    EXPECT_EQ(textFieldValue(name), c.button);
+    for (const SizeStep &step : c.steps) {
+        SCOPED_TRACE(step.input);
+        if (step.input[0] == '=') {
+            XmTextFieldSetString(size, const_cast<char *>(step.input + 1));
+            XtCallActionProc(size, "kestrin-size-take", nullptr, nullptr, 0);
+        } else {
+            String by = const_cast<char *>(std::string(step.input) == "Up" ? "1" : "-1");
+            XtCallActionProc(size, "kestrin-size-step", nullptr, &by, 1);
+        }
+        processEvents(app);
+        EXPECT_EQ(textFieldValue(size), std::to_string(step.pixels));
+        EXPECT_EQ(samplePixels(dialog), step.pixels);
+        EXPECT_EQ(stringResource(note, XmNlabelString), step.note);
+        XftFont *font = sampleFace(dialog);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(baseName(fileOf(font->pattern).first), step.file);
+        EXPECT_EQ(textFieldValue(name), step.name);
+        EXPECT_EQ(matched(step.name), fileOf(font->pattern));
+        EXPECT_EQ(baseName(stringResource(file, XmNlabelString)), step.file);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faces, ClientFaceSizes, ::testing::ValuesIn(faceSizes),
+                         [](const auto &info) { return std::string(info.param.label); });
+
 // The machine's own faces with its own configuration (the real set of the
 // test packages among them): each face's dialog draws in the file and index
 // fontconfig matches its name to, and a line of it in the face.
@@ -561,24 +720,37 @@ TEST(ClientList, SaysWhileFontconfigIsAsked)
 }
 
 // A family name beyond ASCII: its button draws the label in UTF-8 (an Xft
-// rendition of its own tag), and the dialog is titled and named with the
-// same bytes.
-TEST(ClientList, LabelBeyondAscii)
+// rendition of its own tag), the dialog is titled with the same bytes and
+// its name field shows the name.
+namespace {
+
+// A face of `family` (UTF-8) with A to Z, space and `codes`, behind a
+// configuration of its own that serves it and the directories `more`.
+void serveFace(const std::string &family, const char *codes, const std::string &more = "")
 {
     std::string dir = makeTempDir("faces");
-    std::string family = "Kestrel \xc3\x9cml\xc3\xa4ut";  // Kestrel Ümläut
     std::string script =
-        "import runpy, sys\n"
-        "m = runpy.run_path(sys.argv[1])\n"
-        "m['face'](sys.argv[2] + '/umlaut.ttf', sys.argv[3], 'Regular', [0x20] + list(range(0x41, 0x5B)) + [0xDC, 0xE4])\n";
+        std::string("import runpy, sys\n"
+                    "m = runpy.run_path(sys.argv[1])\n"
+                    "m['face'](sys.argv[2] + '/face.ttf', sys.argv[3], 'Regular', [0x20] + list(range(0x41, 0x5B)) + ") +
+        codes + ")\n";
     std::ofstream(dir + "/make.py") << script;
     std::string command = std::string(KESTRIN_DEBIAN_PYTHON3) + " " + dir + "/make.py " + KESTRIN_SOURCE_DIR +
                           "/tests/fixtures/make-client-faces.py " + dir + " '" + family + "'";
     ASSERT_EQ(system(command.c_str()), 0) << command;
     std::ofstream(dir + "/fonts.conf")
-        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "</dir><cachedir>" << dir
+        << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir << "</dir>"
+        << (more.empty() ? "" : "<dir>" + more + "</dir>") << "<cachedir>" << dir
         << "/cache</cachedir></fontconfig>\n";
     setenv("FONTCONFIG_FILE", (dir + "/fonts.conf").c_str(), 1);
+}
+
+}  // namespace
+
+TEST(ClientList, LabelBeyondAscii)
+{
+    std::string family = "Kestrel \xc3\x9cml\xc3\xa4ut";  // Kestrel Ümläut
+    ASSERT_NO_FATAL_FAILURE(serveFace(family, "[0xDC, 0xE4]"));
     App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
     awaitClientFaces(app);
     std::string name = family + ":style=Regular";
@@ -601,11 +773,88 @@ TEST(ClientList, LabelBeyondAscii)
 
     Widget dialog = armed(app, button);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(textFieldValue(XtNameToWidget(dialog, "*fontname")), name);
+    // The text field of the C locale holds a byte a character, drawn as its
+    // font's character of that code: the name in ISO Latin-1.
+    EXPECT_EQ(textFieldValue(XtNameToWidget(dialog, "*fontname")),
+              "Kestrel \xdcml\xe4ut:style=Regular");
     char *title = nullptr;
     XtVaGetValues(XtParent(dialog), XmNtitle, &title, nullptr);
     EXPECT_STREQ(title, name.c_str());
+    // The face lacks the naming line's lower case: the dialog's core font
+    // draws it, a byte a character, in ISO Latin-1.
     std::vector<std::vector<Segment>> lines = messageLines(dialog);
     ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0][0].bytes, "This is font Kestrel \xdcml\xe4ut:style=Regular.");
+}
+
+// A family name beyond ISO Latin-1, which no text field of the C locale
+// holds: a label shows the name, its text UTF-8 in an Xft face that has
+// its characters, and so does the naming line the face cannot draw; a new
+// size's name follows.
+TEST(ClientList, NameBeyondLatin1)
+{
+    std::string family = "Kestrel \xce\x91\xce\xb2";  // Kestrel Alpha beta, in Greek
+    ASSERT_NO_FATAL_FAILURE(serveFace(family, "[0x391, 0x3B2]", "/usr/share/fonts/truetype/dejavu"));
+    App app = startKestrin(with(clientArgs, {"-xrm", "*showFontName: True"}));
+    awaitClientFaces(app);
+    std::string name = family + ":style=Regular";
+    Widget button = buttonNamed(app, name);
+    ASSERT_NE(button, nullptr);
+    Widget dialog = armed(app, button);
+    ASSERT_NE(dialog, nullptr);
+    // Whether an Xft rendition of `w` for `tag` has every character of `text`.
+    auto drawsWhole = [](Widget w, const std::string &tag, const std::string &text) {
+        XmRenderTable table = nullptr;
+        XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+        XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>(tag.c_str()));
+        if (!rendition)
+            return false;
+        XtPointer font = nullptr;
+        Arg arg;
+        XtSetArg(arg, XmNxftFont, &font);
+        XmRenditionRetrieve(rendition, &arg, 1);
+        XmRenditionFree(rendition);
+        if (!font)
+            return false;
+        const FcChar8 *p = reinterpret_cast<const FcChar8 *>(text.data());
+        int left = static_cast<int>(text.size());
+        while (left > 0) {
+            FcChar32 c;
+            int length = FcUtf8ToUcs4(p, &c, left);
+            if (length <= 0 || !FcCharSetHasChar(static_cast<XftFont *>(font)->charset, c))
+                return false;
+            p += length;
+            left -= length;
+        }
+        return true;
+    };
+    auto shownName = [&](Widget field) {
+        XmString s = nullptr;
+        XtVaGetValues(field, XmNlabelString, &s, nullptr);
+        std::vector<std::vector<Segment>> text = segmentsOf(s);
+        XmStringFree(s);
+        return text.size() == 1 && text[0].size() == 1 ? text[0][0] : Segment{};
+    };
+    Widget field = XtNameToWidget(dialog, "*fontname");
+    ASSERT_NE(field, nullptr);
+    EXPECT_TRUE(XmIsLabel(field) && !XmIsTextField(field));
+    Segment shown = shownName(field);
+    EXPECT_EQ(shown.bytes, name);
+    EXPECT_TRUE(drawsWhole(field, shown.tag, name)) << shown.tag;
+    std::vector<std::vector<Segment>> lines = messageLines(dialog);
+    ASSERT_FALSE(lines.empty());
+    ASSERT_EQ(lines[0].size(), 1u);
     EXPECT_EQ(lines[0][0].bytes, "This is font " + name + ".");
+    EXPECT_TRUE(drawsWhole(XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL), lines[0][0].tag,
+                           lines[0][0].bytes))
+        << lines[0][0].tag;
+
+    Widget size = XtNameToWidget(dialog, "*size");
+    ASSERT_NE(size, nullptr);
+    XmTextFieldSetString(size, const_cast<char *>("30"));
+    XtCallActionProc(size, "kestrin-size-take", nullptr, nullptr, 0);
+    processEvents(app);
+    shown = shownName(field);
+    EXPECT_EQ(shown.bytes, name + ":pixelsize=30");
+    EXPECT_TRUE(drawsWhole(field, shown.tag, shown.bytes)) << shown.tag;
 }

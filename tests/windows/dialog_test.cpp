@@ -433,6 +433,13 @@ const char helpFilter[] =
     "whose names contain the text are shown, case not counting, or, when\n"
     "it holds * or ?, those whose whole name matches it as a pattern.\n"
     "Return arms the first button shown; Escape empties the field.";
+const char helpHas[] =
+    "The field 'Has' beside the filter keeps the fonts that have a glyph\n"
+    "for every character asked: a character typed or pasted, U+20B9,\n"
+    "0x20B9 or 8377 (code points), or a Unicode name such as 'indian\n"
+    "rupee sign', several apart by spaces.  Return, or a pause of half a\n"
+    "second, applies it; Escape empties it.  A server font whose charset\n"
+    "cannot hold a character is out at once; the others stay in doubt.";
 const char helpFields[] =
     "The lists under the filter choose a font by the fields of its XLFD\n"
     "name: foundry, family, weight, slant, set width, pixels, spacing and\n"
@@ -455,7 +462,9 @@ const char helpClientFonts[] =
     "After the server's fonts come the client-side fonts that\n"
     "fontconfig lists (clientFontPattern), each named as\n"
     "'Family:style=Style'.  The program draws their samples itself,\n"
-    "with Xft; they need the server's RENDER extension.";
+    "with Xft; they need the server's RENDER extension.  A face of\n"
+    "bitmaps comes in sizes of its own: Up and Down step through them,\n"
+    "and a size typed opens the nearest.";
 // The kind and language boxes are field lists: with showFields alone.
 const char helpKinds[] =
     "With client-side fonts the lists under the filter begin with 'Kind',\n"
@@ -463,6 +472,12 @@ const char helpKinds[] =
     "languages that fontconfig says a client font covers; a server font\n"
     "passes it only at 'any'.  The other lists take client fonts too,\n"
     "their values written as the server's names write them.";
+const char helpClientGlyphs[] =
+    "The glyph window of a client-side font shows its Unicode code\n"
+    "points: 256 of them for each page that holds one of its characters,\n"
+    "a line for the pages left out between.  'Go to' also takes U+1F600,\n"
+    "a pasted character, or a character's name (grinning face); the\n"
+    "coverage names the languages fontconfig says the font covers.";
 const char helpPrint[] =
     "With -print the program writes, when it ends, the font name that\n"
     "'Copy' took last, or else the full name of the font whose sample\n"
@@ -511,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(
     Resources, HelpAdditions,
     ::testing::Values(
         HelpCase{"None", false, {}, {}},
-        HelpCase{"Filter", false, {"-xrm", "*showFilter: True"}, {helpFilter}},
+        HelpCase{"Filter", false, {"-xrm", "*showFilter: True"}, {helpFilter, helpHas}},
         HelpCase{"Fields", false, {"-xrm", "*showFields: True"}, {helpFields}},
         HelpCase{"FontNameAndSize", false, {"-xrm", "*showFontName: True"}, {helpFontNameAndSize}},
         HelpCase{"Characters", false, {"-xrm", "*showCharacters: True"}, {helpCharacters}},
@@ -520,12 +535,15 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"ClientFontsAndFields", false,
                  {"-xrm", "*clientFonts: True", "-xrm", "*showFields: True"},
                  {helpFields, helpClientFonts, helpKinds}},
+        HelpCase{"ClientCharacters", false,
+                 {"-xrm", "*showCharacters: True", "-xrm", "*clientFonts: True"},
+                 {helpCharacters, helpClientFonts, helpClientGlyphs}},
         HelpCase{"AppDefaults", true, {},
-                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters, helpClientFonts,
-                  helpKinds}},
+                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters,
+                  helpClientFonts, helpKinds, helpClientGlyphs}},
         HelpCase{"AppDefaultsAndPrint", true, {"-print"},
-                 {helpFilter, helpFields, helpFontNameAndSize, helpCharacters, helpClientFonts,
-                  helpKinds, helpPrint}}),
+                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters,
+                  helpClientFonts, helpKinds, helpClientGlyphs, helpPrint}}),
     [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.label); });
 
 TEST(HelpDialog, EachActivationOpensAnotherDialog)

@@ -243,7 +243,7 @@ TEST_P(FieldRowInTheBar, HoldsADropDownListPerFieldUnderTheFilter)
         names.push_back(XtName(w));
     std::vector<std::string> expected = {"fields"};
     if (GetParam().filter)
-        expected = {"filter", "filter_count", "fields"};
+        expected = {"filter", "filter_count", "has_label", "has", "has_note", "fields"};
     EXPECT_EQ(names, expected);
     Widget row = XtNameToWidget(bar, "fields");
     ASSERT_NE(row, nullptr);

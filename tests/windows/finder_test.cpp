@@ -69,7 +69,8 @@ TEST(FilterBar, IsTheCommandAreaHoldingTheFieldAndTheCountAndHasTheFocus)
     EXPECT_EQ(command, bar);
     EXPECT_EQ(XtClass(bar), xmFormWidgetClass);
     auto children = childrenOf(bar);
-    ASSERT_EQ(children.size(), 2u);
+    // The has field after them (has_test).
+    ASSERT_EQ(children.size(), 5u);
     EXPECT_STREQ(XtName(children[0]), "filter");
     EXPECT_EQ(XtClass(children[0]), xmTextFieldWidgetClass);
     EXPECT_STREQ(XtName(children[1]), "filter_count");

@@ -578,6 +578,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "ksample-unicode", false, true,
                  {{nameLine("ksample-unicode"), true},
                   {ucs(u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u00c7a"), true}}},
+        // A character beyond U+FFFF, which no X font has, is left out of an X font's line.
+        TextCase{"BeyondTheBmpLeftOut", {"*sampleTextUCS: x\U0001F600y"}, "ksample-unicode", false, true,
+                 {{nameLine("ksample-unicode"), true}, {ucs(u"xy"), true}}},
         // Each resource is for its own kind of font only.
         TextCase{"OthersLeaveLatinAlone", {"*sampleText16: F|", "*sampleTextUCS: abc"}, "ksample-latin", true,
                  false, {{nameLine("ksample-latin"), true}, {ascii(sentence), true}}},
@@ -639,8 +642,6 @@ INSTANTIATE_TEST_SUITE_P(
         BadTextCase{"CutUtf8", "*sampleTextUCS: a\\316", "sampleTextUCS is not UTF-8 (byte 2)"},
         // U+D800, a surrogate, has no UTF-8 form of its own.
         BadTextCase{"EncodedSurrogate", "*sampleTextUCS: x\\355\\240\\200", "sampleTextUCS is not UTF-8 (byte 2)"},
-        BadTextCase{"BeyondTheBmp", "*sampleTextUCS: x\U0001F600",
-                    "sampleTextUCS holds a character beyond U+FFFF (byte 2), which X fonts cannot draw"},
         BadTextCase{"TooLong", "*sampleText: " + std::string(257, 'a'),
                     "sampleText has 257 characters, more than 256"}),
     [](const ::testing::TestParamInfo<BadTextCase> &info) { return std::string(info.param.label); });

@@ -22,6 +22,7 @@
 #include "windows/sample/clientsample.h"
 
 #include "toolkit/renditions.h"
+#include "toolkit/selection.h" /* latin1FromUtf8 */
 #include "windows/appdata.h"
 #include "windows/sample/message.h"
 
@@ -116,7 +117,7 @@ static std::vector<FcChar32> ownCharacters(const FcCharSet *characters, size_t m
     return spread;
 }
 
-std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, const char *name)
+static std::vector<ClientSampleLine> ownSampleLines(const FcCharSet *characters, const char *name)
 {
     std::vector<ClientSampleLine> lines;
     std::string naming = std::string("This is font ") + name + ".";
@@ -154,6 +155,26 @@ std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, con
     return lines;
 }
 
+/*
+ * The characters a list narrowed by the has field asked for, those the face
+ * has, go first on the line after the name, drawn in the face.
+ */
+std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, const char *name,
+                                                const std::vector<int32_t> &asked)
+{
+    std::vector<ClientSampleLine> lines = ownSampleLines(characters, name);
+    std::string first;
+    for (int32_t c : asked)
+        if (c >= 0 && FcCharSetHasChar(characters, static_cast<FcChar32>(c)))
+            appendUtf8(&first, static_cast<FcChar32>(c));
+    if (first.empty() || lines.size() < 2 || !lines[1].inFace)
+        return lines;
+    if (FcCharSetHasChar(characters, ' ') && !lines[1].text.empty())
+        first += ' ';
+    lines[1].text = first + lines[1].text;
+    return lines;
+}
+
 /* ---------------------------------------------------------------------------
  * The compound string and its render table.
  */
@@ -184,7 +205,64 @@ static XmString lineString(const char *tag, const std::string &text)
                                    const_cast<char *>(text.data())));
 }
 
-void showClientSample(Widget dialog, const OpenFont &font, const char *name)
+static const char utf8FallbackTag[] = "utf8_fallback";
+
+static bool beyondAscii(const std::string &text)
+{
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return true;
+    return false;
+}
+
+/* The pixel size of the core font of `table`'s rendition `tag`; 0 when it has none loaded. */
+static int corePixels(XmRenderTable table, const std::string &tag)
+{
+    int pixels = 0;
+    if (XmRendition core = XmRenderTableGetRendition(table, const_cast<char *>(tag.c_str()))) {
+        if (XFontStruct *font = renditionCoreFont(core))
+            pixels = font->ascent + font->descent;
+        XmRenditionFree(core);
+    }
+    return pixels;
+}
+
+static bool fallbackIsCore(XmRenderTable table, const std::string &fallback)
+{
+    return corePixels(table, fallback) > 0;
+}
+
+/*
+ * Adds to `table` the rendition utf8FallbackTag for the UTF-8 `text`: the
+ * Xft face fontconfig matches for its characters at the pixel size of the
+ * rendition `fallback`'s font (renditions.h); false where none opens that
+ * has every character of it.
+ */
+static bool addUtf8Fallback(Widget label, XmRenderTable *table, const std::string &fallback,
+                            const std::string &text)
+{
+    XmRenderTable own = utf8TextTable(label, utf8FallbackTag, text.c_str(),
+                                      corePixels(*table, fallback));
+    XmRendition rendition =
+        own ? XmRenderTableGetRendition(own, const_cast<char *>(utf8FallbackTag)) : nullptr;
+    if (own)
+        XmRenderTableFree(own);
+    if (!rendition)
+        return false;
+    XtPointer face = nullptr;
+    Arg arg;
+    XtSetArg(arg, XmNxftFont, &face);
+    XmRenditionRetrieve(rendition, &arg, 1);
+    auto *xft = static_cast<XftFont *>(face);
+    bool whole = xft && hasAll(xft->charset, text);
+    if (whole)
+        *table = XmRenderTableAddRenditions(*table, &rendition, 1, XmMERGE_REPLACE);
+    XmRenditionFree(rendition);
+    return whole;
+}
+
+void showClientSample(Widget dialog, const OpenFont &font, const char *name,
+                      const std::vector<int32_t> &asked)
 {
     Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
     Display *display = XtDisplay(dialog);
@@ -202,11 +280,24 @@ void showClientSample(Widget dialog, const OpenFont &font, const char *name)
     XmRenditionFree(rendition);
 
     XmString text = nullptr;
-    for (const ClientSampleLine &line : clientSampleLines(font.characters(), name)) {
+    for (const ClientSampleLine &line : clientSampleLines(font.characters(), name, asked)) {
         if (text)
             text = XmStringConcatAndFree(text, XmStringSeparatorCreate());
         const char *tag = line.inFace || fallback.empty() ? clientRenditionTag : fallback.c_str();
-        XmString s = lineString(tag, line.text);
+        std::string lineText = line.text;
+        /*
+         * The dialog's core font draws a byte a character: a line beyond
+         * ASCII that the face lacks goes to it in ISO Latin-1, else in an
+         * Xft face that has its characters.
+         */
+        if (tag != clientRenditionTag && beyondAscii(lineText) && fallbackIsCore(table, fallback)) {
+            std::string latin1;
+            if (latin1FromUtf8(lineText, &latin1))
+                lineText = latin1;
+            else if (addUtf8Fallback(label, &table, fallback, lineText))
+                tag = utf8FallbackTag;
+        }
+        XmString s = lineString(tag, lineText);
         text = text ? XmStringConcatAndFree(text, s) : s;
     }
     XtVaSetValues(label, XmNrenderTable, table, nullptr);
@@ -215,14 +306,25 @@ void showClientSample(Widget dialog, const OpenFont &font, const char *name)
     XmStringFree(text);
 }
 
-void addFontSource(Widget area, const OpenFont &font)
+static XmString sourceText(const OpenFont &font)
 {
     std::string source = font.source();
-    /* A face of fixed sizes opens at its own nearest the one asked. */
-    if (int asked = font.askedPixelSize())
-        source += "\nOpened at " + std::to_string(font.pixelSize()) + " pixels, its own size nearest " +
-                  std::to_string(asked);
-    XmString text = XmStringCreateLtoR(const_cast<char *>(source.c_str()), defaultCharset);
+    return XmStringCreateLtoR(const_cast<char *>(source.c_str()), defaultCharset);
+}
+
+void setFontSource(Widget box, const OpenFont &font)
+{
+    Widget label = XtNameToWidget(box, "*font_file");
+    if (!label)
+        return;
+    XmString text = sourceText(font);
+    XtVaSetValues(label, XmNlabelString, text, nullptr);
+    XmStringFree(text);
+}
+
+void addFontSource(Widget area, const OpenFont &font)
+{
+    XmString text = sourceText(font);
     Arg args[2];
     Cardinal n = 0;
     XtSetArg(args[n], XmNlabelString, text); n++;

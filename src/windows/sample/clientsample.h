@@ -15,10 +15,15 @@
 #include <vector>
 
 /* The message of the sample dialog `dialog` for the face `font`, named `name`. */
-void showClientSample(Widget dialog, const OpenFont &font, const char *name);
+/* The line after the name begins with those of the characters `asked` that the face has. */
+void showClientSample(Widget dialog, const OpenFont &font, const char *name,
+                      const std::vector<int32_t> &asked = {});
 
 /* The label "font_file" under the name field in `area`: the face's file (and index). */
 void addFontSource(Widget area, const OpenFont &font);
+
+/* The label "font_file" of the dialog `box`, if it has one, for `font` (a new size's file). */
+void setFontSource(Widget box, const OpenFont &font);
 
 /* A line of a face's sample: its text in UTF-8, and whether the face draws it (else the dialog's font). */
 struct ClientSampleLine {
@@ -27,6 +32,7 @@ struct ClientSampleLine {
 };
 
 /* The lines of the sample of a face with the characters `characters`, named `name`. */
-std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, const char *name);
+std::vector<ClientSampleLine> clientSampleLines(const FcCharSet *characters, const char *name,
+                                                const std::vector<int32_t> &asked = {});
 
 #endif

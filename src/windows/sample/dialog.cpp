@@ -22,6 +22,7 @@
 #include "fonts/serverfont.h"
 #include "toolkit/workarounds.h"
 #include "windows/appdata.h"
+#include "windows/finder.h"
 #include "windows/fontlist.h"
 #include "windows/glyphwindow.h"
 #include "windows/messagedialog.h"
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
@@ -135,11 +137,12 @@ std::string sampleNameTaken()
  * The sample of the dialog's message label in `font`, listed or opened as
  * `name`: its text and the render table it is drawn with.
  */
-static void showSample(Widget dialog, const OpenFont &font, const char *name)
+static void showSample(Widget dialog, const OpenFont &font, const char *name,
+                       const std::vector<int32_t> &asked)
 {
     /* A client-side face draws with Xft (clientsample.cpp). */
     if (font.clientFont()) {
-        showClientSample(dialog, font, name);
+        showClientSample(dialog, font, name, asked);
         return;
     }
     XFontStruct *core = font.coreFont();
@@ -149,7 +152,7 @@ static void showSample(Widget dialog, const OpenFont &font, const char *name)
     Widget messageLabel = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
     SampleMessage sample = sampleMessage(messageLabel, core, *font.coreProperties(), name,
                                          sampleTextBuffer, sizeof sampleTextBuffer,
-                                         sampleLineRoom(dialog));
+                                         sampleLineRoom(dialog), asked);
     /* A sample in its view (room.cpp) goes there; fitSample moves it where it fits. */
     if (Widget inView = sampleInView(dialog)) {
         XtVaSetValues(inView, XmNrenderTable, sample.renderTable, XmNlabelString, sample.text,
@@ -167,21 +170,26 @@ static void showSample(Widget dialog, const OpenFont &font, const char *name)
 }
 
 /*
- * The size row's reload: the sample of `box` in its font at `pixels`, its
- * full name in the name field, the font before freed.  False, and the
- * dialog as it was, when the font does not open at that size.
+ * The size row's reload: the sample of `box` in its font at `pixels` (a
+ * font of its own sizes: at the nearest), its full name in the name field,
+ * the font before freed; the size it came at.  0, and the dialog as it
+ * was, when the font does not open at that size.
  */
-static bool reloadAtSize(Widget box, int pixels)
+static int reloadAtSize(Widget box, int pixels)
 {
     DialogFont *held = dialogFontOf(box);
     if (!held || !held->font || !held->font->opened)
-        return false;
+        return 0;
     std::unique_ptr<OpenFont> sized = held->font->opened->atPixelSize(pixels);
     if (!sized)
-        return false;
+        return 0;
+    const int opened = sized->pixelSize();
     const std::string fullName = sized->fullName();
-    showSample(box, *sized, fullName.c_str());
+    std::vector<int32_t> asked = held->font->asked;
+    showSample(box, *sized, fullName.c_str(), asked);
     setFontName(box, fullName.c_str());
+    /* A family of one file per size opens another file for another size. */
+    setFontSource(box, *sized);
     /* The dialog grew or shrank from its top left corner: inside the screen again (room.cpp). */
     fitSample(box, sized->coreFont());
     keepInsideScreen(box);
@@ -191,9 +199,10 @@ static bool reloadAtSize(Widget box, int pixels)
      */
     releaseFont(held->font);
     held->font = shareFont(XtDisplay(box), std::move(sized), fullName.c_str());
+    held->font->asked = std::move(asked);
     if (held->opened == dialogsOpened)
         lastOpenedName = fullName;
-    return true;
+    return opened;
 }
 
 /* Characters: the glyph window of the dialog's font (glyphwindow.cpp); the dialog stays up. */
@@ -259,7 +268,15 @@ Widget createFontDialog(Widget button)
         snprintf(sampleTextBuffer, sizeof sampleTextBuffer, unloadableFormat, shownName);
 
     const std::string fullName = font ? font->fullName() : named ? fontName : "";
+    /* A list narrowed by the has field: the sample begins with the characters asked. */
+    const HasNarrowing *narrowing = hasNarrowing(button);
+    std::vector<int32_t> asked;
+    if (narrowing && narrowing->asking())
+        asked = narrowing->asked();
     const bool scalable = font && font->scalable();
+    /* A face of fixed sizes steps through its own (size.cpp). */
+    const std::vector<int> ownSizes = font ? font->ownPixelSizes() : std::vector<int>();
+    const bool sized = scalable || !ownSizes.empty();
     const bool fromFile = font && !font->source().empty();
     /*
      * A sample too large for the screen goes into a view above the name
@@ -278,29 +295,31 @@ Widget createFontDialog(Widget button)
          * A font that opens at any size gets a size (size.cpp) under its full
          * name, and a face read from a file the file.
          */
-        Widget area = appData.showFontName && (scalable || fromFile) ? createNameArea(dialog)
+        Widget area = appData.showFontName && (sized || fromFile) ? createNameArea(dialog)
                       : sampleArea ? createSampleArea(dialog)
                                    : nullptr;
         /* The sample's own text and renditions (message.cpp, clientsample.cpp). */
         if (font)
-            showSample(dialog, *font, shownName);
+            showSample(dialog, *font, shownName, asked);
         if (appData.showFontName) {
-            addFontName(dialog, fullName.c_str(), area, noteCopiedName);
+            addFontName(dialog, fullName.c_str(), area, noteCopiedName,
+                        font && font->clientFont());
             if (fromFile)
                 addFontSource(area, *font);
-            if (font && font->clientFont())
-                fontNameIsUtf8(dialog);
-            if (scalable)
-                addFontSize(area, dialog, font->pixelSize(), reloadAtSize);
+            if (sized)
+                addFontSize(area, dialog, font->pixelSize(), reloadAtSize, ownSizes,
+                            font->askedPixelSize());
         }
-        /* The glyph window draws core fonts. */
-        if (appData.showCharacters && font && font->coreFont())
+        /* The glyph window draws core fonts and client-side faces. */
+        if (appData.showCharacters && font && (font->coreFont() || font->clientFont()))
             addCharactersButton(dialog);
         if (fitSample(dialog, font ? font->coreFont() : nullptr) || sampleArea)
             break;
         XtDestroyWidget(XtParent(dialog));
     }
     SharedFont *shared = font ? shareFont(XtDisplay(dialog), std::move(font), shownName) : nullptr;
+    if (shared)
+        shared->asked = asked;
     /* A font that did not load is no name to hand on: the one before stays. */
     if (shared)
         lastOpenedName = fullName;

@@ -62,6 +62,7 @@
 #include "windows/sample/message.h"
 
 #include "fonts/counts.h"
+#include "fonts/glyphmap.h"
 #include "fonts/namebreak.h"
 #include "toolkit/renditions.h"
 #include "windows/appdata.h"
@@ -468,8 +469,9 @@ static long decodeUtf8(const unsigned char **p)
 
 /*
  * The characters of a sampleTextUCS value, or what is wrong with it in
- * `problem`: not UTF-8, or a character beyond U+FFFF, which core X fonts
- * cannot draw.
+ * `problem`: not UTF-8.  Characters beyond U+FFFF are taken: the
+ * client-side faces that have them draw them, and a core font, whose codes
+ * end at 0xFFFF, has none of them.
  */
 static Codes ucsCodes(const char *text, std::string *problem)
 {
@@ -477,12 +479,9 @@ static Codes ucsCodes(const char *text, std::string *problem)
     for (auto *p = reinterpret_cast<const unsigned char *>(text); *p;) {
         size_t at = p - reinterpret_cast<const unsigned char *>(text) + 1;
         long code = decodeUtf8(&p);
-        if (code < 0 || code > 0xffff) {
+        if (code < 0) {
             char why[120];
-            const char *format =
-                code < 0 ? "is not UTF-8 (byte %zu)"
-                         : "holds a character beyond U+FFFF (byte %zu), which X fonts cannot draw";
-            snprintf(why, sizeof why, format, at);
+            snprintf(why, sizeof why, "is not UTF-8 (byte %zu)", at);
             *problem = why;
             return {};
         }
@@ -796,10 +795,10 @@ static XmString lineString(const Face &face, const Codes &codes)
 {
     std::string bytes;
     for (Code c : codes) {
+        if (c > 0xffff || (!face.pairs && c > 0xff))
+            continue;
         if (face.pairs)
             bytes += static_cast<char>(c >> 8);
-        else if (c > 0xff)
-            continue;
         bytes += static_cast<char>(c & 0xff);
     }
     XmString tag = XmStringComponentCreate(XmSTRING_COMPONENT_TAG, strlen(face.tag),
@@ -888,8 +887,49 @@ static std::string brokenName(Widget label, XFontStruct *font, const Charset &ch
     return broken;
 }
 
+/*
+ * The codes of the characters asked that the font has a glyph for, by its
+ * charset's map, and the code of a space (or an ideographic one) to put
+ * after them; none when it has neither.
+ */
+static Codes askedCodes(const XFontStruct *font, const Charset &charset,
+                        const std::vector<int32_t> &asked, Code *space)
+{
+    Codes codes;
+    *space = 0;
+    if (asked.empty())
+        return codes;
+    CharsetMap map(charset.registry, charset.encoding);
+    for (int32_t c : asked) {
+        long code = map.fromUnicode(c);
+        if (code > 0 && code != '\n' && glyphOf(font, Code(code)))
+            codes.push_back(Code(code));
+    }
+    for (int32_t blank : {0x20, 0x3000}) {
+        long code = map.fromUnicode(blank);
+        if (code > 0 && glyphOf(font, Code(code))) {
+            *space = Code(code);
+            break;
+        }
+    }
+    return codes;
+}
+
+/* The line after the name, in the font, begins with the characters asked. */
+static Lines withAsked(Lines lines, const Codes &asked, Code space)
+{
+    if (asked.empty() || lines.size() < 2 || !lines[1].inFont)
+        return lines;
+    Codes first = asked;
+    if (space && !lines[1].codes.empty())
+        first.push_back(space);
+    lines[1].codes.insert(lines[1].codes.begin(), first.begin(), first.end());
+    return lines;
+}
+
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
-                            const char *name, char *buffer, size_t size, int widest)
+                            const char *name, char *buffer, size_t size, int widest,
+                            const std::vector<int32_t> &asked)
 {
     Charset charset{atoms.registry, atoms.encoding, atoms.font};
     const Kind kind = kindOf(font, charset);
@@ -903,17 +943,23 @@ SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames
     if (kind != Kind::latin && kind != Kind::noGlyph && holesUnknown(font) &&
         drawnGlyphs(XtDisplayOfObject(label), font, candidateCodes(font, name), &drawn))
         drawnTable = &drawn;
+    Code space = 0;
+    const Codes first = kind == Kind::noGlyph ? Codes() : askedCodes(font, charset, asked, &space);
     switch (kind) {
     case Kind::latin:
         break;
     case Kind::symbols:
-        return composedMessage(label, font, eightBitLines(font, charset, name, true));
+        return composedMessage(label, font,
+                               withAsked(eightBitLines(font, charset, name, true), first, space));
     case Kind::eightBit:
-        return composedMessage(label, font, eightBitLines(font, charset, name, false));
+        return composedMessage(label, font,
+                               withAsked(eightBitLines(font, charset, name, false), first, space));
     case Kind::unicode:
-        return composedMessage(label, font, unicodeLines(font, charset, name));
+        return composedMessage(label, font,
+                               withAsked(unicodeLines(font, charset, name), first, space));
     case Kind::matrix:
-        return composedMessage(label, font, matrixLines(font, charset, name));
+        return composedMessage(label, font,
+                               withAsked(matrixLines(font, charset, name), first, space));
     case Kind::noGlyph:
         return composedMessage(label, font, noGlyphLines(font, charset, name));
     }
@@ -921,6 +967,19 @@ SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames
         snprintf(buffer, size, customSampleFormat, name, appData.sampleText);
     else
         snprintf(buffer, size, sampleFormat, name);
+    /* The characters asked, at their codes (bytes: an 8-bit Latin font's), after the name line. */
+    std::string text = buffer;
+    std::string bytes;
+    for (Code c : first)
+        if (c <= 0xff)
+            bytes += static_cast<char>(c);
+    size_t lineFeed = text.find('\n');
+    if (!bytes.empty() && lineFeed != std::string::npos) {
+        if (space && space <= 0xff && lineFeed + 1 < text.size())
+            bytes += static_cast<char>(space);
+        text.insert(lineFeed + 1, bytes);
+        snprintf(buffer, size, "%s", text.c_str());
+    }
     SampleMessage message;
     message.text = XmStringCreateLtoR(buffer, defaultCharset);
     message.renderTable = XmFontListCreate(font, defaultCharset);

@@ -13,6 +13,8 @@
 #include <Xm/Xm.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <vector>
 
 /* The tag of the rendition that draws in the loaded font (but for 8-bit Latin fonts). */
 extern const char sampleRenditionTag[];
@@ -39,10 +41,14 @@ struct SampleMessage {
  * dialog's default font; `atoms` are the names of its properties' atoms
  * (fontatoms.h).  An 8-bit Latin message is formatted into `buffer` (of
  * `size` bytes) and made from it.  A name line wider than `widest` pixels
- * is broken at the name's hyphens (namebreak.h); 0: never broken.
+ * is broken at the name's hyphens (namebreak.h); 0: never broken.  The
+ * line after the name begins with those of the characters `asked` (code
+ * points: what the list's has field asked for) that the font has, at
+ * their codes by its charset's map (glyphmap.h).
  */
 SampleMessage sampleMessage(Widget label, XFontStruct *font, const FontAtomNames &atoms,
-                            const char *name, char *buffer, size_t size, int widest = 0);
+                            const char *name, char *buffer, size_t size, int widest = 0,
+                            const std::vector<int32_t> &asked = {});
 
 /*
  * The short samples of scripts that iso10646-1 fonts show, each where the

@@ -18,16 +18,30 @@
  * CLIPBOARD and PRIMARY (selection.cpp), so that it stays available after
  * the dialog is closed and destroyed: STRING gives its ISO Latin-1 bytes,
  * as font names are, UTF8_STRING the same in UTF-8.
+ *
+ * A client-side face's name is UTF-8.  The program runs
+ * in the C locale, where a text field holds one byte a character and
+ * draws each as its font's character of that code (an Xft font's text
+ * field drops every byte beyond ASCII): the field shows such a name in
+ * ISO Latin-1, where every character of it is there, so that it reads
+ * right and the field's own selection gives it right.  A name beyond ISO
+ * Latin-1 no text field of the C locale can hold: "fontname" is a label
+ * then, its text UTF-8 in an Xft face that has its characters
+ * (renditions.h), as the font list's buttons draw such names.  Copy offers
+ * the name's own UTF-8 bytes.
  */
 #include "windows/sample/name.h"
 
+#include "toolkit/renditions.h"
 #include "toolkit/selection.h"
 #include "toolkit/workarounds.h"
 
+#include <Xm/Label.h>
 #include <Xm/MessageB.h>
 #include <Xm/TextF.h>
 
 #include <cstring>
+#include <string>
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
@@ -39,46 +53,67 @@ static String literal(const char *text) { return const_cast<String>(text); }
 struct NameCopy {
     Widget field;
     NameCopiedProc copied;
-    bool utf8 = false; /* the name is UTF-8 already */
+    bool utf8 = false; /* the name is UTF-8 (a client-side face's) */
+    std::string name;  /* that name, when utf8 */
 };
 
 static void copyActivateCallback(Widget w, XtPointer data, XtPointer callData)
 {
     auto *copy = static_cast<NameCopy *>(data);
     Time time = callbackTime(w, static_cast<XmAnyCallbackStruct *>(callData)->event);
+    if (copy->utf8) {
+        offerSelection(w, copy->name, time);
+        if (copy->copied)
+            copy->copied(copy->name.c_str());
+        return;
+    }
     char *name = XmTextFieldGetString(copy->field);
     /* Server font names are ISO Latin-1: STRING gives back the same bytes. */
-    offerSelection(w, copy->utf8 ? std::string(name) : utf8FromLatin1(name), time);
+    offerSelection(w, utf8FromLatin1(name), time);
     if (copy->copied)
         copy->copied(name);
     XtFree(name);
 }
 
-static void freeCopyCallback(Widget, XtPointer data, XtPointer)
+/* The tag of a UTF-8 name's text in the label that shows it. */
+static const char utf8NameTag[] = "utf8_name";
+
+/* The pixel size of `w`'s default font: its first core font's, else 13 (fixed's). */
+static int defaultFontPixels(Widget w)
 {
-    delete static_cast<NameCopy *>(data);
+    XmRenderTable table = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+    XmStringTag *tags = nullptr;
+    int count = table ? XmRenderTableGetTags(table, &tags) : 0;
+    int pixels = 0;
+    for (int i = 0; i < count; i++) {
+        XmRendition rendition = pixels ? nullptr : XmRenderTableGetRendition(table, tags[i]);
+        if (XFontStruct *font = rendition ? renditionCoreFont(rendition) : nullptr)
+            pixels = font->ascent + font->descent;
+        if (rendition)
+            XmRenditionFree(rendition);
+        XtFree(tags[i]);
+    }
+    XtFree(reinterpret_cast<char *>(tags));
+    return pixels ? pixels : 13;
 }
 
-void addFontName(Widget box, const char *name, Widget area, NameCopiedProc copied)
+/* The label `label` shows the UTF-8 `name` in a face that has its characters. */
+static void showUtf8Label(Widget label, const char *name)
 {
-    Arg args[4];
-    Cardinal n = 0;
-    size_t length = strlen(name);
-    XtSetArg(args[n], XmNvalue, name); n++;
-    XtSetArg(args[n], XmNeditable, False); n++;
-    XtSetArg(args[n], XmNcursorPositionVisible, False); n++;
-    XtSetArg(args[n], XmNcolumns, static_cast<short>(length > 0 ? length : 1)); n++;
-    Widget field = XmCreateTextField(area ? area : box, literal("fontname"), args, n);
-    XtManageChild(field);
-
-    Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
-    XtManageChild(copy);
-    auto *data = new NameCopy{field, copied, false};
-    XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, data);
-    XtAddCallback(copy, XmNdestroyCallback, freeCopyCallback, data);
+    XmString text = XmStringGenerate(const_cast<char *>(name), const_cast<char *>(utf8NameTag),
+                                     XmCHARSET_TEXT, nullptr);
+    XmRenderTable table = utf8TextTable(label, utf8NameTag, name, defaultFontPixels(label));
+    if (table)
+        XtVaSetValues(label, XmNrenderTable, table, nullptr);
+    XtVaSetValues(label, XmNlabelString, text, nullptr);
+    if (table)
+        XmRenderTableFree(table);
+    XmStringFree(text);
 }
 
-void fontNameIsUtf8(Widget box)
+/* The Copy of the dialog `box`'s name. */
+static NameCopy *nameCopyOf(Widget box)
 {
     Widget copy = XtNameToWidget(box, "Copy");
     XtCallbackList callbacks = nullptr;
@@ -86,15 +121,65 @@ void fontNameIsUtf8(Widget box)
         XtVaGetValues(copy, XmNactivateCallback, &callbacks, nullptr);
     for (; callbacks && callbacks->callback; callbacks++)
         if (callbacks->callback == copyActivateCallback)
-            static_cast<NameCopy *>(callbacks->closure)->utf8 = true;
+            return static_cast<NameCopy *>(callbacks->closure);
+    return nullptr;
+}
+
+static void showName(Widget field, const char *name)
+{
+    size_t length = strlen(name);
+    XtVaSetValues(field, XmNvalue, name, XmNcolumns, static_cast<short>(length > 0 ? length : 1),
+                  nullptr);
+}
+
+static void freeCopyCallback(Widget, XtPointer data, XtPointer)
+{
+    delete static_cast<NameCopy *>(data);
+}
+
+void addFontName(Widget box, const char *name, Widget area, NameCopiedProc copied, bool utf8)
+{
+    Arg args[4];
+    Cardinal n = 0;
+    std::string latin1;
+    bool inLatin1 = !utf8 || latin1FromUtf8(name, &latin1);
+    const char *shown = utf8 && inLatin1 ? latin1.c_str() : name;
+    Widget field = nullptr;
+    if (inLatin1) {
+        size_t length = strlen(shown);
+        XtSetArg(args[n], XmNvalue, shown); n++;
+        XtSetArg(args[n], XmNeditable, False); n++;
+        XtSetArg(args[n], XmNcursorPositionVisible, False); n++;
+        XtSetArg(args[n], XmNcolumns, static_cast<short>(length > 0 ? length : 1)); n++;
+        field = XmCreateTextField(area ? area : box, literal("fontname"), args, n);
+    } else {
+        XtSetArg(args[n], XmNalignment, XmALIGNMENT_BEGINNING); n++;
+        field = XmCreateLabel(area ? area : box, literal("fontname"), args, n);
+        showUtf8Label(field, name);
+    }
+    XtManageChild(field);
+
+    Widget copy = createButtonThatLeavesBoxUp(box, "Copy");
+    XtManageChild(copy);
+    auto *data = new NameCopy{field, copied, utf8, utf8 ? name : ""};
+    XtAddCallback(copy, XmNactivateCallback, copyActivateCallback, data);
+    XtAddCallback(copy, XmNdestroyCallback, freeCopyCallback, data);
 }
 
 void setFontName(Widget box, const char *name)
 {
-    Widget field = XtNameToWidget(box, "*fontname");
+    NameCopy *copy = nameCopyOf(box);
+    Widget field = copy ? copy->field : XtNameToWidget(box, "*fontname");
     if (!field)
         return;
-    size_t length = strlen(name);
-    XtVaSetValues(field, XmNvalue, name, XmNcolumns, static_cast<short>(length > 0 ? length : 1),
-                  nullptr);
+    if (!copy || !copy->utf8) {
+        showName(field, name);
+        return;
+    }
+    copy->name = name;
+    std::string latin1;
+    if (!XmIsTextField(field))
+        showUtf8Label(field, name);
+    else if (latin1FromUtf8(name, &latin1))
+        showName(field, latin1.c_str());
 }

@@ -16,6 +16,7 @@
  *       size_up    XmArrowButton, one pixel more
  *       size_down  XmArrowButton, one pixel less
  *       size_note  XmLabelGadget, empty but for a size that did not load
+ *                  or came other than asked
  *
  * Up and Down in the field step by one pixel, and so does a click on an
  * arrow; Return takes the number typed.  The field's own translations are
@@ -35,6 +36,14 @@
  * font, or one of another size: an alias of a name of one size may look
  * scalable) leaves the sample as it was and says "No font of N pixels";
  * the field keeps N, so that the next step goes on from it.
+ *
+ * A client-side face of fixed sizes (bitmaps) gets the row too, with the
+ * sizes it comes in: the field shows the size it opened at, Up and Down
+ * (and the arrows) step to its next own size above or below, and a typed
+ * size, whatever its number, opens the nearest own size.  Where the size
+ * opened is not the one asked, the note says so: "Opened at 16 pixels,
+ * its own size nearest 40"; so does a dialog whose face did not open at
+ * the size its sample asked first.
  */
 #include "windows/sample/size.h"
 
@@ -80,6 +89,7 @@ struct SizeRow {
     SizeReloadProc reload = nullptr;
     int asked = 0;  /* what the field shows */
     int shown = 0;  /* the pixel size of the sample's font */
+    std::vector<int> own; /* the sizes of a font of fixed sizes, ascending */
     Widget box = nullptr, field = nullptr, note = nullptr;
 };
 
@@ -105,22 +115,38 @@ static void setField(SizeRow *row, int pixels)
     XmTextFieldSetInsertionPosition(row->field, static_cast<XmTextPosition>(strlen(text)));
 }
 
-/* Shows the sample at `pixels`; false when the server cannot make that size. */
-static bool askSize(SizeRow *row, int pixels)
+/* The note of a font that came at `opened` pixels for `asked`. */
+static void noteOpenedAt(SizeRow *row, int opened, long asked)
 {
-    row->asked = pixels;
-    setField(row, pixels);
-    if (pixels == row->shown) {
+    char note[96];
+    snprintf(note, sizeof note, "Opened at %d pixels, its own size nearest %ld", opened, asked);
+    setNote(row, note);
+}
+
+/*
+ * Shows the sample at `pixels` (a font of its own sizes: the nearest of
+ * them, which the field then shows); false when the font cannot be opened.
+ */
+static bool askSize(SizeRow *row, long pixels)
+{
+    int size = static_cast<int>(std::min<long>(pixels, 1000000000L));
+    row->asked = size;
+    setField(row, size);
+    if (size == row->shown) {
         setNote(row, "");
         return true;
     }
-    if (row->reload(row->box, pixels)) {
-        row->shown = pixels;
-        setNote(row, "");
+    if (int opened = row->reload(row->box, size)) {
+        row->shown = row->asked = opened;
+        setField(row, opened);
+        if (opened == size)
+            setNote(row, "");
+        else
+            noteOpenedAt(row, opened, pixels);
         return true;
     }
     char note[64];
-    snprintf(note, sizeof note, "No font of %d pixels", pixels);
+    snprintf(note, sizeof note, "No font of %d pixels", size);
     setNote(row, note);
     return false;
 }
@@ -132,7 +158,21 @@ static int clampedSize(long pixels)
 
 static void stepSize(SizeRow *row, int by)
 {
-    askSize(row, clampedSize(row->asked + by));
+    if (row->own.empty()) {
+        askSize(row, clampedSize(row->asked + by));
+        return;
+    }
+    /* The next own size above or below the one shown; past the last, none. */
+    const std::vector<int> &own = row->own;
+    if (by > 0) {
+        auto next = std::upper_bound(own.begin(), own.end(), row->shown);
+        if (next != own.end())
+            askSize(row, *next);
+    } else {
+        auto next = std::lower_bound(own.begin(), own.end(), row->shown);
+        if (next != own.begin())
+            askSize(row, *(next - 1));
+    }
 }
 
 /*
@@ -146,6 +186,11 @@ static void takeTypedSize(SizeRow *row)
     XtFree(text);
     if (pixels < 0) {
         askSize(row, row->asked);
+        return;
+    }
+    /* A font of its own sizes takes any number: the nearest own size opens. */
+    if (!row->own.empty()) {
+        askSize(row, pixels);
         return;
     }
     int clamped = clampedSize(pixels);
@@ -236,12 +281,14 @@ Widget createNameArea(Widget box)
     return createWorkColumn(box, "name_area");
 }
 
-void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload)
+void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload,
+                 const std::vector<int> &ownSizes, int asked)
 {
     addSizeActions(XtWidgetToApplicationContext(box));
     auto *row = new SizeRow;
     row->reload = reload;
     row->asked = row->shown = pixels;
+    row->own = ownSizes;
     row->box = box;
 
     Arg args[4];
@@ -274,6 +321,9 @@ void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload)
 
     row->note = XmCreateLabelGadget(bar, literal("size_note"), nullptr, 0);
     XtManageChild(row->note);
-    setNote(row, "");
+    if (asked && asked != pixels)
+        noteOpenedAt(row, pixels, asked);
+    else
+        setNote(row, "");
     XtManageChild(bar);
 }
