@@ -5,8 +5,8 @@
 // prints valgrind's summaries.  Then the same with the client-side fonts
 // (clientFonts) on the fixture faces: the dialogs go round the server's
 // two fonts and every face, each face's dialog given a new size (40
-// pixels, typed) before it closes, twice round (22 dialogs: Xft's cache of
-// closed fonts is full by then) and five times more (55): there the memory
+// pixels, typed) before it closes, twice round (Xft's cache of closed
+// fonts is full by then) and five times more: there the memory
 // still reachable is taken from the running program (valgrind's vgdb) after
 // the second round and after the seventh, so that what the libraries set
 // up once, differently from run to run, is in both figures.  Exit status 0 when valgrind found no invalid
@@ -23,7 +23,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -50,9 +49,6 @@ struct Plan {
     int laterRounds = 0;  // more rounds, measured apart from the first
 };
 
-// The fixture's face of no glyph: its dialog keeps its size at a new one.
-const char *const glyphlessFace = "Kestrel Empty:style=Regular";
-
 struct Session {
     bool ran = false;         // the session went through to Quit
     std::string why;          // what went wrong, if it did not
@@ -71,14 +67,15 @@ std::string readFile(const std::string &path)
     return text.str();
 }
 
-// The fixture faces: one face to a file.
+// The fixture faces, as fontconfig lists them.
 size_t fixtureFaces()
 {
-    std::string config = clientFixtureConfig();
-    std::string dir = config.substr(0, config.rfind('/')) + "/faces";
-    size_t count = 0;
-    for (const auto &entry : std::filesystem::directory_iterator(dir))
-        count += entry.path().extension() == ".ttf";
+    static size_t count = 0;
+    if (!count) {
+        CommandResult r = run({"fc-list", ":", "file", "index"},
+                              {{"FONTCONFIG_FILE", clientFixtureConfig()}});
+        count = std::count(r.out.begin(), r.out.end(), '\n');
+    }
     return count;
 }
 
@@ -145,18 +142,16 @@ Session runSession(const Plan &plan, const std::string &suppressions, const std:
             buttons.push_back(fontButtonPoint(parts->rowColumn, i, 2));
     }
     // A face's dialog: 40 pixels typed into its size field (the second stop
-    // after the button row), Return; the dialog grows with the sample.
+    // after the button row), Return (a face of bitmaps opens its nearest
+    // size).  The program takes the keys before the close that follows
+    // them: xdotool ends once the server has them.
     auto newSize = [&](const WindowInfo &dialog) {
-        xdotool(server.display(), {"mousemove", "--sync", std::to_string(dialog.x + 8),
-                                   std::to_string(dialog.y + 8)});
-        xdotool(server.display(), {"key", "Tab", "Tab", "End", "BackSpace", "BackSpace",
-                                   "BackSpace", "4", "0", "Return"});
-        if (windowTitle(dpy, dialog.id) == glyphlessFace)
-            return true;
-        return waitUntil([&] {
-            auto now = describeWindow(dpy, dialog.id);
-            return now && now->height > dialog.height;
-        }, 60s, 20ms);
+        return xdotool(server.display(), {"mousemove", "--sync", std::to_string(dialog.x + 8),
+                                          std::to_string(dialog.y + 8)})
+                       .status == 0 &&
+               xdotool(server.display(), {"key", "Tab", "Tab", "End", "BackSpace", "BackSpace",
+                                          "BackSpace", "4", "0", "Return"})
+                       .status == 0;
     };
     // Close: a click in the middle of the dialog's bottom; with Copy beside
     // it (showFontName) Close is the button row's first, a gadget: the
@@ -328,7 +323,7 @@ int main(int argc, char **argv)
         failures++;
 
     // The client faces: one session, measured after two rounds and after
-    // five more (55 dialogs), once more if it grew.
+    // five more, once more if it grew.
     const Plan faces = {2, true, 5};
     const int buttons = buttonsOf(faces);
     grew = !failures;
