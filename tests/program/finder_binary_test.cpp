@@ -42,6 +42,20 @@ protected:
         installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
     }
 
+    // Waits until the field lists, made once the window is mapped, stand in
+    // the main window, which grows for them: a dialog is centred over the
+    // window it will keep.
+    void waitForFieldLists()
+    {
+        std::string why;
+        ASSERT_TRUE(waitUntil([&] {
+            auto found = mainWindowParts(dpy, parts.shell.id, &why);
+            if (found)
+                parts = *found;
+            return found && parts.fieldBoxes == fieldBoxCountWithKinds;
+        })) << "the field lists did not come: " << why;
+    }
+
     std::vector<std::string> listed(const std::string &pattern)
     {
         int count = 0;
@@ -423,6 +437,7 @@ protected:
     void open()
     {
         ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
+        ASSERT_NO_FATAL_FAILURE(waitForFieldLists());
         click(parts.visibleCentre(parts.rowColumn));
         auto shown = waitForMapped("kf-small", "fontbox_popup");
         ASSERT_TRUE(shown);
@@ -563,6 +578,7 @@ TEST_F(FontNameDialog, TheFieldsOwnSelectionByTheMouseEndsWithItsDialog)
 TEST_F(Finding, DialogsOfOneFontLandTwentyFourPixelsApartWithoutAWindowManager)
 {
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
+    ASSERT_NO_FATAL_FAILURE(waitForFieldLists());
     for (size_t i = 1; i <= 3; i++) {
         click(parts.visibleCentre(parts.rowColumn));
         ASSERT_EQ(waitForDialogs("fontbox_popup", i).size(), i);
@@ -582,6 +598,7 @@ TEST_F(Finding, ADialogMovedApartAtTheScreensEdgeStaysOnTheScreen)
     // over it, reaches the screen's right edge.  Return in the filter (the
     // focus; the pointer on the menu bar) arms the first button.
     ASSERT_NO_FATAL_FAILURE(start({"-geometry", "300x200-0-0", "-xrm", "*fontPattern: kf-small"}));
+    ASSERT_NO_FATAL_FAILURE(waitForFieldLists());
     xdo({"mousemove", "--sync", std::to_string(parts.exit.x + parts.exit.width + 20),
          std::to_string(parts.exit.y + 5)});
     for (size_t i = 1; i <= 2; i++) {
@@ -612,6 +629,7 @@ TEST_F(Finding, UnderAWindowManagerTheSecondDialogMovesByTheTitleBarsHeight)
         return (a.all_event_masks & SubstructureRedirectMask) != 0;
     })) << "mwm did not start: " << wm.stderrText();
     ASSERT_NO_FATAL_FAILURE(start({"-xrm", "*fontPattern: kf-small"}));
+    ASSERT_NO_FATAL_FAILURE(waitForFieldLists());
     // A click on the list gives the main window the focus and arms the button.
     for (size_t i = 1; i <= 2; i++) {
         click(parts.visibleCentre(parts.rowColumn));
