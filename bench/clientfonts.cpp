@@ -189,24 +189,6 @@ double floorMapped(const std::string &display)
     return ms;
 }
 
-// A free TCP display number for the relay.
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "clientfonts-bench: no free TCP port for the relay\n");
-    exit(1);
-}
-
 // Handles what is queued and what the server sends for the requests made so
 // far, until nothing is; the XSync that asks is the benchmark's and not counted.
 void drain(const bench::App &app)
@@ -316,10 +298,8 @@ Arm armCounted(const bench::App &app, const std::string &name)
 // Through the relay: a scalable server font's dialog and a face's, each armed in turn.
 void relayFigures(const harness::XServer &server, int relayRuns)
 {
-    int m = freeTcpDisplay();
-    harness::Process relay({relayProgram, std::to_string(m), server.display().substr(1), "10"});
-    harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-    std::string display = "127.0.0.1:" + std::to_string(m);
+    harness::Relay relay(relayProgram, server.display(), "10", "clientfonts-bench");
+    const std::string &display = relay.display();
     std::string r = bench::inChild("clientfonts-bench", "the relay", [&] {
         setenv("DISPLAY", display.c_str(), 1);
         bench::App app = startWithFaces({"-xrm", "*clientFonts: True", "-xrm",

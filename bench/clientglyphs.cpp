@@ -497,23 +497,6 @@ void everyFace(const Options &o, const std::string &display)
     printf("%s", report.c_str());
 }
 
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "clientglyphs-bench: no free TCP port for the relay\n");
-    exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -563,12 +546,9 @@ int main(int argc, char **argv)
             pagesFigure(server.display(), face, "here");
     }
     if (wants("relay")) {
-        int m = freeTcpDisplay();
-        char delay[32];
-        snprintf(delay, sizeof delay, "%g", o.delayMs);
-        harness::Process relay({relayProgram, std::to_string(m), server.display().substr(1), delay});
-        harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-        std::string through = "localhost:" + std::to_string(m);
+        harness::Relay relay(relayProgram, server.display(), harness::relayDelay(o.delayMs),
+                             "clientglyphs-bench");
+        const std::string &through = relay.display();
         printf("\nthe same through the relay (%g ms each way)\n", o.delayMs);
         for (const std::string &face : faces)
             pagesFigure(through, face, "relay");

@@ -554,24 +554,6 @@ void openAndScroll(const Options &o, const char *label, bool withCallers, bool g
     fflush(stdout);
 }
 
-// A free TCP display number for the relay.
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "glyphs-bench: no free TCP port for the relay\n");
-    exit(1);
-}
-
 // The real binary, from outside: Characters clicked (press and release,
 // the button activating on the release) -> the glyph window's MapNotify,
 // seen by a connection of the benchmark's own to the server; the floor on
@@ -874,12 +856,9 @@ int main(int argc, char **argv)
         if (wants("outside"))
             fromOutside(o, server.display(), "local", 20);
         if (wants("relay") || wants("outside")) {
-            int m = freeTcpDisplay();
-            char delay[32];
-            snprintf(delay, sizeof delay, "%g", o.delayMs);
-            harness::Process relay({relayProgram, std::to_string(m), server.display().substr(1), delay});
-            harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-            clientDisplay = "127.0.0.1:" + std::to_string(m);
+            harness::Relay relay(relayProgram, server.display(), harness::relayDelay(o.delayMs),
+                                 "glyphs-bench");
+            clientDisplay = relay.display();
             char label[80];
             snprintf(label, sizeof label, "through the relay (%g ms each way)", o.delayMs);
             Options few = o;
