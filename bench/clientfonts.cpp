@@ -31,6 +31,7 @@
 #include "benchapp.h"
 #include "benchutil.h"
 #include "harness.h"
+#include "replies.h"
 
 #include "fonts/clientfont.h"
 #include "windows/clientlist.h"
@@ -64,19 +65,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Xlib's reply wait, counted while `countingReplies` is set.
-static bool countingReplies = false;
-static long repliesCounted = 0;
-
-extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
-{
-    using Reply = Status (*)(Display *, xReply *, int, Bool);
-    static Reply xlibReply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies)
-        repliesCounted++;
-    return xlibReply(dpy, reply, extra, discard);
-}
 
 namespace {
 
@@ -195,10 +183,7 @@ void drain(const bench::App &app)
 {
     Display *dpy = XtDisplay(app.toplevel);
     for (;;) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
+        uncountedSync(dpy);
         if (XEventsQueued(dpy, QueuedAlready) == 0 && !XtAppPending(app.context))
             return;
         XtAppProcessEvent(app.context, XtIMAll);

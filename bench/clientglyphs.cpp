@@ -24,6 +24,7 @@
 #include "benchapp.h"
 #include "benchutil.h"
 #include "harness.h"
+#include "replies.h"
 
 #include "fonts/clientfont.h"
 #include "windows/clientlist.h"
@@ -48,19 +49,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Xlib's reply wait, counted while `countingReplies` is set.
-static bool countingReplies = false;
-static long repliesCounted = 0;
-
-extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
-{
-    using Reply = Status (*)(Display *, xReply *, int, Bool);
-    static Reply xlibReply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies)
-        repliesCounted++;
-    return xlibReply(dpy, reply, extra, discard);
-}
 
 namespace {
 
@@ -96,10 +84,7 @@ bool runUntil(const App &app, Done done, double limitMs = 60000)
 void settle(const App &app)
 {
     bench::settleIdle(app, [](Display *dpy) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
+        uncountedSync(dpy);
     });
 }
 
