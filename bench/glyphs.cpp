@@ -36,6 +36,7 @@
 #include "fonts/glyphmap.h"
 #include "windows/glyphwindow.h"
 #include "harness.h"
+#include "replies.h"
 #include "windows/application.h"
 #include "windows/sample/dialog.h"
 
@@ -65,25 +66,18 @@
 #include <string>
 #include <vector>
 
-// Xlib's reply wait, counted while `countingReplies` is set; with
-// `namingCallers` each call's callers are kept.
-static bool countingReplies = false, namingCallers = false;
-static long repliesCounted = 0;
+// With `namingCallers` each counted reply wait's callers are kept (the
+// hook's frame and _XReply's left out).
+static bool namingCallers = false;
 static std::vector<std::vector<void *>> replyStacks;
 
-extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
+static void nameCallers()
 {
-    using Reply = Status (*)(Display *, xReply *, int, Bool);
-    static Reply xlibReply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies) {
-        repliesCounted++;
-        if (namingCallers) {
-            void *frames[96];
-            int n = backtrace(frames, 96);
-            replyStacks.emplace_back(frames + 1, frames + n);
-        }
+    if (namingCallers) {
+        void *frames[96];
+        int n = backtrace(frames, 96);
+        replyStacks.emplace_back(frames + 2, frames + n);
     }
-    return xlibReply(dpy, reply, extra, discard);
 }
 
 namespace {
@@ -133,10 +127,7 @@ bool runUntil(const App &app, Done done, double limitMs = 60000)
 void settle(const App &app)
 {
     bench::settleIdle(app, [](Display *dpy) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
+        uncountedSync(dpy);
     });
 }
 
@@ -816,6 +807,7 @@ void everyFont(const Options &o)
 
 int main(int argc, char **argv)
 {
+    replyCounted = nameCallers;
     Options o;
     const char *usage =
         "usage: glyphs-bench [--figures open,scroll,relay,outside,fonts] [--runs N] [--pages N] [--delay MS]\n"

@@ -8,6 +8,8 @@
 
 extern bool countingReplies;
 extern long repliesCounted;
+// Called on each wait counted, from _XReply (one frame above the hook's).
+extern void (*replyCounted)();
 
 // XSync, its own reply not counted.
 void uncountedSync(Display *display);
