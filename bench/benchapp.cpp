@@ -1,13 +1,19 @@
 // Running kestrin in the benchmark's own process (see benchapp.h).
 #include "benchapp.h"
 
+#include "benchutil.h"
 #include "listfill.h"
+
+#include <X11/IntrinsicP.h>
+#include <Xm/PushB.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 
 namespace bench {
 
@@ -57,6 +63,88 @@ void settleIdle(const App &app, const std::function<void(Display *)> &sync)
             break;
         dispatchQueued(app);
     }
+}
+
+void noTimeOut(XtPointer, XtIntervalId *) {}
+
+bool runUntil(const App &app, const std::function<bool()> &done, double limitMs)
+{
+    double deadline = nowMs() + limitMs;
+    while (!done()) {
+        if (nowMs() > deadline)
+            return false;
+        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
+    return true;
+}
+
+void activate(Widget button)
+{
+    XmPushButtonCallbackStruct data{};
+    data.reason = XmCR_ACTIVATE;
+    data.click_count = 1;
+    XtCallCallbacks(button, XmNactivateCallback, &data);
+}
+
+void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *)
+{
+    if (event->type == MapNotify)
+        *static_cast<bool *>(flag) = true;
+}
+
+void noteDestroyed(Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; }
+
+std::vector<Widget> popups(Widget w)
+{
+    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
+}
+
+Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
+{
+    for (Widget shell : popups(w))
+        if (strcmp(XtName(shell), name) == 0 &&
+            std::find(before.begin(), before.end(), shell) == before.end())
+            return shell;
+    return nullptr;
+}
+
+std::string coverageText(Widget shell)
+{
+    XmString s = nullptr;
+    XtVaGetValues(XtNameToWidget(shell, "*coverage"), XmNlabelString, &s, nullptr);
+    char *text = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
+                                                          nullptr, 0, XmOUTPUT_ALL))
+                   : nullptr;
+    std::string t = text ? text : "";
+    XtFree(text);
+    if (s)
+        XmStringFree(s);
+    return t;
+}
+
+void pressKey(Widget grid, KeySym key)
+{
+    Display *dpy = XtDisplay(grid);
+    XEvent e{};
+    e.xkey.type = KeyPress;
+    e.xkey.display = dpy;
+    e.xkey.window = XtWindow(grid);
+    e.xkey.root = RootWindowOfScreen(XtScreen(grid));
+    e.xkey.time = CurrentTime;
+    e.xkey.x = e.xkey.y = 5;
+    e.xkey.same_screen = True;
+    e.xkey.keycode = XKeysymToKeycode(dpy, key);
+    XtDispatchEvent(&e);
+    e.xkey.type = KeyRelease;
+    XtDispatchEvent(&e);
+}
+
+int verticalValue(Widget shell)
+{
+    int value = 0;
+    XtVaGetValues(XtNameToWidget(shell, "*glyph_vscroll"), XmNvalue, &value, nullptr);
+    return value;
 }
 
 int countShown(Widget rowColumn)

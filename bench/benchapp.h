@@ -32,6 +32,29 @@ void dispatchQueued(const App &app);
 // request; `sync` makes that round trip (XSync unless given).
 void settleIdle(const App &app, const std::function<void(Display *)> &sync = {});
 
+// Runs the main loop as the program's own does (work procedures when idle)
+// until `done` holds; false after `limitMs`.
+bool runUntil(const App &app, const std::function<bool()> &done, double limitMs = 60000);
+// A time-out that does nothing: XtAppProcessEvent's wake-up.
+void noTimeOut(XtPointer, XtIntervalId *);
+
+// A push button activated as a click would (XmNactivateCallback).
+void activate(Widget button);
+// An event handler (StructureNotifyMask) that sets the bool at `flag` on
+// MapNotify, and a destroy callback that sets it.
+void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *);
+void noteDestroyed(Widget, XtPointer flag, XtPointer);
+
+// The popup shells of `w`, and the one named `name` that is not among `before`.
+std::vector<Widget> popups(Widget w);
+Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before);
+
+// The glyph window's coverage line, its vertical scroll bar's value, and a
+// key pressed in its grid (press and release dispatched as the main loop would).
+std::string coverageText(Widget shell);
+int verticalValue(Widget shell);
+void pressKey(Widget grid, KeySym key);
+
 // How many children of `rowColumn` are managed: the buttons shown.
 int countShown(Widget rowColumn);
 

@@ -53,6 +53,15 @@
 namespace {
 
 using bench::App;
+using bench::activate;
+using bench::coverageText;
+using bench::newPopup;
+using bench::noteDestroyed;
+using bench::noteMapped;
+using bench::popups;
+using bench::pressKey;
+using bench::runUntil;
+using bench::verticalValue;
 using bench::median;
 using bench::nowMs;
 
@@ -66,94 +75,9 @@ struct Options {
 
 std::string relayProgram = KESTRIN_RELAY_PATH;
 
-void noTimeOut(XtPointer, XtIntervalId *) {}
-
-template <typename Done>
-bool runUntil(const App &app, Done done, double limitMs = 60000)
-{
-    double deadline = nowMs() + limitMs;
-    while (!done()) {
-        if (nowMs() > deadline)
-            return false;
-        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
-        XtAppProcessEvent(app.context, XtIMAll);
-    }
-    return true;
-}
-
 void settle(const App &app)
 {
-    bench::settleIdle(app, [](Display *dpy) {
-        uncountedSync(dpy);
-    });
-}
-
-void activate(Widget button)
-{
-    XmPushButtonCallbackStruct data{};
-    data.reason = XmCR_ACTIVATE;
-    data.click_count = 1;
-    XtCallCallbacks(button, XmNactivateCallback, &data);
-}
-
-void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *)
-{
-    if (event->type == MapNotify)
-        *static_cast<bool *>(flag) = true;
-}
-
-void noteDestroyed(Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; }
-
-std::vector<Widget> popups(Widget w)
-{
-    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
-}
-
-Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
-{
-    for (Widget shell : popups(w))
-        if (strcmp(XtName(shell), name) == 0 &&
-            std::find(before.begin(), before.end(), shell) == before.end())
-            return shell;
-    return nullptr;
-}
-
-std::string coverageText(Widget shell)
-{
-    XmString s = nullptr;
-    XtVaGetValues(XtNameToWidget(shell, "*coverage"), XmNlabelString, &s, nullptr);
-    char *text = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
-                                                          nullptr, 0, XmOUTPUT_ALL))
-                   : nullptr;
-    std::string t = text ? text : "";
-    XtFree(text);
-    if (s)
-        XmStringFree(s);
-    return t;
-}
-
-void pressKey(Widget grid, KeySym key)
-{
-    Display *dpy = XtDisplay(grid);
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = dpy;
-    e.xkey.window = XtWindow(grid);
-    e.xkey.root = RootWindowOfScreen(XtScreen(grid));
-    e.xkey.time = CurrentTime;
-    e.xkey.x = e.xkey.y = 5;
-    e.xkey.same_screen = True;
-    e.xkey.keycode = XKeysymToKeycode(dpy, key);
-    XtDispatchEvent(&e);
-    e.xkey.type = KeyRelease;
-    XtDispatchEvent(&e);
-}
-
-int verticalValue(Widget shell)
-{
-    int value = 0;
-    XtVaGetValues(XtNameToWidget(shell, "*glyph_vscroll"), XmNvalue, &value, nullptr);
-    return value;
+    bench::settleIdle(app, uncountedSync);
 }
 
 int verticalEnd(Widget shell)

@@ -135,9 +135,7 @@ void waitForBoxes(const App &app)
 // has executed every request; the dispatches' round trips are counted.
 void settle(const App &app)
 {
-    bench::settleIdle(app, [](Display *dpy) {
-        uncountedSync(dpy);
-    });
+    bench::settleIdle(app, uncountedSync);
 }
 
 // A box's items as text.

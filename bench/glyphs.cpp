@@ -83,6 +83,16 @@ static void nameCallers()
 namespace {
 
 using bench::App;
+using bench::activate;
+using bench::coverageText;
+using bench::newPopup;
+using bench::noTimeOut;
+using bench::noteDestroyed;
+using bench::noteMapped;
+using bench::popups;
+using bench::pressKey;
+using bench::runUntil;
+using bench::verticalValue;
 using bench::median;
 using bench::nowMs;
 using bench::split;
@@ -105,103 +115,11 @@ std::string relayProgram = KESTRIN_RELAY_PATH;
 // The display the program and the floor connect to: the server's or the relay's.
 std::string clientDisplay;
 
-void noTimeOut(XtPointer, XtIntervalId *) {}
-
-// Runs the main loop as the program's own does (work procedures when idle)
-// until `done` holds; false after `limitMs`.
-template <typename Done>
-bool runUntil(const App &app, Done done, double limitMs = 60000)
-{
-    double deadline = nowMs() + limitMs;
-    while (!done()) {
-        if (nowMs() > deadline)
-            return false;
-        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
-        XtAppProcessEvent(app.context, XtIMAll);
-    }
-    return true;
-}
-
 // Handles events until none is left once the server has executed every
 // request; the benchmark's own XSync is not counted.
 void settle(const App &app)
 {
-    bench::settleIdle(app, [](Display *dpy) {
-        uncountedSync(dpy);
-    });
-}
-
-void activate(Widget button)
-{
-    XmPushButtonCallbackStruct data{};
-    data.reason = XmCR_ACTIVATE;
-    data.click_count = 1;
-    XtCallCallbacks(button, XmNactivateCallback, &data);
-}
-
-void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *)
-{
-    if (event->type == MapNotify)
-        *static_cast<bool *>(flag) = true;
-}
-
-void noteDestroyed(Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; }
-
-// The popup shell named `name` of `w` that is not among `before`.
-Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
-{
-    for (Cardinal i = 0; i < w->core.num_popups; i++) {
-        Widget shell = w->core.popup_list[i];
-        if (strcmp(XtName(shell), name) == 0 &&
-            std::find(before.begin(), before.end(), shell) == before.end())
-            return shell;
-    }
-    return nullptr;
-}
-
-std::vector<Widget> popups(Widget w)
-{
-    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
-}
-
-std::string coverageText(Widget shell)
-{
-    XmString s = nullptr;
-    XtVaGetValues(XtNameToWidget(shell, "*coverage"), XmNlabelString, &s, nullptr);
-    char *text = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
-                                                          nullptr, 0, XmOUTPUT_ALL))
-                   : nullptr;
-    std::string t = text ? text : "";
-    XtFree(text);
-    if (s)
-        XmStringFree(s);
-    return t;
-}
-
-// A key pressed in the glyph grid, dispatched as the main loop would.
-void pressKey(Widget grid, KeySym key)
-{
-    Display *dpy = XtDisplay(grid);
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = dpy;
-    e.xkey.window = XtWindow(grid);
-    e.xkey.root = RootWindowOfScreen(XtScreen(grid));
-    e.xkey.subwindow = None;
-    e.xkey.time = CurrentTime;
-    e.xkey.x = e.xkey.y = 5;
-    e.xkey.same_screen = True;
-    e.xkey.keycode = XKeysymToKeycode(dpy, key);
-    XtDispatchEvent(&e);
-    e.xkey.type = KeyRelease;
-    XtDispatchEvent(&e);
-}
-
-int verticalValue(Widget shell)
-{
-    int value = 0;
-    XtVaGetValues(XtNameToWidget(shell, "*glyph_vscroll"), XmNvalue, &value, nullptr);
-    return value;
+    bench::settleIdle(app, uncountedSync);
 }
 
 // The floor: `font` loaded and one window mapped on a plain Xlib
