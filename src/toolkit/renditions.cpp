@@ -3,9 +3,9 @@
  */
 #include "toolkit/renditions.h"
 
-#include <X11/Xft/Xft.h>
+#include "fonts/clientfont.h"
 
-#include <cstring>
+#include <X11/Xft/Xft.h>
 
 RenditionFont renditionFont(XmRendition rendition)
 {
@@ -39,44 +39,10 @@ XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, Xt
 XmRenderTable utf8TextTable(Widget w, const char *tag, const char *text, int pixels, bool wholly)
 {
     Display *display = XtDisplayOfObject(w); /* a gadget too */
-    FcCharSet *characters = FcCharSetCreate();
-    const FcChar8 *p = reinterpret_cast<const FcChar8 *>(text);
-    int left = static_cast<int>(strlen(text));
-    while (left > 0) {
-        FcChar32 c = 0;
-        int length = FcUtf8ToUcs4(p, &c, left);
-        if (length <= 0) {
-            FcCharSetDestroy(characters);
-            return nullptr;
-        }
-        FcCharSetAddChar(characters, c);
-        p += length;
-        left -= length;
-    }
-    FcPattern *pattern = FcPatternCreate();
-    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    /* The best match may lack some of them. */
-    FcCharSet *has = nullptr;
-    if (wholly && match &&
-        (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch ||
-         !FcCharSetIsSubset(characters, has))) {
-        FcPatternDestroy(match);
-        match = nullptr;
-    }
-    FcCharSetDestroy(characters);
-    /* The rendition owns the font, and closes it with the last table that holds it. */
-    XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
-    if (!font) {
-        if (match)
-            FcPatternDestroy(match);
+    XftFont *font = clientFontFor(display, text, pixels, wholly);
+    if (!font)
         return nullptr;
-    }
+    /* The rendition owns the font, and closes it with the last table that holds it. */
     XmRendition rendition = createLoadedRendition(w, tag, XmFONT_IS_XFT, font);
     XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_NEW);
     XmRenditionFree(rendition);
