@@ -26,6 +26,26 @@ XFontStruct *renditionCoreFont(XmRendition rendition)
     return found.type == XmFONT_IS_FONT ? static_cast<XFontStruct *>(found.font) : nullptr;
 }
 
+int renderTableCorePixels(Widget w, bool firstOnly)
+{
+    XmRenderTable table = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+    XmStringTag *tags = nullptr;
+    int count = table ? XmRenderTableGetTags(table, &tags) : 0;
+    int pixels = 0;
+    for (int i = 0; i < count; i++) {
+        bool looked = pixels || (firstOnly && i > 0);
+        XmRendition rendition = looked ? nullptr : XmRenderTableGetRendition(table, tags[i]);
+        if (XFontStruct *font = rendition ? renditionCoreFont(rendition) : nullptr)
+            pixels = font->ascent + font->descent;
+        if (rendition)
+            XmRenditionFree(rendition);
+        XtFree(tags[i]);
+    }
+    XtFree(reinterpret_cast<char *>(tags));
+    return pixels ? pixels : 13;
+}
+
 XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, XtPointer font)
 {
     Arg args[3];
