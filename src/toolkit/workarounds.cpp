@@ -559,26 +559,18 @@ void fitButtonsInPlace(Widget rowColumn)
  * its label gadgets draw text into (_XmXftDrawCreate), in a table of its
  * own, and drops an entry only in _XmXftDrawDestroy.  The gadgets of a
  * message box (its message, its "Close" button) draw into the box's window,
- * and nothing drops that entry when the box is destroyed, so every closed
- * dialog left client memory behind and one more entry to search on every
- * draw.  The box's destroy callback, which runs while its window id is still
- * set, looks the entry up (making one if there was none) and hands it back.
+ * those of a work area (the Pixels label of the size field, ...) into its
+ * row-column's, and nothing drops those entries when the box is destroyed,
+ * so every closed dialog left client memory behind and more entries to
+ * search on every draw.  The box's destroy callback, which runs while its
+ * and its children's window ids are still set, looks the entry of each up
+ * (making one if there was none) and hands it back.
  * The two entry points are internal to libXm, hence weak: without them
  * nothing is done.
  */
 extern "C" void *_XmXftDrawCreate(Display *display, Window window) __attribute__((weak));
 extern "C" void _XmXftDrawDestroy(Display *display, Window window, void *draw)
     __attribute__((weak));
-
-static void dropXftDrawOfWindow(Widget box, XtPointer, XtPointer)
-{
-    if (!_XmXftDrawCreate || !_XmXftDrawDestroy || !XtIsRealized(box))
-        return;
-    Display *display = XtDisplay(box);
-    Window window = XtWindow(box);
-    if (void *draw = _XmXftDrawCreate(display, window))
-        _XmXftDrawDestroy(display, window, draw);
-}
 
 void releaseDrawingContext(Display *display, Drawable drawable)
 {
@@ -601,6 +593,7 @@ static void releaseTreeDrawingContexts(Widget w)
     }
 }
 
+/* Destroy callbacks run before any window of the tree goes. */
 static void dropXftDrawsOfTree(Widget w, XtPointer, XtPointer)
 {
     releaseTreeDrawingContexts(w);
@@ -613,7 +606,7 @@ void releaseWithWindow(Widget shell)
 
 void releaseWithBox(Widget box)
 {
-    XtAddCallback(box, XtNdestroyCallback, dropXftDrawOfWindow, nullptr);
+    XtAddCallback(box, XtNdestroyCallback, dropXftDrawsOfTree, nullptr);
 }
 
 /*

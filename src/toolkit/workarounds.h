@@ -66,7 +66,10 @@ void manageButtonsInPlace(Widget rowColumn, Widget *buttons, Cardinal count, int
 void growButtonsInPlace(Widget rowColumn, int right, int bottom);
 void fitButtonsInPlace(Widget rowColumn);
 
-/* For a dialog's message box: what the library keeps for its window goes when the box does. */
+/*
+ * For a dialog's message box: what the library keeps for its windows (the
+ * box's and its children's) goes when the box does.
+ */
 void releaseWithBox(Widget box);
 /* The same for every window of a shell's tree, when the shell goes. */
 void releaseWithWindow(Widget shell);

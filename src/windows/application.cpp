@@ -151,6 +151,12 @@ static const char helpClientFonts[] =
     "with Xft; they need the server's RENDER extension.  A face of\n"
     "bitmaps comes in sizes of its own: Up and Down step through them,\n"
     "and a size typed opens the nearest.";
+static const char helpKinds[] =
+    "With client-side fonts the lists under the filter begin with 'Kind',\n"
+    "the server's fonts or the client's, and end with 'Language', the\n"
+    "languages that fontconfig says a client font covers; a server font\n"
+    "passes it only at 'any'.  The other lists take client fonts too,\n"
+    "their values written as the server's names write them.";
 static const char helpClientGlyphs[] =
     "The glyph window of a client-side font shows its Unicode code\n"
     "points: 256 of them for each page that holds one of its characters,\n"
@@ -166,7 +172,7 @@ static const char helpPrint[] =
 /* The help text with every addition's fits the dialog's buffer. */
 static_assert(sizeof helpText + sizeof helpFilter + sizeof helpFields + sizeof helpFontName +
                       sizeof helpSize + sizeof helpCharacters + sizeof helpClientFonts +
-                      sizeof helpClientGlyphs + sizeof helpPrint + 8 * 2 <=
+                      sizeof helpKinds + sizeof helpClientGlyphs + sizeof helpPrint + 9 * 2 <=
                   textBufferSize,
               "the help text outgrows its buffer");
 
@@ -196,6 +202,7 @@ Widget createHelpDialog(Widget parent)
         {appData.showFields, helpFields},
         {appData.showFontName, helpFontName},     {appData.showFontName, helpSize},
         {appData.showCharacters, helpCharacters}, {appData.clientFonts, helpClientFonts},
+        {Boolean(appData.clientFonts && appData.showFields), helpKinds},
         {Boolean(appData.showCharacters && appData.clientFonts), helpClientGlyphs},
         {appData.printOnExit, helpPrint},
     };

@@ -8,12 +8,24 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "fonts/clientfont.h"
 #include "windows/appdata.h"
+#include "windows/clientlist.h"
 #include "windows/sample/dialog.h"
 
+#include <Xm/ComboBox.h>
 #include <Xm/MessageB.h>
+#include <Xm/XmP.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <set>
 #include <sstream>
 
 #ifndef KESTRIN_APPDEFAULTS_FILE
@@ -33,6 +45,7 @@ struct Seen {
     std::vector<std::string> dialogTexts;
     std::string message;  // the main window's message line, if any
     int listWidth = 0, listHeight = 0, shellWidth = 0, shellHeight = 0;
+    int boxRows = 0, rowOfBoxes = 0;  // the field boxes' rows, and the distance from one to the next
 };
 
 std::string dialogText(Widget box)
@@ -41,6 +54,8 @@ std::string dialogText(Widget box)
     return XtName(box) + std::string(": ") + stringResource(box, XmNdialogTitle) + " | " +
            stringResource(box, XmNmessageString) + " | " + stringResource(ok, XmNlabelString);
 }
+
+void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
 
 Seen see(const App &app)
 {
@@ -65,6 +80,25 @@ Seen see(const App &app)
 
     if (Widget message = messageWindowOf(app.toplevel))
         s.message = stringResource(message, XmNlabelString);
+
+    // The field boxes are made once the window is mapped, when the program is next idle.
+    if (Widget row = XtNameToWidget(app.toplevel, "*filter_bar.fields")) {
+        EXPECT_TRUE(waitUntil([&] {
+            bool fired = false;
+            XtAppAddTimeOut(app.context, 10, timedOut, &fired);
+            while (!fired)
+                XtAppProcessEvent(app.context, XtIMAll);
+            return XtNameToWidget(row, "charset") != nullptr;
+        })) << "no field boxes";
+        processEvents(app);
+        std::set<int> rows;
+        for (Widget box : childrenOf(row))
+            if (XmIsComboBox(box))
+                rows.insert(XtY(box));
+        s.boxRows = static_cast<int>(rows.size());
+        if (rows.size() > 1)
+            s.rowOfBoxes = *std::next(rows.begin()) - *rows.begin();
+    }
 
     Dimension w = 0, h = 0;
     XtVaGetValues(XtNameToWidget(app.toplevel, "*swindow"), XtNwidth, &w, XtNheight, &h, nullptr);
@@ -116,6 +150,165 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
 
     EXPECT_GT(with.listWidth, bare.listWidth);
     EXPECT_GT(with.listHeight, bare.listHeight);
+    // About 640x480, and a third row of field boxes: the file lists client
+    // faces too, with their kind and language boxes.
+    EXPECT_EQ(with.boxRows, 3);
+    EXPECT_GT(with.rowOfBoxes, 0);
     EXPECT_NEAR(with.shellWidth, 640, 20);
-    EXPECT_NEAR(with.shellHeight, 480, 30);
+    EXPECT_NEAR(with.shellHeight - with.rowOfBoxes, 480, 30);
+}
+
+// ---------------------------------------------------------------------------
+// The client-side fonts: the file turns them on; the program's own defaults
+// leave every part of them out.
+
+// Threads the process starts (the program's: the thread that waits for
+// fontconfig, and the one that readies the languages' names), counted on
+// their way to the C library's pthread_create.
+static int threadsStarted = 0;
+
+extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
+                              void *(*start)(void *), void *arg)
+{
+    using Create = int (*)(pthread_t *, const pthread_attr_t *, void *(*)(void *), void *);
+    static Create real = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    threadsStarted++;
+    return real(thread, attr, start, arg);
+}
+
+namespace {
+
+// A fontconfig configuration of this process alone (a copy of the fixture
+// faces' one, in FONTCONFIG_FILE), and whether anything opened it since:
+// fontconfig reads it at its first call that needs the configuration.
+class OwnFontconfig {
+public:
+    OwnFontconfig()
+    {
+        path_ = makeTempDir("fontconfig") + "/fonts.conf";
+        std::ifstream from(clientFixtureConfig());
+        std::ofstream to(path_);
+        to << from.rdbuf();
+        to.close();
+        setenv("FONTCONFIG_FILE", path_.c_str(), 1);
+        watch_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        EXPECT_GE(watch_, 0);
+        EXPECT_GE(inotify_add_watch(watch_, path_.c_str(), IN_OPEN), 0);
+    }
+    ~OwnFontconfig() { close(watch_); }
+    bool opened()
+    {
+        alignas(inotify_event) char events[4096];
+        while (read(watch_, events, sizeof events) > 0)
+            opened_ = true;
+        return opened_;
+    }
+
+private:
+    std::string path_;
+    int watch_ = -1;
+    bool opened_ = false;
+};
+
+// The items of a combo box, as its list draws them.
+std::vector<std::string> itemsOf(Widget box)
+{
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; i++) {
+        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT,
+                                                         XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        texts.push_back(text ? text : "");
+        XtFree(text);
+    }
+    return texts;
+}
+
+// Runs the main loop until the field boxes are made: once the main window
+// is mapped, when the program is next idle (and after the map's handlers
+// have asked fontconfig, if anything does).
+void awaitBoxes(const App &app)
+{
+    ASSERT_TRUE(waitUntil([&] {
+        bool fired = false;
+        XtAppAddTimeOut(app.context, 10, timedOut, &fired);
+        while (!fired)
+            XtAppProcessEvent(app.context, XtIMAll);
+        return XtNameToWidget(app.toplevel, "*fields.charset") != nullptr;
+    })) << "no field boxes";
+    processEvents(app);
+}
+
+}  // namespace
+
+// With the file, the fixture faces follow the server's names in the list,
+// and the kind box, first in the row, counts both kinds.
+TEST(AppDefaults, ListTheClientFacesAfterTheServerNamesWithTheirKindBox)
+{
+    OwnFontconfig fontconfig;
+    installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*"});
+    ASSERT_NO_FATAL_FAILURE(awaitBoxes(app));
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    ASSERT_TRUE(waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return !clientFontsAwaited(rowColumn);
+    })) << "fontconfig's answer never came";
+    completeFontList(app);
+    processEvents(app);
+
+    EXPECT_TRUE(fontconfig.opened());
+    // The thread that asks fontconfig, and the one that readies ICU's
+    // names of the languages beside it.
+    EXPECT_EQ(threadsStarted, 2);
+    std::vector<std::string> server = listedFonts(app.toplevel, "kf-*", 65535), faces;
+    std::string problem;
+    std::unique_ptr<ClientFontListing> listing = listClientFonts(":", &problem);
+    ASSERT_TRUE(listing) << problem;
+    for (size_t i = 0; i < listing->size(); i++)
+        faces.push_back(listing->label(i));
+    ASSERT_EQ(server.size(), 2u);
+    ASSERT_GE(faces.size(), 5u) << "the fixture faces are not there";
+    std::vector<std::string> expected = server;
+    expected.insert(expected.end(), faces.begin(), faces.end());
+    EXPECT_EQ(fontButtonNames(app.toplevel), expected);
+    EXPECT_EQ(messageWindowOf(app.toplevel), nullptr) << "the line stays";
+
+    Widget row = XtNameToWidget(app.toplevel, "*filter_bar.fields");
+    ASSERT_NE(row, nullptr);
+    std::vector<Widget> children = childrenOf(row);
+    ASSERT_GE(children.size(), 2u);
+    EXPECT_STREQ(XtName(children[0]), "kind_label");
+    EXPECT_STREQ(XtName(children[1]), "kind");
+    EXPECT_EQ(itemsOf(children[1]),
+              (std::vector<std::string>{"any", "server (2)",
+                                        "client (" + std::to_string(faces.size()) + ")"}));
+    EXPECT_STREQ(XtName(children.back()), "language");
+}
+
+// Without the file (the field boxes asked for by hand), no part of the
+// client-side fonts is there: no face in the list, no kind or language box,
+// no thread, and fontconfig never reads its configuration, which holds
+// faces.
+TEST(AppDefaults, WithoutTheFileNoClientFontIsAskedFor)
+{
+    OwnFontconfig fontconfig;
+    App app = startKestrin({"-xrm", "*fontPattern: kf-*", "-xrm", "*showFilter: True", "-xrm",
+                            "*showFields: True", "-xrm", "*showFontName: True"});
+    ASSERT_NO_FATAL_FAILURE(awaitBoxes(app));
+    EXPECT_EQ(fontButtonNames(app.toplevel), listedFonts(app.toplevel, "kf-*", 65535));
+    EXPECT_EQ(XtNameToWidget(app.toplevel, "*fields.kind"), nullptr);
+    EXPECT_EQ(XtNameToWidget(app.toplevel, "*fields.language"), nullptr);
+    EXPECT_EQ(childrenOf(XtNameToWidget(app.toplevel, "*filter_bar.fields")).size(), 16u);
+    EXPECT_FALSE(clientFontsAwaited(rowColumnOf(app.toplevel)));
+    // A server font's sample dialog leaves fontconfig alone too.
+    std::vector<Widget> buttons = fontButtons(app.toplevel);
+    ASSERT_FALSE(buttons.empty());
+    armButton(buttons.front());
+    processEvents(app);
+    EXPECT_EQ(threadsStarted, 0);
+    EXPECT_FALSE(fontconfig.opened()) << "fontconfig read its configuration";
 }

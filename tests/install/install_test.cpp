@@ -35,36 +35,58 @@ namespace {
 
 struct Size {
     int width = 0, height = 0;
+    // With boxes asked for: the distance from one row of field boxes to the next.
+    int rowOfBoxes = 0;
 };
+
+// The distance between the first two rows of the field boxes of the main
+// window `shell`, once they are made (0 if they are not, or in one row).
+int rowOfBoxes(Display *dpy, Window shell)
+{
+    std::optional<MainWindow> parts;
+    if (!waitUntil([&] { return (parts = mainWindowParts(dpy, shell)) && parts->fields.id; }))
+        return 0;
+    std::set<int> rows;
+    for (Window box : childWindows(dpy, parts->fields.id))
+        if (auto info = describeWindow(dpy, box))
+            rows.insert(info->y);
+    return rows.size() < 2 ? 0 : *std::next(rows.begin()) - *rows.begin();
+}
 
 // The hermetic resource directory holds no application-defaults file.
 class FirstWindow : public WithPrivateDisplay<> {
 protected:
     // Starts the installed kestrin with the class defaults searched along
-    // filePath, and returns the size of its main window once it is mapped.
-    Size firstWindow(const std::string &filePath, const std::vector<std::string> &args = {})
+    // filePath, and returns the size of its main window once it is mapped
+    // (and, with `boxes`, the height of a row of its field boxes).
+    Size firstWindow(const std::string &filePath, const std::vector<std::string> &args = {},
+                     bool boxes = false)
     {
         std::vector<std::string> argv{KESTRIN_INSTALLED_BINARY};
         argv.insert(argv.end(), args.begin(), args.end());
-        return firstWindowOf(argv, {{"XFILESEARCHPATH", filePath}});
+        return firstWindowOf(argv, {{"XFILESEARCHPATH", filePath}}, boxes);
     }
 
     Size firstWindowOf(const std::vector<std::string> &argv,
-                       std::map<std::string, std::optional<std::string>> env)
+                       std::map<std::string, std::optional<std::string>> env, bool boxes = false)
     {
         auto mainWindow = [](const WindowInfo &w) { return w.mapped && w.resClass == "Quillane"; };
         env["DISPLAY"] = server->display();
         std::optional<WindowInfo> w;
+        int row = 0;
         {
             Process k(argv, env);
             w = waitForTopLevel(dpy, mainWindow);
             EXPECT_TRUE(w) << "no main window; stderr: " << k.stderrText();
+            if (w && boxes) {
+                EXPECT_GT(row = rowOfBoxes(dpy, w->id), 0) << "no rows of field boxes";
+            }
             EXPECT_TRUE(k.running()) << k.stderrText();
             EXPECT_EQ(k.stderrText(), "");
         }
         // The next start must not find this one's window.
         EXPECT_TRUE(waitUntil([&] { return !findTopLevel(dpy, mainWindow); }));
-        return w ? Size{w->width, w->height} : Size{};
+        return w ? Size{w->width, w->height, row} : Size{};
     }
 };
 
@@ -78,15 +100,23 @@ TEST_F(FirstWindow, InstalledFileMakesItAbout640x480)
     // would widen the window to its length.
     const std::vector<std::string> twoNames = {"-xrm", "*fontPattern: kf-*"};
     Size without = firstWindow(resources + "/app-defaults/%N%S", twoNames);
-    Size with = firstWindow(installedPath, twoNames);
+    std::vector<std::string> serverFontsAlone = twoNames;
+    serverFontsAlone.insert(serverFontsAlone.end(), {"-xrm", "*clientFonts: False"});
+    Size serverFonts = firstWindow(installedPath, serverFontsAlone);
+    Size with = firstWindow(installedPath, twoNames, true);
     // Without the file Motif makes the window fit a few buttons (about
     // 104x135 with the server's own fonts); the file sizes the list.
     EXPECT_LT(without.width, 300);
     EXPECT_LT(without.height, 300);
     EXPECT_GT(with.width, without.width);
     EXPECT_GT(with.height, without.height);
-    EXPECT_NEAR(with.width, 640, 20);
-    EXPECT_NEAR(with.height, 480, 30);
+    // With the server's fonts alone, two rows of field boxes: about 640x480.
+    EXPECT_NEAR(serverFonts.width, 640, 20);
+    EXPECT_NEAR(serverFonts.height, 480, 30);
+    // The file lists client faces too: their kind and language boxes add a
+    // third row of boxes, and nothing else.
+    EXPECT_EQ(with.width, serverFonts.width);
+    EXPECT_EQ(with.height, serverFonts.height + with.rowOfBoxes);
 }
 
 TEST_F(FirstWindow, GeometryStillSetsIt)
@@ -102,9 +132,11 @@ TEST_F(FirstWindow, RepositoryFileThroughTheScriptsSearchPath)
 {
     Size size = firstWindowOf({"bash", "-c", ". \"$0\" && use_repository_app_defaults && exec \"$1\"",
                                KESTRIN_SCRIPTS_LIB, kestrinBinary()},
-                              {});
+                              {}, true);
+    // About 640x480, and a third row of field boxes for the client faces'
+    // kind and language.
     EXPECT_NEAR(size.width, 640, 20);
-    EXPECT_NEAR(size.height, 480, 30);
+    EXPECT_NEAR(size.height - size.rowOfBoxes, 480, 30);
 }
 
 namespace {

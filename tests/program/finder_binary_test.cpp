@@ -213,8 +213,12 @@ TEST_F(FindingOnRealFonts, FieldListsByTheKeyboard)
     ASSERT_TRUE(foundry > 0 && foundry < all.size() && family > 0 && family < all.size() &&
                 foundry != family);
 
-    // Tab: the foundry box, where Down chooses its first value and Up "any" again.
+    // The app-defaults file lists client faces too: the kind box comes first.
+    ASSERT_EQ(parts.fieldBoxes, fieldBoxCountWithKinds);
+    // Tab, Tab: past the kind box to the foundry box, where Down chooses its
+    // first value and Up "any" again.
     click(parts.filter.centre());
+    xdo({"key", "Tab"});
     xdo({"key", "Tab"});
     xdo({"key", "Down"});
     EXPECT_TRUE(waitForShown(foundry)) << shownButtons() << " shown, " << foundry << " expected";
@@ -251,8 +255,8 @@ TEST_F(FindingOnRealFonts, FieldListsByTheKeyboard)
     xdo({"key", "Escape"});
     EXPECT_TRUE(waitForShown(all.size())) << shownButtons() << " shown after the second Escape";
 
-    // Tab from the filter through the eight boxes to the list: space arms its first button.
-    for (int i = 0; i <= fieldBoxCount; i++)
+    // Tab from the filter through the ten boxes to the list: space arms its first button.
+    for (int i = 0; i <= parts.fieldBoxes; i++)
         xdo({"key", "Tab"});
     xdo({"keydown", "space"});
     auto dialog = waitForMapped(all.front(), "fontbox_popup");
@@ -289,7 +293,8 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
 
     // Tab takes the focus from the filter through the field lists to the list's first button.
     ASSERT_TRUE(parts.fields.id) << "no field lists";
-    for (int i = 0; i <= fieldBoxCount; i++)
+    ASSERT_EQ(parts.fieldBoxes, fieldBoxCountWithKinds);
+    for (int i = 0; i <= parts.fieldBoxes; i++)
         keyAt(parts.filter.centre(), "Tab");
     typeAt(parts.filter.centre(), "-B&H-LUCIDATYPEWRITER-BOLD");
     EXPECT_TRUE(waitUntil(inView, 60s)) << "the view did not follow the focus to " << *target;

@@ -136,7 +136,7 @@ if [ "${1:-}" = --inside ]; then
     env -u DISPLAY -u XENVIRONMENT -u XAPPLRESDIR -u XUSERFILESEARCHPATH -u KESTRIN_BUILD_DIR \
         HOME="$tmp/home" TMPDIR="$tmp/tmp" XFILESEARCHPATH="$tmp/%N%S" LANG=C \
         timeout 600 scripts/run \
-        -geometry 320x200+0+0 -xrm '*fontbox.width: 400' -xrm '*fontbox.height: 150' \
+        -geometry 320x240+0+0 -xrm '*fontbox.width: 400' -xrm '*fontbox.height: 150' \
         >"$tmp/run.out" 2>"$tmp/run.err" || status=$?
     [ "$status" -eq 0 ] || fail "scripts/run ended with status $status"
     [ "$(wc -l <"$tmp/run.out")" -eq 1 ] || fail "scripts/run's standard output is not one line"
@@ -146,9 +146,11 @@ if [ "${1:-}" = --inside ]; then
     *) fail "\"$png\" is not a PNG path in TMPDIR" ;;
     esac
     if [ -f "$png" ]; then
-        # Main window 320x200 at 0,0; the 400x150 dialog 10 pixels to its right.
+        # Main window 320x240 at 0,0 (the installed defaults' three rows of
+        # field lists leave its list a row of buttons); the 400x150 dialog 10
+        # pixels to its right.
         size=$(identify -format '%m %wx%h' "$png")
-        [ "$size" = "PNG 730x200" ] || fail "screenshot is \"$size\", not \"PNG 730x200\""
+        [ "$size" = "PNG 730x240" ] || fail "screenshot is \"$size\", not \"PNG 730x240\""
         colours=$(identify -format '%k' "$png")
         [ "$colours" -ge 3 ] || fail "screenshot has $colours colours: nothing drawn"
         echo "scripts/run: $png ($size, $colours colours)"

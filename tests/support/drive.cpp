@@ -74,8 +74,11 @@ std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std:
                                 [](const WindowNode &a, const WindowNode &b) { return a.y < b.y; });
     // The frame holds the scrolled window alone; a filter bar holds the
     // filter and its count, or the field row alone, which holds the boxes.
-    auto isFrame = [](const WindowNode &c) {
-        return c.children.size() == 1 && c.children[0].children.size() != fieldBoxCount;
+    auto isFieldRow = [](const WindowNode &w) {
+        return w.children.size() == fieldBoxCount || w.children.size() == fieldBoxCountWithKinds;
+    };
+    auto isFrame = [&](const WindowNode &c) {
+        return c.children.size() == 1 && !isFieldRow(c.children[0]);
     };
     const WindowNode *tallest = nullptr;
     for (const WindowNode &c : main.children)
@@ -107,8 +110,10 @@ std::optional<MainWindow> mainWindowParts(Display *dpy, Window shellWindow, std:
         parts.filterBar = c;
         const WindowNode *topLeft = nullptr;
         for (const WindowNode &w : c.children) {
-            if (w.children.size() == fieldBoxCount)
+            if (isFieldRow(w)) {
                 parts.fields = w;
+                parts.fieldBoxes = static_cast<int>(w.children.size());
+            }
             else if (!topLeft || std::make_pair(w.y, w.x) < std::make_pair(topLeft->y, topLeft->x))
                 topLeft = &w;
         }

@@ -30,14 +30,16 @@ std::optional<WindowInfo> waitForMainShell(Display *dpy,
 // that are widgets are row_column's subwindows (childWindows); gadgets have
 // no window.  With showFilter or showFields the filter bar is the main
 // window's other child that holds windows: with showFilter the field (top
-// left) and its count, with showFields the row of the eight field lists.
+// left) and its count, with showFields the row of the eight field lists
+// (ten with clientFonts: kind first, language last).
 // The message line (a label: no subwindows) is the main window's child that
 // holds none.
-enum { fieldBoxCount = 8 };
+enum { fieldBoxCount = 8, fieldBoxCountWithKinds = 10 };
 struct MainWindow {
     WindowInfo shell, exit, help, clip, rowColumn;
     WindowInfo filterBar, filter;  // id 0 without the filter bar
     WindowInfo fields;             // id 0 without the field lists; its children are the boxes
+    int fieldBoxes = 0;            // how many boxes the field row holds
     WindowInfo message;            // id 0 without the message line
 
     // Where a click reaches `w` (row_column or a button in it): the middle

@@ -2,6 +2,7 @@
 
 #include "inprocess.h"
 
+#include "windows/clientlist.h"
 #include "windows/fontlist.h"
 #include "listfill.h"
 #include "fonts/serverfont.h"
@@ -95,19 +96,44 @@ static bool stepped(Widget rowColumn)
     return buttonsPerStep > 0 || !fontListFilling(rowColumn);
 }
 
+// With clientFonts the list is whole once fontconfig has answered too: the
+// main loop runs (bounded) until the answer is in, which a loaded machine
+// may bring after the server's names are made.
+static void awaitFontconfig(const App &app, Widget rowColumn)
+{
+    if (!clientFontsAwaited(rowColumn))
+        return;
+    EXPECT_TRUE(waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return !clientFontsAwaited(rowColumn);
+    })) << "fontconfig's answer never came";
+}
+
 void completeFontList(const App &app)
 {
     Widget rowColumn = rowColumnOf(app.toplevel);
     if (!stepped(rowColumn)) {
         runFontListFill(app.context, rowColumn);
         processEvents(app);
+        // The map was in the fill; the faces join the list after it.
+        if (clientFontsAwaited(rowColumn)) {
+            awaitFontconfig(app, rowColumn);
+            runFontListFill(app.context, rowColumn);
+            processEvents(app);
+        }
         return;
     }
     // Back to back, in steps of the most one list holds past its first screen.
     if (fontListFilling(rowColumn))
         fontListStep(rowColumn);
     stepFontListFill(maxListFontsCount, false);
-    while (fontListStep(rowColumn)) {
+    for (bool again = true; again;) {
+        while (fontListStep(rowColumn)) {
+        }
+        // The map was in the first step; the faces join the list after it.
+        again = clientFontsAwaited(rowColumn);
+        awaitFontconfig(app, rowColumn);
     }
     stepFontListFill(buttonsPerStep, inputEndsStep);
     settle(app);

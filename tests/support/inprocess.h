@@ -65,7 +65,8 @@ struct FillSteps {
 };
 
 // Makes the rest of the font list in steps back to back (by the clock: runs
-// the main loop until it is complete, bounded), then settles.
+// the main loop until it is complete, bounded), then settles; with
+// clientFonts, once fontconfig has answered.
 void completeFontList(const App &app);
 // One step of the fill (by the clock: runs the main loop until the list has
 // more buttons than now, or is complete); then settles.

@@ -67,9 +67,14 @@ protected:
                                                       {"DISPLAY", display()}});
         auto shell = waitForMainShell(dpy, timeout);
         ASSERT_TRUE(shell) << "no main window; stderr: " << kestrin->stderrText();
+        // The field lists come once the window is mapped, and the main window
+        // lays its parts out again for them: its parts are read once they
+        // stand as they should.
         std::string why;
-        auto found = mainWindowParts(dpy, shell->id, &why);
-        ASSERT_TRUE(found) << why;
+        std::optional<MainWindow> found;
+        ASSERT_TRUE(waitUntil([&] { return (found = mainWindowParts(dpy, shell->id, &why)).has_value(); },
+                              timeout))
+            << why;
         parts = *found;
     }
 

@@ -467,6 +467,13 @@ const char helpClientFonts[] =
     "with Xft; they need the server's RENDER extension.  A face of\n"
     "bitmaps comes in sizes of its own: Up and Down step through them,\n"
     "and a size typed opens the nearest.";
+// The kind and language boxes are field lists: with showFields alone.
+const char helpKinds[] =
+    "With client-side fonts the lists under the filter begin with 'Kind',\n"
+    "the server's fonts or the client's, and end with 'Language', the\n"
+    "languages that fontconfig says a client font covers; a server font\n"
+    "passes it only at 'any'.  The other lists take client fonts too,\n"
+    "their values written as the server's names write them.";
 const char helpClientGlyphs[] =
     "The glyph window of a client-side font shows its Unicode code\n"
     "points: 256 of them for each page that holds one of its characters,\n"
@@ -526,13 +533,19 @@ INSTANTIATE_TEST_SUITE_P(
         HelpCase{"FontNameAndSize", false, {"-xrm", "*showFontName: True"}, {helpFontNameAndSize}},
         HelpCase{"Characters", false, {"-xrm", "*showCharacters: True"}, {helpCharacters}},
         HelpCase{"Print", false, {"-print"}, {helpPrint}},
+        HelpCase{"ClientFonts", false, {"-xrm", "*clientFonts: True"}, {helpClientFonts}},
+        HelpCase{"ClientFontsAndFields", false,
+                 {"-xrm", "*clientFonts: True", "-xrm", "*showFields: True"},
+                 {helpFields, helpClientFonts, helpKinds}},
         HelpCase{"ClientCharacters", false,
                  {"-xrm", "*showCharacters: True", "-xrm", "*clientFonts: True"},
                  {helpCharacters, helpClientFonts, helpClientGlyphs}},
         HelpCase{"AppDefaults", true, {},
-                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters}},
+                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters,
+                  helpClientFonts, helpKinds, helpClientGlyphs}},
         HelpCase{"AppDefaultsAndPrint", true, {"-print"},
-                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters, helpPrint}}),
+                 {helpFilter, helpHas, helpFields, helpFontNameAndSize, helpCharacters,
+                  helpClientFonts, helpKinds, helpClientGlyphs, helpPrint}}),
     [](const ::testing::TestParamInfo<HelpCase> &info) { return std::string(info.param.label); });
 
 TEST(HelpDialog, EachActivationOpensAnotherDialog)

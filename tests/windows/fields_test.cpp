@@ -591,43 +591,56 @@ std::string itemText(Widget box, int position)
 
 // Each box has a label at its left on the same row, "<box>_label", saying
 // what the box chooses; four of them with their boxes fit in 640 pixels.
+// The file lists client faces too: the kind box comes first and the
+// language box last, the ten in rows of four.
 TEST(FieldLabels, EachBoxHasItsLabelAtItsLeft)
 {
     OnSet on("large");
     Widget row = XtNameToWidget(on.app.toplevel, "*filter_bar.fields");
     ASSERT_NE(row, nullptr);
+    std::vector<std::string> boxes = {"kind"}, texts = {"Kind"};
+    boxes.insert(boxes.end(), std::begin(boxNames), std::end(boxNames));
+    texts.insert(texts.end(), std::begin(labelTexts), std::end(labelTexts));
+    boxes.push_back("language");
+    texts.push_back("Language");
     std::vector<std::string> names, expected;
     for (Widget w : childrenOf(row))
         names.push_back(XtName(w));
-    for (const char *box : boxNames) {
-        expected.push_back(std::string(box) + "_label");
+    for (const std::string &box : boxes) {
+        expected.push_back(box + "_label");
         expected.push_back(box);
     }
     EXPECT_EQ(names, expected);
-    for (int b = 0; b < 8; b++) {
-        Widget label = XtNameToWidget(row, (std::string(boxNames[b]) + "_label").c_str());
-        ASSERT_NE(label, nullptr) << boxNames[b];
+    auto boxOf = [&](size_t b) { return XtNameToWidget(row, boxes[b].c_str()); };
+    auto labelOf = [&](size_t b) { return XtNameToWidget(row, (boxes[b] + "_label").c_str()); };
+    for (size_t b = 0; b < boxes.size(); b++) {
+        Widget label = labelOf(b);
+        ASSERT_TRUE(label && boxOf(b)) << boxes[b];
         EXPECT_TRUE(XmIsLabel(label) || XmIsLabelGadget(label)) << XtName(label);
-        EXPECT_EQ(stringResource(label, XmNlabelString), labelTexts[b]);
+        EXPECT_EQ(stringResource(label, XmNlabelString), texts[b]);
         EXPECT_TRUE(XtIsManaged(label) && isViewable(label)) << XtName(label);
-        Place l = placeOf(label), box = placeOf(on.box(b));
+        Place l = placeOf(label), box = placeOf(boxOf(b));
         EXPECT_LE(l.x + l.width, box.x) << XtName(label) << " is not at the left of its box";
         EXPECT_GE(l.y + l.height / 2, box.y) << XtName(label);
         EXPECT_LE(l.y + l.height / 2, box.y + box.height) << XtName(label) << " is not beside its box";
         XFontStruct *font = firstFont(label);
         ASSERT_NE(font, nullptr);
-        EXPECT_GE(l.width, XTextWidth(font, labelTexts[b], static_cast<int>(strlen(labelTexts[b]))))
+        EXPECT_GE(l.width, XTextWidth(font, texts[b].c_str(), static_cast<int>(texts[b].size())))
             << XtName(label) << " cuts its text";
     }
-    // Two rows of four pairs, each row from its first label to its fourth box within 640 pixels.
-    for (int first : {0, 4}) {
-        Place start = placeOf(XtNameToWidget(row, (std::string(boxNames[first]) + "_label").c_str()));
-        Place end = placeOf(on.box(first + 3));
-        EXPECT_LE(end.x + end.width - start.x, 640) << "the row of " << boxNames[first];
-        for (int b = first; b < first + 4; b++)
-            EXPECT_EQ(placeOf(on.box(b)).y, end.y) << boxNames[b] << " is not in its row";
+    // Rows of four pairs (the last of two), each from its first label to its
+    // last box within 640 pixels, each under the one before.
+    for (size_t first = 0; first < boxes.size(); first += 4) {
+        size_t last = std::min(first + 3, boxes.size() - 1);
+        Place start = placeOf(labelOf(first));
+        Place end = placeOf(boxOf(last));
+        EXPECT_LE(end.x + end.width - start.x, 640) << "the row of " << boxes[first];
+        for (size_t b = first; b <= last; b++)
+            EXPECT_EQ(placeOf(boxOf(b)).y, end.y) << boxes[b] << " is not in its row";
+        if (first > 0) {
+            EXPECT_GT(end.y, placeOf(boxOf(first - 1)).y) << boxes[first] << " is not under the row before";
+        }
     }
-    EXPECT_GT(placeOf(on.box(4)).y, placeOf(on.box(0)).y);
 }
 
 // A box's list drops as wide as its widest item, within the screen: on a small screen the boxes at the right drop
@@ -856,13 +869,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"CutCharset", 7, "iso10646-1"}),
     [](const auto &info) { return std::string(info.param.label); });
 
-// With the application-defaults file, the first window on the large set is
-// about 640x480 once the boxes are made, and holds them and their labels.
+// With the application-defaults file and the server's fonts alone, the
+// first window on the large set is about 640x480 once the boxes are made,
+// and holds them and their labels.  (With the file's client faces, their
+// two boxes add a row: kindfields_test's KindRowWindow.)
 TEST(FieldsWindow, TheFirstWindowHoldsTheBoxesAndTheirLabels)
 {
     XServer server(debianFontPath("large"));
     installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
-    App app = startKestrin({"-display", server.display()});
+    App app = startKestrin({"-display", server.display(), "-xrm", "*clientFonts: False"});
     ASSERT_NO_FATAL_FAILURE(waitForBoxes(app));
     completeFontList(app);
     Dimension width = 0, height = 0;

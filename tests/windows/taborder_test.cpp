@@ -125,11 +125,12 @@ TEST_P(TabOrder, GoesAsTheManualPageSays)
 INSTANTIATE_TEST_SUITE_P(
     Windows, TabOrder,
     ::testing::Values(
+        // The file lists client faces too: the kind list first, the language list last.
         TabCase{"MainWindow", Shown::Main, true, "*",
-                {"filter", "Tab", "foundry", "Tab", "family", "Tab", "weight", "Tab", "slant",
-                 "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing", "Tab", "charset", "Tab",
-                 "button", "Tab", "VertScrollBar", "Tab", "HorScrollBar", "Tab", "filter",
-                 "shift+Tab", "HorScrollBar"}},
+                {"filter", "Tab", "kind", "Tab", "foundry", "Tab", "family", "Tab", "weight", "Tab",
+                 "slant", "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing", "Tab", "charset",
+                 "Tab", "language", "Tab", "button", "Tab", "VertScrollBar", "Tab", "HorScrollBar",
+                 "Tab", "filter", "shift+Tab", "HorScrollBar"}},
         // With clientFonts the kind list first and the language list last.
         TabCase{"MainWindowWithClientFonts", Shown::Main, true, "*",
                 {"filter", "Tab", "kind", "Tab", "foundry", "Tab", "family", "Tab", "weight", "Tab",

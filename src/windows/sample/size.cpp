@@ -310,7 +310,9 @@ void addFontSize(Widget area, Widget box, int pixels, SizeReloadProc reload,
     XtSetArg(args[n], XmNuserData, row); n++;
     row->field = XmCreateTextField(bar, literal("size"), args, n);
     XtManageChild(row->field);
-    XtOverrideTranslations(row->field, XtParseTranslationTable(sizeTranslations));
+    /* Parsed once: Xt keeps every table it parses, and each merge with it, for good. */
+    static XtTranslations keys = XtParseTranslationTable(sizeTranslations);
+    XtOverrideTranslations(row->field, keys);
     setField(row, pixels);
     XtAddCallback(row->field, XmNmodifyVerifyCallback, digitsOnlyCallback, nullptr);
 
