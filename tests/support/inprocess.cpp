@@ -310,6 +310,36 @@ std::string stringResource(Widget w, const char *resource)
     return text;
 }
 
+std::vector<BoxItem> boxItems(Widget box)
+{
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<BoxItem> result;
+    for (int i = 0; i < count; i++) {
+        BoxItem item;
+        XmStringContext context;
+        if (XmStringInitContext(&context, items[i])) {
+            for (;;) {
+                unsigned int length = 0;
+                XtPointer value = nullptr;
+                XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
+                if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT)
+                    item.text.append(static_cast<char *>(value), length);
+                if (type == XmSTRING_COMPONENT_RENDITION_BEGIN &&
+                    std::string(static_cast<char *>(value), length).c_str() == std::string("empty"))
+                    item.greyed = true;
+                XtFree(static_cast<char *>(value));
+                if (type == XmSTRING_COMPONENT_END)
+                    break;
+            }
+            XmStringFreeContext(context);
+        }
+        result.push_back(item);
+    }
+    return result;
+}
+
 std::vector<Widget> popupsOf(Widget w)
 {
     return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);

@@ -88,6 +88,14 @@ std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames
 // tag, with each separator as a newline.
 std::string stringResource(Widget w, const char *resource);
 
+// A list's or combo box's item (XmNitems) as it reads: its text components,
+// and whether it is drawn in the rendition "empty" (greyed).
+struct BoxItem {
+    std::string text;
+    bool greyed = false;
+};
+std::vector<BoxItem> boxItems(Widget box);
+
 // The text a text field holds.
 std::string textFieldValue(Widget field);
 // The first font of a widget's XmNfontList (the one its default text is
