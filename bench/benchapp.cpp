@@ -109,44 +109,6 @@ Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
     return nullptr;
 }
 
-std::string coverageText(Widget shell)
-{
-    XmString s = nullptr;
-    XtVaGetValues(XtNameToWidget(shell, "*coverage"), XmNlabelString, &s, nullptr);
-    char *text = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
-                                                          nullptr, 0, XmOUTPUT_ALL))
-                   : nullptr;
-    std::string t = text ? text : "";
-    XtFree(text);
-    if (s)
-        XmStringFree(s);
-    return t;
-}
-
-void pressKey(Widget grid, KeySym key)
-{
-    Display *dpy = XtDisplay(grid);
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = dpy;
-    e.xkey.window = XtWindow(grid);
-    e.xkey.root = RootWindowOfScreen(XtScreen(grid));
-    e.xkey.time = CurrentTime;
-    e.xkey.x = e.xkey.y = 5;
-    e.xkey.same_screen = True;
-    e.xkey.keycode = XKeysymToKeycode(dpy, key);
-    XtDispatchEvent(&e);
-    e.xkey.type = KeyRelease;
-    XtDispatchEvent(&e);
-}
-
-int verticalValue(Widget shell)
-{
-    int value = 0;
-    XtVaGetValues(XtNameToWidget(shell, "*glyph_vscroll"), XmNvalue, &value, nullptr);
-    return value;
-}
-
 int countShown(Widget rowColumn)
 {
     WidgetList children = nullptr;

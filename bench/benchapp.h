@@ -49,12 +49,6 @@ void noteDestroyed(Widget, XtPointer flag, XtPointer);
 std::vector<Widget> popups(Widget w);
 Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before);
 
-// The glyph window's coverage line, its vertical scroll bar's value, and a
-// key pressed in its grid (press and release dispatched as the main loop would).
-std::string coverageText(Widget shell);
-int verticalValue(Widget shell);
-void pressKey(Widget grid, KeySym key);
-
 // How many children of `rowColumn` are managed: the buttons shown.
 int countShown(Widget rowColumn);
 

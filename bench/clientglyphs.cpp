@@ -22,6 +22,7 @@
 //
 // bench/glyphs runs this program after glyphs-bench.
 #include "benchapp.h"
+#include "benchglyphs.h"
 #include "benchutil.h"
 #include "harness.h"
 #include "replies.h"
@@ -52,18 +53,18 @@
 
 namespace {
 
-using bench::App;
 using bench::activate;
+using bench::App;
 using bench::coverageText;
-using bench::newPopup;
+using bench::median;
 using bench::noteDestroyed;
-using bench::noteMapped;
-using bench::popups;
+using bench::nowMs;
+using bench::Opened;
+using bench::pressCharacters;
 using bench::pressKey;
 using bench::runUntil;
+using bench::settle;
 using bench::verticalValue;
-using bench::median;
-using bench::nowMs;
 
 struct Options {
     int runs = 11;
@@ -74,11 +75,6 @@ struct Options {
 };
 
 std::string relayProgram = KESTRIN_RELAY_PATH;
-
-void settle(const App &app)
-{
-    bench::settleIdle(app, uncountedSync);
-}
 
 int verticalEnd(Widget shell)
 {
@@ -120,39 +116,6 @@ Widget openDialog(const App &app, Widget button)
     XtManageChild(box);
     settle(app);
     return box;
-}
-
-struct Opened {
-    Widget shell = nullptr;
-    double ms = 0;
-    long replies = 0;
-};
-
-Opened pressCharacters(const App &app, Widget box)
-{
-    Opened o;
-    Widget characters = XtNameToWidget(box, "characters");
-    if (!characters)
-        return o;
-    std::vector<Widget> before = popups(app.toplevel);
-    static bool isMapped;
-    isMapped = false;
-    repliesCounted = 0;
-    countingReplies = true;
-    double t0 = nowMs();
-    activate(characters);
-    o.shell = newPopup(app.toplevel, "glyphs", before);
-    if (o.shell) {
-        XtAddEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-        if (!runUntil(app, [] { return isMapped; }))
-            o.shell = nullptr;
-    }
-    o.ms = nowMs() - t0;
-    countingReplies = false;
-    o.replies = repliesCounted;
-    if (o.shell)
-        XtRemoveEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-    return o;
 }
 
 bool closeWindow(const App &app, Widget shell)

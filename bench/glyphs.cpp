@@ -31,6 +31,7 @@
 //
 // bench/glyphs builds and runs this program.
 #include "benchapp.h"
+#include "benchglyphs.h"
 #include "benchutil.h"
 #include "drive.h"
 #include "fonts/glyphmap.h"
@@ -82,20 +83,22 @@ static void nameCallers()
 
 namespace {
 
-using bench::App;
 using bench::activate;
+using bench::App;
 using bench::coverageText;
+using bench::median;
 using bench::newPopup;
-using bench::noTimeOut;
 using bench::noteDestroyed;
-using bench::noteMapped;
+using bench::noTimeOut;
+using bench::nowMs;
+using bench::Opened;
 using bench::popups;
+using bench::pressCharacters;
 using bench::pressKey;
 using bench::runUntil;
-using bench::verticalValue;
-using bench::median;
-using bench::nowMs;
+using bench::settle;
 using bench::split;
+using bench::verticalValue;
 
 const char unicode20[] = "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1";
 const char k14[] = "-misc-fixed-medium-r-normal--14-130-75-75-c-140-jisx0208.1983-0";
@@ -114,13 +117,6 @@ std::string relayProgram = KESTRIN_RELAY_PATH;
 
 // The display the program and the floor connect to: the server's or the relay's.
 std::string clientDisplay;
-
-// Handles events until none is left once the server has executed every
-// request; the benchmark's own XSync is not counted.
-void settle(const App &app)
-{
-    bench::settleIdle(app, uncountedSync);
-}
 
 // The floor: `font` loaded and one window mapped on a plain Xlib
 // connection, until its MapNotify; ms, and the replies it waited for.
@@ -145,40 +141,6 @@ double floorOpen(Display *dpy, const char *font, long *replies)
         XFreeFont(dpy, fs);
     XSync(dpy, False);
     return ms;
-}
-
-struct Opened {
-    Widget shell = nullptr;
-    double ms = 0;
-    long replies = 0;
-};
-
-// Characters in `box`: the time and replies until the glyph window's MapNotify.
-Opened pressCharacters(const App &app, Widget box)
-{
-    Opened o;
-    std::vector<Widget> before = popups(app.toplevel);
-    Widget characters = XtNameToWidget(box, "characters");
-    if (!characters)
-        return o;
-    static bool isMapped;
-    isMapped = false;
-    repliesCounted = 0;
-    countingReplies = true;
-    double t0 = nowMs();
-    activate(characters);
-    o.shell = newPopup(app.toplevel, "glyphs", before);
-    if (o.shell) {
-        XtAddEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-        if (!runUntil(app, [] { return isMapped; }))
-            o.shell = nullptr;
-    }
-    o.ms = nowMs() - t0;
-    countingReplies = false;
-    o.replies = repliesCounted;
-    if (o.shell)
-        XtRemoveEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-    return o;
 }
 
 // Lets the coverage be reckoned and the program go idle a while (the other
