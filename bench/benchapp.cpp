@@ -22,7 +22,7 @@ const char systemFontPath[] =
     "/usr/share/fonts/X11/75dpi/:unscaled,/usr/share/fonts/X11/Type1,/usr/share/fonts/X11/100dpi,"
     "/usr/share/fonts/X11/75dpi,built-ins";
 
-App startKestrin(const std::vector<std::string> &args)
+App startUnrealized(const std::vector<std::string> &args)
 {
     static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
     keep.push_back({"kestrin"});
@@ -36,6 +36,12 @@ App startKestrin(const std::vector<std::string> &args)
     int argc = static_cast<int>(strings.size());
     App app;
     app.toplevel = startUp(&app.context, &argc, argvs.back().data());
+    return app;
+}
+
+App startKestrin(const std::vector<std::string> &args)
+{
+    App app = startUnrealized(args);
     XtRealizeWidget(app.toplevel);
     harness::runFontListFill(app.context, XtNameToWidget(app.toplevel, "*row_column"));
     return app;

@@ -21,6 +21,9 @@ struct App {
     Widget toplevel = nullptr;
 };
 
+// kestrin's start-up with `args` after the program name (startUp), not yet
+// realized.
+App startUnrealized(const std::vector<std::string> &args);
 // kestrin's start-up with `args` after the program name, realized, with its
 // font list complete.
 App startKestrin(const std::vector<std::string> &args);

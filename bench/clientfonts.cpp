@@ -95,14 +95,7 @@ void noteMapped(Widget, XtPointer data, XEvent *event, Boolean *)
 // kestrin's start-up in this process, with the faces listed: the time from the map to them.
 double mappedToFaces(bench::App *out)
 {
-    static std::vector<std::string> strings = {"kestrin", "-xrm", "*clientFonts: True"};
-    static std::vector<char *> argv;
-    for (auto &s : strings)
-        argv.push_back(const_cast<char *>(s.c_str()));
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(strings.size());
-    bench::App app;
-    app.toplevel = startUp(&app.context, &argc, argv.data());
+    bench::App app = bench::startUnrealized({"-xrm", "*clientFonts: True"});
     static double mapped = 0;
     XtAddEventHandler(app.toplevel, StructureNotifyMask, False, noteMapped, &mapped);
     XtRealizeWidget(app.toplevel);
@@ -201,17 +194,7 @@ Widget buttonNamed(Widget toplevel, const std::string &name)
 // kestrin in this process with `args`, realized, its list complete with the client faces.
 bench::App startWithFaces(const std::vector<std::string> &args)
 {
-    static std::vector<std::vector<std::string>> keep;
-    keep.push_back({"kestrin"});
-    keep.back().insert(keep.back().end(), args.begin(), args.end());
-    static std::vector<std::vector<char *>> argvs;
-    argvs.emplace_back();
-    for (auto &s : keep.back())
-        argvs.back().push_back(const_cast<char *>(s.c_str()));
-    argvs.back().push_back(nullptr);
-    int argc = static_cast<int>(keep.back().size());
-    bench::App app;
-    app.toplevel = startUp(&app.context, &argc, argvs.back().data());
+    bench::App app = bench::startUnrealized(args);
     XtRealizeWidget(app.toplevel);
     Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
     while (clientFontsAwaited(rowColumn) || fontListFilling(rowColumn))
@@ -379,17 +362,10 @@ Fill fill(const std::string &maxFont, const std::string &facePattern)
 {
     std::string r = bench::inChild("clientfonts-bench", "the fill", [&] {
         bool clientFonts = !facePattern.empty();
-        std::vector<std::string> strings = {"kestrin", "-xrm", "*fontPattern: *", "-xrm",
-                                            "*maxFont: " + maxFont, "-xrm", "*maxLen: -1", "-xrm",
-                                            std::string("*clientFonts: ") + (clientFonts ? "True" : "False"),
-                                            "-xrm", "*clientFontPattern: " + (clientFonts ? facePattern : ":")};
-        std::vector<char *> argv;
-        for (auto &s : strings)
-            argv.push_back(const_cast<char *>(s.c_str()));
-        argv.push_back(nullptr);
-        int argc = static_cast<int>(strings.size());
-        bench::App app;
-        app.toplevel = startUp(&app.context, &argc, argv.data());
+        bench::App app = bench::startUnrealized(
+            {"-xrm", "*fontPattern: *", "-xrm", "*maxFont: " + maxFont, "-xrm", "*maxLen: -1", "-xrm",
+             std::string("*clientFonts: ") + (clientFonts ? "True" : "False"), "-xrm",
+             "*clientFontPattern: " + (clientFonts ? facePattern : ":")});
         double start = bench::nowMs(), cpuStart = threadCpuMs();
         XtRealizeWidget(app.toplevel);
         Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
