@@ -4,6 +4,8 @@
 #include "benchutil.h"
 #include "listfill.h"
 
+#include "fonts/clientfont.h"
+
 #include <X11/IntrinsicP.h>
 #include <Xm/PushB.h>
 
@@ -113,6 +115,19 @@ Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
             std::find(before.begin(), before.end(), shell) == before.end())
             return shell;
     return nullptr;
+}
+
+XftFont *openSampleFace(Display *dpy, const char *face)
+{
+    int screen = DefaultScreen(dpy);
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, clientPixelSize(dpy, screen, clientSamplePoints));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    XftDefaultSubstitute(dpy, screen, pattern);
+    FcResult result;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match ? XftFontOpenPattern(dpy, match) : nullptr;
 }
 
 int countShown(Widget rowColumn)

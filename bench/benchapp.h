@@ -6,6 +6,8 @@
 
 #include "windows/application.h"
 
+#include <X11/Xft/Xft.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -51,6 +53,11 @@ void noteDestroyed(Widget, XtPointer flag, XtPointer);
 // The popup shells of `w`, and the one named `name` that is not among `before`.
 std::vector<Widget> popups(Widget w);
 Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before);
+
+// The face named `face` (fontconfig's syntax) opened with Xft at the client
+// sample's size on `dpy`'s default screen, as the floors open it; null where
+// nothing matches or opens.
+XftFont *openSampleFace(Display *dpy, const char *face);
 
 // How many children of `rowColumn` are managed: the buttons shown.
 int countShown(Widget rowColumn);

@@ -142,14 +142,7 @@ double floorMapped(const std::string &display)
     Display *dpy = XOpenDisplay(display.c_str());
     int screen = DefaultScreen(dpy);
     double start = bench::nowMs();
-    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, clientPixelSize(dpy, screen, clientSamplePoints));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(dpy, screen, pattern);
-    FcResult result;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    XftFont *font = XftFontOpenPattern(dpy, match);
+    XftFont *font = bench::openSampleFace(dpy, face);
     Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, 400, 60, 0,
                                    BlackPixel(dpy, screen), WhitePixel(dpy, screen));
     XSelectInput(dpy, w, StructureNotifyMask);

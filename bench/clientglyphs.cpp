@@ -138,14 +138,7 @@ double floorOpen(const std::string &display, const std::string &face)
         return -1;
     int screen = DefaultScreen(dpy);
     double t0 = nowMs();
-    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face.c_str()));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, clientPixelSize(dpy, screen, clientSamplePoints));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(dpy, screen, pattern);
-    FcResult result;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    XftFont *font = match ? XftFontOpenPattern(dpy, match) : nullptr;
+    XftFont *font = bench::openSampleFace(dpy, face.c_str());
     Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, 400, 400, 0, 0, 0);
     XSelectInput(dpy, w, StructureNotifyMask);
     XMapWindow(dpy, w);
