@@ -310,6 +310,29 @@ std::string stringResource(Widget w, const char *resource)
     return text;
 }
 
+Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
+
+std::string info(Widget shell) { return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString); }
+
+static void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
+
+std::string coverage(const App &app, Widget shell)
+{
+    Widget label = XtNameToWidget(shell, "*coverage");
+    auto text = [&] { return stringResource(label, XmNlabelString); };
+    waitUntil([&] {
+        // With nothing due, the main loop calls work procedures while it waits.
+        bool fired = false;
+        XtIntervalId id = XtAppAddTimeOut(app.context, 100, timedOut, &fired);
+        while (!fired && text() == " ")
+            XtAppProcessEvent(app.context, XtIMAll);
+        if (!fired)
+            XtRemoveTimeOut(id);
+        return text() != " ";
+    });
+    return text();
+}
+
 std::vector<BoxItem> boxItems(Widget box)
 {
     XmStringTable items = nullptr;

@@ -96,6 +96,13 @@ struct BoxItem {
 };
 std::vector<BoxItem> boxItems(Widget box);
 
+// A glyph window's grid, its information line, and its coverage label once
+// the program has reckoned it (when idle: the main loop runs its work
+// procedures while it waits, bounded).
+Widget gridOf(Widget shell);
+std::string info(Widget shell);
+std::string coverage(const App &app, Widget shell);
+
 // The text a text field holds.
 std::string textFieldValue(Widget field);
 // The first font of a widget's XmNfontList (the one its default text is

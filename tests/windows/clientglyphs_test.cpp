@@ -110,13 +110,6 @@ struct FaceWindows {
     }
 };
 
-Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
-
-std::string info(Widget shell)
-{
-    return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString);
-}
-
 // The face the dialog's sample is drawn in, as the program opened it.
 XftFont *sampleFace(Widget dialog)
 {
@@ -161,25 +154,6 @@ XRectangle inside(const XRectangle &cell)
 {
     return {short(cell.x + 3), short(cell.y + 3), (unsigned short)(cell.width - 5),
             (unsigned short)(cell.height - 5)};
-}
-
-void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
-
-// The coverage label, once the program has reckoned it when idle.
-std::string coverage(const App &app, Widget shell)
-{
-    Widget label = XtNameToWidget(shell, "*coverage");
-    auto text = [&] { return stringResource(label, XmNlabelString); };
-    waitUntil([&] {
-        bool fired = false;
-        XtIntervalId id = XtAppAddTimeOut(app.context, 100, timedOut, &fired);
-        while (!fired && text() == " ")
-            XtAppProcessEvent(app.context, XtIMAll);
-        if (!fired)
-            XtRemoveTimeOut(id);
-        return text() != " ";
-    });
-    return text();
 }
 
 struct Transfer {

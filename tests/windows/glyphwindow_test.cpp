@@ -126,30 +126,7 @@ struct GlyphWindows {
     }
 };
 
-Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
-
-std::string info(Widget shell) { return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString); }
-
 void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
-
-// The coverage label, once the program has reckoned it (when idle: the
-// main loop runs its work procedures while it waits).
-std::string coverage(const App &app, Widget shell)
-{
-    Widget label = XtNameToWidget(shell, "*coverage");
-    auto text = [&] { return stringResource(label, XmNlabelString); };
-    waitUntil([&] {
-        // With nothing due, the main loop calls work procedures while it waits.
-        bool fired = false;
-        XtIntervalId id = XtAppAddTimeOut(app.context, 100, timedOut, &fired);
-        while (!fired && text() == " ")
-            XtAppProcessEvent(app.context, XtIMAll);
-        if (!fired)
-            XtRemoveTimeOut(id);
-        return text() != " ";
-    });
-    return text();
-}
 
 std::string shellTitle(Widget shell)
 {
