@@ -10,6 +10,7 @@
 #include <X11/IntrinsicP.h>
 #include <X11/XKBlib.h>
 #include <Xm/MainW.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -331,6 +332,33 @@ std::string coverage(const App &app, Widget shell)
         return text() != " ";
     });
     return text();
+}
+
+void awaitClientFaces(const App &app)
+{
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    ASSERT_TRUE(waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return !clientFontsAwaited(rowColumn);
+    }));
+    completeFontList(app);
+}
+
+XftFont *sampleFace(Widget dialog)
+{
+    Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+    XmRenderTable table = nullptr;
+    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
+    XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>("client_face"));
+    if (!rendition)
+        return nullptr;
+    XtPointer value = nullptr;
+    Arg arg;
+    XtSetArg(arg, XmNxftFont, &value);
+    XmRenditionRetrieve(rendition, &arg, 1);
+    XmRenditionFree(rendition);
+    return static_cast<XftFont *>(value);
 }
 
 std::vector<BoxItem> boxItems(Widget box)

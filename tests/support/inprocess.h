@@ -5,6 +5,8 @@
 #include "harness.h"
 #include "windows/application.h"
 
+#include <X11/Xft/Xft.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -68,6 +70,9 @@ struct FillSteps {
 // the main loop until it is complete, bounded), then settles; with
 // clientFonts, once fontconfig has answered.
 void completeFontList(const App &app);
+// Runs the main loop until fontconfig's answer is in the list (bounded; a
+// fatal failure if it never comes), then completes the list.
+void awaitClientFaces(const App &app);
 // One step of the fill (by the clock: runs the main loop until the list has
 // more buttons than now, or is complete); then settles.
 void growFontList(const App &app);
@@ -102,6 +107,10 @@ std::vector<BoxItem> boxItems(Widget box);
 Widget gridOf(Widget shell);
 std::string info(Widget shell);
 std::string coverage(const App &app, Widget shell);
+
+// The Xft face a sample dialog's message is drawn in (its rendition
+// "client_face"), as the program opened it; null where it has none.
+XftFont *sampleFace(Widget dialog);
 
 // The text a text field holds.
 std::string textFieldValue(Widget field);

@@ -110,23 +110,6 @@ struct FaceWindows {
     }
 };
 
-// The face the dialog's sample is drawn in, as the program opened it.
-XftFont *sampleFace(Widget dialog)
-{
-    Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
-    XmRenderTable table = nullptr;
-    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
-    XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>("client_face"));
-    if (!rendition)
-        return nullptr;
-    XtPointer value = nullptr;
-    Arg arg;
-    XtSetArg(arg, XmNxftFont, &value);
-    XmRenditionRetrieve(rendition, &arg, 1);
-    XmRenditionFree(rendition);
-    return static_cast<XftFont *>(value);
-}
-
 // How many pixels of `colour` the area of `w` holds.
 long pixelsOf(Widget w, const XRectangle &area, Pixel colour)
 {

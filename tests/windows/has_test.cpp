@@ -81,13 +81,7 @@ protected:
                             "*showFields: True", "-xrm", "*clientFonts: True", "-xrm",
                             "*fontPattern: *khas*", "-xrm", "*maxLen: -1", "-xrm",
                             "*showFontName: True", "-xrm", "*showCharacters: True"});
-        Widget rowColumn = rowColumnOf(app.toplevel);
-        ASSERT_TRUE(waitUntil([&] {
-            while (XtAppPending(app.context))
-                XtAppProcessEvent(app.context, XtIMAll);
-            return !clientFontsAwaited(rowColumn);
-        }));
-        completeFontList(app);
+        ASSERT_NO_FATAL_FAILURE(awaitClientFaces(app));
         has = XtNameToWidget(app.toplevel, "*filter_bar.has");
         note = XtNameToWidget(app.toplevel, "*filter_bar.has_note");
         ASSERT_TRUE(has && note);

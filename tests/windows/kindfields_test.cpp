@@ -406,13 +406,7 @@ TEST(KindAndLanguageOfRealFaces, CountTheServersNamesAndTheMachinesFaces)
 
     App app = startKestrin({"-xrm", "*clientFonts: True", "-xrm", "*fontPattern: kf-*", "-xrm",
                             "*maxLen: -1", "-xrm", "*showFilter: True", "-xrm", "*showFields: True"});
-    Widget rowColumn = rowColumnOf(app.toplevel);
-    ASSERT_TRUE(waitUntil([&] {
-        while (XtAppPending(app.context))
-            XtAppProcessEvent(app.context, XtIMAll);
-        return !clientFontsAwaited(rowColumn);
-    }));
-    completeFontList(app);
+    ASSERT_NO_FATAL_FAILURE(awaitClientFaces(app));
     ASSERT_NO_FATAL_FAILURE(waitForBoxes(app));
     int servers = static_cast<int>(listedFonts(app.toplevel, "kf-*", 1000).size());
     ASSERT_EQ(fontButtons(app.toplevel).size(), static_cast<size_t>(servers + faces));
