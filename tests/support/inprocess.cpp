@@ -311,6 +311,21 @@ std::string stringResource(Widget w, const char *resource)
     return text;
 }
 
+std::vector<std::string> drawnItems(Widget box)
+{
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; i++) {
+        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT,
+                                                         XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        texts.push_back(text ? text : "");
+        XtFree(text);
+    }
+    return texts;
+}
+
 Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
 
 std::string info(Widget shell) { return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString); }

@@ -100,6 +100,8 @@ struct BoxItem {
     bool greyed = false;
 };
 std::vector<BoxItem> boxItems(Widget box);
+// A box's items as its list draws them (XmStringUnparse of each).
+std::vector<std::string> drawnItems(Widget box);
 
 // A glyph window's grid, its information line, and its coverage label once
 // the program has reckoned it (when idle: the main loop runs its work
