@@ -4,6 +4,7 @@
 #include "benchutil.h"
 #include "replies.h"
 
+#include <X11/keysym.h>
 #include <Xm/Xm.h>
 
 #include <vector>
@@ -75,6 +76,19 @@ int verticalValue(Widget shell)
     int value = 0;
     XtVaGetValues(XtNameToWidget(shell, "*glyph_vscroll"), XmNvalue, &value, nullptr);
     return value;
+}
+
+double timedPageDown(Widget grid, long *replies)
+{
+    repliesCounted = 0;
+    countingReplies = true;
+    double t0 = nowMs();
+    pressKey(grid, XK_Next);
+    countingReplies = false;
+    XSync(XtDisplay(grid), False);
+    double ms = nowMs() - t0;
+    *replies += repliesCounted;
+    return ms;
 }
 
 }  // namespace bench

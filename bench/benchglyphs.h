@@ -29,6 +29,9 @@ Opened pressCharacters(const App &app, Widget box);
 std::string coverageText(Widget shell);
 int verticalValue(Widget shell);
 void pressKey(Widget grid, KeySym key);
+// Page Down in `grid` until the server has drawn it (XSync): the time, and
+// the replies it waited for added to `replies`.
+double timedPageDown(Widget grid, long *replies);
 
 }  // namespace bench
 

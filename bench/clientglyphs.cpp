@@ -64,6 +64,7 @@ using bench::pressCharacters;
 using bench::pressKey;
 using bench::runUntil;
 using bench::settle;
+using bench::timedPageDown;
 using bench::verticalValue;
 
 struct Options {
@@ -162,14 +163,7 @@ std::string pageThrough(const App &app, Widget shell)
     std::vector<double> pageMs;
     long replies = 0;
     for (int p = 0; p < 100000 && verticalValue(shell) < verticalEnd(shell); p++) {
-        repliesCounted = 0;
-        countingReplies = true;
-        double t0 = nowMs();
-        pressKey(grid, XK_Next);
-        countingReplies = false;
-        XSync(XtDisplay(grid), False);
-        pageMs.push_back(nowMs() - t0);
-        replies += repliesCounted;
+        pageMs.push_back(timedPageDown(grid, &replies));
         settle(app);
     }
     std::ostringstream out;

@@ -97,6 +97,7 @@ using bench::pressCharacters;
 using bench::pressKey;
 using bench::runUntil;
 using bench::settle;
+using bench::timedPageDown;
 using bench::split;
 using bench::verticalValue;
 
@@ -337,14 +338,7 @@ std::string measureFont(const Options &o, const std::string &font, bool callers)
             int moved = 0, startRow = verticalValue(opened.shell);
             for (int p = 0; p < o.pages; p++) {
                 int before = verticalValue(opened.shell);
-                repliesCounted = 0;
-                countingReplies = true;
-                double t0 = nowMs();
-                pressKey(grid, XK_Next);
-                countingReplies = false;
-                XSync(XtDisplay(grid), False);
-                pageMs.push_back(nowMs() - t0);
-                pageReplies += repliesCounted;
+                pageMs.push_back(timedPageDown(grid, &pageReplies));
                 moved += verticalValue(opened.shell) != before;
                 settle(app);
             }
