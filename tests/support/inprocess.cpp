@@ -4,6 +4,7 @@
 
 #include "windows/clientlist.h"
 #include "windows/fontlist.h"
+#include "windows/glyphwindow.h"
 #include "listfill.h"
 #include "fonts/serverfont.h"
 
@@ -374,6 +375,22 @@ XftFont *sampleFace(Widget dialog)
     XmRenditionRetrieve(rendition, &arg, 1);
     XmRenditionFree(rendition);
     return static_cast<XftFont *>(value);
+}
+
+void pasteIntoGoto(const App &app, Widget shell, unsigned code)
+{
+    Widget field = XtNameToWidget(shell, "*goto");
+    XmTextFieldSetString(field, const_cast<char *>(""));
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    settle(app);
+    auto r = run({"xdotool", "key", "--window", std::to_string(XtWindow(field)), "ctrl+v"},
+                 {{"DISPLAY", std::string(DisplayString(XtDisplay(app.toplevel)))}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return selectedGlyph(gridOf(shell)) == code;
+    });
 }
 
 std::vector<BoxItem> boxItems(Widget box)

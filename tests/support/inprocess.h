@@ -109,6 +109,9 @@ std::vector<std::string> drawnItems(Widget box);
 Widget gridOf(Widget shell);
 std::string info(Widget shell);
 std::string coverage(const App &app, Widget shell);
+// Ctrl+V (xdotool) in a glyph window's goto field, emptied and given the
+// focus; then the main loop runs until the grid selects `code` (bounded).
+void pasteIntoGoto(const App &app, Widget shell, unsigned code);
 
 // The Xft face a sample dialog's message is drawn in (its rendition
 // "client_face"), as the program opened it; null where it has none.

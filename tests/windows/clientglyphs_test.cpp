@@ -336,17 +336,8 @@ TEST(ClientGlyphs, APastedCharacterBeyondUFFFFIsGoneTo)
     activateButton(XtNameToWidget(shell, "*Copy"));
     g.goTo(shell, "U+0041");
     ASSERT_EQ(selectedGlyph(gridOf(shell)), 0x41u);
+    ASSERT_NO_FATAL_FAILURE(pasteIntoGoto(g.app, shell, 0x1F602));
     Widget field = XtNameToWidget(shell, "*goto");
-    XmTextFieldSetString(field, const_cast<char *>(""));
-    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
-    settle(g.app);
-    auto r = xdotool(DisplayString(g.display()), {"key", "--window", std::to_string(XtWindow(field)), "ctrl+v"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    waitUntil([&] {
-        while (XtAppPending(g.app.context))
-            XtAppProcessEvent(g.app.context, XtIMAll);
-        return selectedGlyph(gridOf(shell)) == 0x1F602;
-    });
     EXPECT_EQ(selectedGlyph(gridOf(shell)), 0x1F602u);
     EXPECT_EQ(textFieldValue(field), "U+1F602");
 }

@@ -522,17 +522,8 @@ TEST(GlyphWindow, APastedCharacterBeyondLatin1IsGoneTo)
     activateButton(XtNameToWidget(shell, "*Copy"));
     g.goTo(shell, "0x41");
     ASSERT_EQ(selectedGlyph(gridOf(shell)), 0x41u);
+    ASSERT_NO_FATAL_FAILURE(pasteIntoGoto(g.app, shell, 0x20AC));
     Widget field = XtNameToWidget(shell, "*goto");
-    XmTextFieldSetString(field, const_cast<char *>(""));
-    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
-    settle(g.app);
-    auto r = xdotool(g.server.display(), {"key", "--window", std::to_string(XtWindow(field)), "ctrl+v"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    waitUntil([&] {
-        while (XtAppPending(g.app.context))
-            XtAppProcessEvent(g.app.context, XtIMAll);
-        return selectedGlyph(gridOf(shell)) == 0x20AC;
-    });
     EXPECT_EQ(selectedGlyph(gridOf(shell)), 0x20ACu);
     EXPECT_EQ(textFieldValue(field), "U+20AC");
     EXPECT_EQ(info(shell).rfind("U+20AC EURO SIGN", 0), 0u) << info(shell);
