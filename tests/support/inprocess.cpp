@@ -393,6 +393,15 @@ void pasteIntoGoto(const App &app, Widget shell, unsigned code)
     });
 }
 
+Widget buttonNamed(const App &app, const std::string &name)
+{
+    for (Widget b : fontButtons(app.toplevel))
+        if (XtName(b) == name)
+            return b;
+    ADD_FAILURE() << "no button " << name;
+    return nullptr;
+}
+
 std::vector<BoxItem> boxItems(Widget box)
 {
     XmStringTable items = nullptr;

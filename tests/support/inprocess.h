@@ -83,6 +83,8 @@ Widget rowColumnOf(Widget toplevel);
 std::vector<Widget> fontButtons(Widget toplevel);
 // The names of the font buttons, in order.
 std::vector<std::string> fontButtonNames(Widget toplevel);
+// The font button named `name` (a failure where there is none).
+Widget buttonNamed(const App &app, const std::string &name);
 // The names of the font buttons that are shown (managed), in order.
 std::vector<std::string> shownNames(Widget toplevel);
 // The main window's message area (XmNmessageWindow), or null.

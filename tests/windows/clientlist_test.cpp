@@ -94,15 +94,6 @@ std::pair<std::string, int> matched(const std::string &name)
     return found;
 }
 
-Widget buttonNamed(const App &app, const std::string &name)
-{
-    for (Widget b : fontButtons(app.toplevel))
-        if (XtName(b) == name)
-            return b;
-    ADD_FAILURE() << "no button " << name;
-    return nullptr;
-}
-
 // The lines of the dialog's message: each line's tag and text.
 std::vector<std::vector<Segment>> messageLines(Widget dialog)
 {

@@ -41,15 +41,6 @@ void drain(const App &app)
     }
 }
 
-Widget buttonNamed(const App &app, const std::string &name)
-{
-    for (Widget b : fontButtons(app.toplevel))
-        if (XtName(b) == name)
-            return b;
-    ADD_FAILURE() << "no button " << name;
-    return nullptr;
-}
-
 struct Armed {
     long replies = -1;
     Widget dialog = nullptr;
