@@ -39,8 +39,6 @@
 #include <X11/keysym.h>
 #include <Xm/PushB.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>

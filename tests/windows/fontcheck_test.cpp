@@ -17,10 +17,7 @@
 #include <X11/StringDefs.h>
 #include <X11/extensions/XTest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <map>
