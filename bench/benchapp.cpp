@@ -1,13 +1,21 @@
 // Running kestrin in the benchmark's own process (see benchapp.h).
 #include "benchapp.h"
 
+#include "benchutil.h"
 #include "listfill.h"
+
+#include "fonts/clientfont.h"
+
+#include <X11/IntrinsicP.h>
+#include <Xm/PushB.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <algorithm>
 
 namespace bench {
 
@@ -16,7 +24,7 @@ const char systemFontPath[] =
     "/usr/share/fonts/X11/75dpi/:unscaled,/usr/share/fonts/X11/Type1,/usr/share/fonts/X11/100dpi,"
     "/usr/share/fonts/X11/75dpi,built-ins";
 
-App startKestrin(const std::vector<std::string> &args)
+App startUnrealized(const std::vector<std::string> &args)
 {
     static std::vector<std::vector<std::string>> keep;  // argv must outlive the toolkit
     keep.push_back({"kestrin"});
@@ -30,6 +38,12 @@ App startKestrin(const std::vector<std::string> &args)
     int argc = static_cast<int>(strings.size());
     App app;
     app.toplevel = startUp(&app.context, &argc, argvs.back().data());
+    return app;
+}
+
+App startKestrin(const std::vector<std::string> &args)
+{
+    App app = startUnrealized(args);
     XtRealizeWidget(app.toplevel);
     harness::runFontListFill(app.context, XtNameToWidget(app.toplevel, "*row_column"));
     return app;
@@ -57,6 +71,63 @@ void settleIdle(const App &app, const std::function<void(Display *)> &sync)
             break;
         dispatchQueued(app);
     }
+}
+
+void noTimeOut(XtPointer, XtIntervalId *) {}
+
+bool runUntil(const App &app, const std::function<bool()> &done, double limitMs)
+{
+    double deadline = nowMs() + limitMs;
+    while (!done()) {
+        if (nowMs() > deadline)
+            return false;
+        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
+        XtAppProcessEvent(app.context, XtIMAll);
+    }
+    return true;
+}
+
+void activate(Widget button)
+{
+    XmPushButtonCallbackStruct data{};
+    data.reason = XmCR_ACTIVATE;
+    data.click_count = 1;
+    XtCallCallbacks(button, XmNactivateCallback, &data);
+}
+
+void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *)
+{
+    if (event->type == MapNotify)
+        *static_cast<bool *>(flag) = true;
+}
+
+void noteDestroyed(Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; }
+
+std::vector<Widget> popups(Widget w)
+{
+    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
+}
+
+Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
+{
+    for (Widget shell : popups(w))
+        if (strcmp(XtName(shell), name) == 0 &&
+            std::find(before.begin(), before.end(), shell) == before.end())
+            return shell;
+    return nullptr;
+}
+
+XftFont *openSampleFace(Display *dpy, const char *face)
+{
+    int screen = DefaultScreen(dpy);
+    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face));
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, clientPixelSize(dpy, screen, clientSamplePoints));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    XftDefaultSubstitute(dpy, screen, pattern);
+    FcResult result;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    return match ? XftFontOpenPattern(dpy, match) : nullptr;
 }
 
 int countShown(Widget rowColumn)

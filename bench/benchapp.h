@@ -6,6 +6,8 @@
 
 #include "windows/application.h"
 
+#include <X11/Xft/Xft.h>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -21,6 +23,9 @@ struct App {
     Widget toplevel = nullptr;
 };
 
+// kestrin's start-up with `args` after the program name (startUp), not yet
+// realized.
+App startUnrealized(const std::vector<std::string> &args);
 // kestrin's start-up with `args` after the program name, realized, with its
 // font list complete.
 App startKestrin(const std::vector<std::string> &args);
@@ -31,6 +36,28 @@ void dispatchQueued(const App &app);
 // Handles events until none is left once the server has executed every
 // request; `sync` makes that round trip (XSync unless given).
 void settleIdle(const App &app, const std::function<void(Display *)> &sync = {});
+
+// Runs the main loop as the program's own does (work procedures when idle)
+// until `done` holds; false after `limitMs`.
+bool runUntil(const App &app, const std::function<bool()> &done, double limitMs = 60000);
+// A time-out that does nothing: XtAppProcessEvent's wake-up.
+void noTimeOut(XtPointer, XtIntervalId *);
+
+// A push button activated as a click would (XmNactivateCallback).
+void activate(Widget button);
+// An event handler (StructureNotifyMask) that sets the bool at `flag` on
+// MapNotify, and a destroy callback that sets it.
+void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *);
+void noteDestroyed(Widget, XtPointer flag, XtPointer);
+
+// The popup shells of `w`, and the one named `name` that is not among `before`.
+std::vector<Widget> popups(Widget w);
+Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before);
+
+// The face named `face` (fontconfig's syntax) opened with Xft at the client
+// sample's size on `dpy`'s default screen, as the floors open it; null where
+// nothing matches or opens.
+XftFont *openSampleFace(Display *dpy, const char *face);
 
 // How many children of `rowColumn` are managed: the buttons shown.
 int countShown(Widget rowColumn);

@@ -28,10 +28,7 @@
 #include <X11/extensions/XTest.h>
 #include <xcb/xcb.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -339,23 +336,6 @@ void press(const Options &o, const std::string &display, const std::vector<std::
     XtCloseDisplay(a.dpy);
 }
 
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "charcheck-bench: no free TCP port for the relay\n");
-    exit(1);
-}
-
 // Every font through the probe alone, its window fixed (0: following the connection).
 double probeAll(const std::string &display, const std::vector<std::string> &names, size_t window,
                 size_t *largest)
@@ -387,12 +367,8 @@ double probeAll(const std::string &display, const std::vector<std::string> &name
 
 void windows(const Options &o, const std::string &display, const std::vector<std::string> &names)
 {
-    int m = freeTcpDisplay();
-    char delay[32];
-    snprintf(delay, sizeof delay, "%g", o.delayMs);
-    harness::Process relay({relayProgram, std::to_string(m), display.substr(1), delay});
-    harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-    std::string far = "127.0.0.1:" + std::to_string(m);
+    harness::Relay through(relayProgram, display, harness::relayDelay(o.delayMs), "charcheck-bench");
+    const std::string &far = through.display();
     for (size_t window : {size_t(1), size_t(2), size_t(16), size_t(64), size_t(256), size_t(0)}) {
         size_t largest = 0;
         double here = probeAll(display, names, window, &largest);
@@ -412,12 +388,8 @@ void windows(const Options &o, const std::string &display, const std::vector<std
 
 void relay(const Options &o, const std::string &display, const std::vector<std::string> &names)
 {
-    int m = freeTcpDisplay();
-    char delay[32];
-    snprintf(delay, sizeof delay, "%g", o.delayMs);
-    harness::Process relay({relayProgram, std::to_string(m), display.substr(1), delay});
-    harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-    std::string far = "127.0.0.1:" + std::to_string(m);
+    harness::Relay through(relayProgram, display, harness::relayDelay(o.delayMs), "charcheck-bench");
+    const std::string &far = through.display();
     double floorMs = pipelinedBatches(far, names);
     printf("  %-40s %9.1f ms\n", "floor: batches of 256, pipelined", floorMs);
     App a = openApp(display);

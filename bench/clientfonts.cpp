@@ -31,6 +31,7 @@
 #include "benchapp.h"
 #include "benchutil.h"
 #include "harness.h"
+#include "replies.h"
 
 #include "fonts/clientfont.h"
 #include "windows/clientlist.h"
@@ -44,10 +45,7 @@
 #include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/Xm.h>
-#include <arpa/inet.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,19 +62,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Xlib's reply wait, counted while `countingReplies` is set.
-static bool countingReplies = false;
-static long repliesCounted = 0;
-
-extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
-{
-    using Reply = Status (*)(Display *, xReply *, int, Bool);
-    static Reply xlibReply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies)
-        repliesCounted++;
-    return xlibReply(dpy, reply, extra, discard);
-}
 
 namespace {
 
@@ -107,14 +92,7 @@ void noteMapped(Widget, XtPointer data, XEvent *event, Boolean *)
 // kestrin's start-up in this process, with the faces listed: the time from the map to them.
 double mappedToFaces(bench::App *out)
 {
-    static std::vector<std::string> strings = {"kestrin", "-xrm", "*clientFonts: True"};
-    static std::vector<char *> argv;
-    for (auto &s : strings)
-        argv.push_back(const_cast<char *>(s.c_str()));
-    argv.push_back(nullptr);
-    int argc = static_cast<int>(strings.size());
-    bench::App app;
-    app.toplevel = startUp(&app.context, &argc, argv.data());
+    bench::App app = bench::startUnrealized({"-xrm", "*clientFonts: True"});
     static double mapped = 0;
     XtAddEventHandler(app.toplevel, StructureNotifyMask, False, noteMapped, &mapped);
     XtRealizeWidget(app.toplevel);
@@ -161,14 +139,7 @@ double floorMapped(const std::string &display)
     Display *dpy = XOpenDisplay(display.c_str());
     int screen = DefaultScreen(dpy);
     double start = bench::nowMs();
-    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, clientPixelSize(dpy, screen, clientSamplePoints));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(dpy, screen, pattern);
-    FcResult result;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    XftFont *font = XftFontOpenPattern(dpy, match);
+    XftFont *font = bench::openSampleFace(dpy, face);
     Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, 400, 60, 0,
                                    BlackPixel(dpy, screen), WhitePixel(dpy, screen));
     XSelectInput(dpy, w, StructureNotifyMask);
@@ -189,34 +160,13 @@ double floorMapped(const std::string &display)
     return ms;
 }
 
-// A free TCP display number for the relay.
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "clientfonts-bench: no free TCP port for the relay\n");
-    exit(1);
-}
-
 // Handles what is queued and what the server sends for the requests made so
 // far, until nothing is; the XSync that asks is the benchmark's and not counted.
 void drain(const bench::App &app)
 {
     Display *dpy = XtDisplay(app.toplevel);
     for (;;) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
+        uncountedSync(dpy);
         if (XEventsQueued(dpy, QueuedAlready) == 0 && !XtAppPending(app.context))
             return;
         XtAppProcessEvent(app.context, XtIMAll);
@@ -234,17 +184,7 @@ Widget buttonNamed(Widget toplevel, const std::string &name)
 // kestrin in this process with `args`, realized, its list complete with the client faces.
 bench::App startWithFaces(const std::vector<std::string> &args)
 {
-    static std::vector<std::vector<std::string>> keep;
-    keep.push_back({"kestrin"});
-    keep.back().insert(keep.back().end(), args.begin(), args.end());
-    static std::vector<std::vector<char *>> argvs;
-    argvs.emplace_back();
-    for (auto &s : keep.back())
-        argvs.back().push_back(const_cast<char *>(s.c_str()));
-    argvs.back().push_back(nullptr);
-    int argc = static_cast<int>(keep.back().size());
-    bench::App app;
-    app.toplevel = startUp(&app.context, &argc, argvs.back().data());
+    bench::App app = bench::startUnrealized(args);
     XtRealizeWidget(app.toplevel);
     Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");
     while (clientFontsAwaited(rowColumn) || fontListFilling(rowColumn))
@@ -316,10 +256,8 @@ Arm armCounted(const bench::App &app, const std::string &name)
 // Through the relay: a scalable server font's dialog and a face's, each armed in turn.
 void relayFigures(const harness::XServer &server, int relayRuns)
 {
-    int m = freeTcpDisplay();
-    harness::Process relay({relayProgram, std::to_string(m), server.display().substr(1), "10"});
-    harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-    std::string display = "127.0.0.1:" + std::to_string(m);
+    harness::Relay relay(relayProgram, server.display(), "10", "clientfonts-bench");
+    const std::string &display = relay.display();
     std::string r = bench::inChild("clientfonts-bench", "the relay", [&] {
         setenv("DISPLAY", display.c_str(), 1);
         bench::App app = startWithFaces({"-xrm", "*clientFonts: True", "-xrm",
@@ -414,17 +352,10 @@ Fill fill(const std::string &maxFont, const std::string &facePattern)
 {
     std::string r = bench::inChild("clientfonts-bench", "the fill", [&] {
         bool clientFonts = !facePattern.empty();
-        std::vector<std::string> strings = {"kestrin", "-xrm", "*fontPattern: *", "-xrm",
-                                            "*maxFont: " + maxFont, "-xrm", "*maxLen: -1", "-xrm",
-                                            std::string("*clientFonts: ") + (clientFonts ? "True" : "False"),
-                                            "-xrm", "*clientFontPattern: " + (clientFonts ? facePattern : ":")};
-        std::vector<char *> argv;
-        for (auto &s : strings)
-            argv.push_back(const_cast<char *>(s.c_str()));
-        argv.push_back(nullptr);
-        int argc = static_cast<int>(strings.size());
-        bench::App app;
-        app.toplevel = startUp(&app.context, &argc, argv.data());
+        bench::App app = bench::startUnrealized(
+            {"-xrm", "*fontPattern: *", "-xrm", "*maxFont: " + maxFont, "-xrm", "*maxLen: -1", "-xrm",
+             std::string("*clientFonts: ") + (clientFonts ? "True" : "False"), "-xrm",
+             "*clientFontPattern: " + (clientFonts ? facePattern : ":")});
         double start = bench::nowMs(), cpuStart = threadCpuMs();
         XtRealizeWidget(app.toplevel);
         Widget rowColumn = XtNameToWidget(app.toplevel, "*row_column");

@@ -22,8 +22,10 @@
 //
 // bench/glyphs runs this program after glyphs-bench.
 #include "benchapp.h"
+#include "benchglyphs.h"
 #include "benchutil.h"
 #include "harness.h"
+#include "replies.h"
 
 #include "fonts/clientfont.h"
 #include "windows/clientlist.h"
@@ -37,8 +39,6 @@
 #include <X11/keysym.h>
 #include <Xm/PushB.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,24 +49,21 @@
 #include <string>
 #include <vector>
 
-// Xlib's reply wait, counted while `countingReplies` is set.
-static bool countingReplies = false;
-static long repliesCounted = 0;
-
-extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
-{
-    using Reply = Status (*)(Display *, xReply *, int, Bool);
-    static Reply xlibReply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies)
-        repliesCounted++;
-    return xlibReply(dpy, reply, extra, discard);
-}
-
 namespace {
 
+using bench::activate;
 using bench::App;
+using bench::coverageText;
 using bench::median;
+using bench::noteDestroyed;
 using bench::nowMs;
+using bench::Opened;
+using bench::pressCharacters;
+using bench::pressKey;
+using bench::runUntil;
+using bench::settle;
+using bench::timedPageDown;
+using bench::verticalValue;
 
 struct Options {
     int runs = 11;
@@ -77,99 +74,6 @@ struct Options {
 };
 
 std::string relayProgram = KESTRIN_RELAY_PATH;
-
-void noTimeOut(XtPointer, XtIntervalId *) {}
-
-template <typename Done>
-bool runUntil(const App &app, Done done, double limitMs = 60000)
-{
-    double deadline = nowMs() + limitMs;
-    while (!done()) {
-        if (nowMs() > deadline)
-            return false;
-        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
-        XtAppProcessEvent(app.context, XtIMAll);
-    }
-    return true;
-}
-
-void settle(const App &app)
-{
-    bench::settleIdle(app, [](Display *dpy) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
-    });
-}
-
-void activate(Widget button)
-{
-    XmPushButtonCallbackStruct data{};
-    data.reason = XmCR_ACTIVATE;
-    data.click_count = 1;
-    XtCallCallbacks(button, XmNactivateCallback, &data);
-}
-
-void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *)
-{
-    if (event->type == MapNotify)
-        *static_cast<bool *>(flag) = true;
-}
-
-void noteDestroyed(Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; }
-
-std::vector<Widget> popups(Widget w)
-{
-    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
-}
-
-Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
-{
-    for (Widget shell : popups(w))
-        if (strcmp(XtName(shell), name) == 0 &&
-            std::find(before.begin(), before.end(), shell) == before.end())
-            return shell;
-    return nullptr;
-}
-
-std::string coverageText(Widget shell)
-{
-    XmString s = nullptr;
-    XtVaGetValues(XtNameToWidget(shell, "*coverage"), XmNlabelString, &s, nullptr);
-    char *text = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
-                                                          nullptr, 0, XmOUTPUT_ALL))
-                   : nullptr;
-    std::string t = text ? text : "";
-    XtFree(text);
-    if (s)
-        XmStringFree(s);
-    return t;
-}
-
-void pressKey(Widget grid, KeySym key)
-{
-    Display *dpy = XtDisplay(grid);
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = dpy;
-    e.xkey.window = XtWindow(grid);
-    e.xkey.root = RootWindowOfScreen(XtScreen(grid));
-    e.xkey.time = CurrentTime;
-    e.xkey.x = e.xkey.y = 5;
-    e.xkey.same_screen = True;
-    e.xkey.keycode = XKeysymToKeycode(dpy, key);
-    XtDispatchEvent(&e);
-    e.xkey.type = KeyRelease;
-    XtDispatchEvent(&e);
-}
-
-int verticalValue(Widget shell)
-{
-    int value = 0;
-    XtVaGetValues(XtNameToWidget(shell, "*glyph_vscroll"), XmNvalue, &value, nullptr);
-    return value;
-}
 
 int verticalEnd(Widget shell)
 {
@@ -213,39 +117,6 @@ Widget openDialog(const App &app, Widget button)
     return box;
 }
 
-struct Opened {
-    Widget shell = nullptr;
-    double ms = 0;
-    long replies = 0;
-};
-
-Opened pressCharacters(const App &app, Widget box)
-{
-    Opened o;
-    Widget characters = XtNameToWidget(box, "characters");
-    if (!characters)
-        return o;
-    std::vector<Widget> before = popups(app.toplevel);
-    static bool isMapped;
-    isMapped = false;
-    repliesCounted = 0;
-    countingReplies = true;
-    double t0 = nowMs();
-    activate(characters);
-    o.shell = newPopup(app.toplevel, "glyphs", before);
-    if (o.shell) {
-        XtAddEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-        if (!runUntil(app, [] { return isMapped; }))
-            o.shell = nullptr;
-    }
-    o.ms = nowMs() - t0;
-    countingReplies = false;
-    o.replies = repliesCounted;
-    if (o.shell)
-        XtRemoveEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-    return o;
-}
-
 bool closeWindow(const App &app, Widget shell)
 {
     bool reckoned = runUntil(app, [&] { return coverageText(shell) != " "; });
@@ -266,14 +137,7 @@ double floorOpen(const std::string &display, const std::string &face)
         return -1;
     int screen = DefaultScreen(dpy);
     double t0 = nowMs();
-    FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(face.c_str()));
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, clientPixelSize(dpy, screen, clientSamplePoints));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(dpy, screen, pattern);
-    FcResult result;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    XftFont *font = match ? XftFontOpenPattern(dpy, match) : nullptr;
+    XftFont *font = bench::openSampleFace(dpy, face.c_str());
     Window w = XCreateSimpleWindow(dpy, RootWindow(dpy, screen), 0, 0, 400, 400, 0, 0, 0);
     XSelectInput(dpy, w, StructureNotifyMask);
     XMapWindow(dpy, w);
@@ -297,14 +161,7 @@ std::string pageThrough(const App &app, Widget shell)
     std::vector<double> pageMs;
     long replies = 0;
     for (int p = 0; p < 100000 && verticalValue(shell) < verticalEnd(shell); p++) {
-        repliesCounted = 0;
-        countingReplies = true;
-        double t0 = nowMs();
-        pressKey(grid, XK_Next);
-        countingReplies = false;
-        XSync(XtDisplay(grid), False);
-        pageMs.push_back(nowMs() - t0);
-        replies += repliesCounted;
+        pageMs.push_back(timedPageDown(grid, &replies));
         settle(app);
     }
     std::ostringstream out;
@@ -497,23 +354,6 @@ void everyFace(const Options &o, const std::string &display)
     printf("%s", report.c_str());
 }
 
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "clientglyphs-bench: no free TCP port for the relay\n");
-    exit(1);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -563,12 +403,9 @@ int main(int argc, char **argv)
             pagesFigure(server.display(), face, "here");
     }
     if (wants("relay")) {
-        int m = freeTcpDisplay();
-        char delay[32];
-        snprintf(delay, sizeof delay, "%g", o.delayMs);
-        harness::Process relay({relayProgram, std::to_string(m), server.display().substr(1), delay});
-        harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-        std::string through = "localhost:" + std::to_string(m);
+        harness::Relay relay(relayProgram, server.display(), harness::relayDelay(o.delayMs),
+                             "clientglyphs-bench");
+        const std::string &through = relay.display();
         printf("\nthe same through the relay (%g ms each way)\n", o.delayMs);
         for (const std::string &face : faces)
             pagesFigure(through, face, "relay");

@@ -33,6 +33,7 @@
 #include "fonts/clientfont.h"
 #include "fonts/serverfont.h"
 #include "harness.h"
+#include "replies.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
@@ -47,19 +48,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-// Xlib's reply wait, counted while `countingReplies` is set.
-static bool countingReplies = false;
-static long repliesCounted = 0;
-
-extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
-{
-    using Reply = Status (*)(Display *, xReply *, int, Bool);
-    static Reply xlibReply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies)
-        repliesCounted++;
-    return xlibReply(dpy, reply, extra, discard);
-}
 
 namespace {
 
@@ -147,12 +135,7 @@ void waitForBoxes(const App &app)
 // has executed every request; the dispatches' round trips are counted.
 void settle(const App &app)
 {
-    bench::settleIdle(app, [](Display *dpy) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
-    });
+    bench::settleIdle(app, uncountedSync);
 }
 
 // A box's items as text.

@@ -31,11 +31,13 @@
 //
 // bench/glyphs builds and runs this program.
 #include "benchapp.h"
+#include "benchglyphs.h"
 #include "benchutil.h"
 #include "drive.h"
 #include "fonts/glyphmap.h"
 #include "windows/glyphwindow.h"
 #include "harness.h"
+#include "replies.h"
 #include "windows/application.h"
 #include "windows/sample/dialog.h"
 
@@ -50,8 +52,6 @@
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,33 +65,39 @@
 #include <string>
 #include <vector>
 
-// Xlib's reply wait, counted while `countingReplies` is set; with
-// `namingCallers` each call's callers are kept.
-static bool countingReplies = false, namingCallers = false;
-static long repliesCounted = 0;
+// With `namingCallers` each counted reply wait's callers are kept (the
+// hook's frame and _XReply's left out).
+static bool namingCallers = false;
 static std::vector<std::vector<void *>> replyStacks;
 
-extern "C" Status _XReply(Display *dpy, xReply *reply, int extra, Bool discard)
+static void nameCallers()
 {
-    using Reply = Status (*)(Display *, xReply *, int, Bool);
-    static Reply xlibReply = reinterpret_cast<Reply>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies) {
-        repliesCounted++;
-        if (namingCallers) {
-            void *frames[96];
-            int n = backtrace(frames, 96);
-            replyStacks.emplace_back(frames + 1, frames + n);
-        }
+    if (namingCallers) {
+        void *frames[96];
+        int n = backtrace(frames, 96);
+        replyStacks.emplace_back(frames + 2, frames + n);
     }
-    return xlibReply(dpy, reply, extra, discard);
 }
 
 namespace {
 
+using bench::activate;
 using bench::App;
+using bench::coverageText;
 using bench::median;
+using bench::newPopup;
+using bench::noteDestroyed;
+using bench::noTimeOut;
 using bench::nowMs;
+using bench::Opened;
+using bench::popups;
+using bench::pressCharacters;
+using bench::pressKey;
+using bench::runUntil;
+using bench::settle;
+using bench::timedPageDown;
 using bench::split;
+using bench::verticalValue;
 
 const char unicode20[] = "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1";
 const char k14[] = "-misc-fixed-medium-r-normal--14-130-75-75-c-140-jisx0208.1983-0";
@@ -110,108 +116,6 @@ std::string relayProgram = KESTRIN_RELAY_PATH;
 
 // The display the program and the floor connect to: the server's or the relay's.
 std::string clientDisplay;
-
-void noTimeOut(XtPointer, XtIntervalId *) {}
-
-// Runs the main loop as the program's own does (work procedures when idle)
-// until `done` holds; false after `limitMs`.
-template <typename Done>
-bool runUntil(const App &app, Done done, double limitMs = 60000)
-{
-    double deadline = nowMs() + limitMs;
-    while (!done()) {
-        if (nowMs() > deadline)
-            return false;
-        XtAppAddTimeOut(app.context, 1, noTimeOut, nullptr);
-        XtAppProcessEvent(app.context, XtIMAll);
-    }
-    return true;
-}
-
-// Handles events until none is left once the server has executed every
-// request; the benchmark's own XSync is not counted.
-void settle(const App &app)
-{
-    bench::settleIdle(app, [](Display *dpy) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
-    });
-}
-
-void activate(Widget button)
-{
-    XmPushButtonCallbackStruct data{};
-    data.reason = XmCR_ACTIVATE;
-    data.click_count = 1;
-    XtCallCallbacks(button, XmNactivateCallback, &data);
-}
-
-void noteMapped(Widget, XtPointer flag, XEvent *event, Boolean *)
-{
-    if (event->type == MapNotify)
-        *static_cast<bool *>(flag) = true;
-}
-
-void noteDestroyed(Widget, XtPointer flag, XtPointer) { *static_cast<bool *>(flag) = true; }
-
-// The popup shell named `name` of `w` that is not among `before`.
-Widget newPopup(Widget w, const char *name, const std::vector<Widget> &before)
-{
-    for (Cardinal i = 0; i < w->core.num_popups; i++) {
-        Widget shell = w->core.popup_list[i];
-        if (strcmp(XtName(shell), name) == 0 &&
-            std::find(before.begin(), before.end(), shell) == before.end())
-            return shell;
-    }
-    return nullptr;
-}
-
-std::vector<Widget> popups(Widget w)
-{
-    return std::vector<Widget>(w->core.popup_list, w->core.popup_list + w->core.num_popups);
-}
-
-std::string coverageText(Widget shell)
-{
-    XmString s = nullptr;
-    XtVaGetValues(XtNameToWidget(shell, "*coverage"), XmNlabelString, &s, nullptr);
-    char *text = s ? static_cast<char *>(XmStringUnparse(s, nullptr, XmCHARSET_TEXT, XmCHARSET_TEXT,
-                                                          nullptr, 0, XmOUTPUT_ALL))
-                   : nullptr;
-    std::string t = text ? text : "";
-    XtFree(text);
-    if (s)
-        XmStringFree(s);
-    return t;
-}
-
-// A key pressed in the glyph grid, dispatched as the main loop would.
-void pressKey(Widget grid, KeySym key)
-{
-    Display *dpy = XtDisplay(grid);
-    XEvent e{};
-    e.xkey.type = KeyPress;
-    e.xkey.display = dpy;
-    e.xkey.window = XtWindow(grid);
-    e.xkey.root = RootWindowOfScreen(XtScreen(grid));
-    e.xkey.subwindow = None;
-    e.xkey.time = CurrentTime;
-    e.xkey.x = e.xkey.y = 5;
-    e.xkey.same_screen = True;
-    e.xkey.keycode = XKeysymToKeycode(dpy, key);
-    XtDispatchEvent(&e);
-    e.xkey.type = KeyRelease;
-    XtDispatchEvent(&e);
-}
-
-int verticalValue(Widget shell)
-{
-    int value = 0;
-    XtVaGetValues(XtNameToWidget(shell, "*glyph_vscroll"), XmNvalue, &value, nullptr);
-    return value;
-}
 
 // The floor: `font` loaded and one window mapped on a plain Xlib
 // connection, until its MapNotify; ms, and the replies it waited for.
@@ -236,40 +140,6 @@ double floorOpen(Display *dpy, const char *font, long *replies)
         XFreeFont(dpy, fs);
     XSync(dpy, False);
     return ms;
-}
-
-struct Opened {
-    Widget shell = nullptr;
-    double ms = 0;
-    long replies = 0;
-};
-
-// Characters in `box`: the time and replies until the glyph window's MapNotify.
-Opened pressCharacters(const App &app, Widget box)
-{
-    Opened o;
-    std::vector<Widget> before = popups(app.toplevel);
-    Widget characters = XtNameToWidget(box, "characters");
-    if (!characters)
-        return o;
-    static bool isMapped;
-    isMapped = false;
-    repliesCounted = 0;
-    countingReplies = true;
-    double t0 = nowMs();
-    activate(characters);
-    o.shell = newPopup(app.toplevel, "glyphs", before);
-    if (o.shell) {
-        XtAddEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-        if (!runUntil(app, [] { return isMapped; }))
-            o.shell = nullptr;
-    }
-    o.ms = nowMs() - t0;
-    countingReplies = false;
-    o.replies = repliesCounted;
-    if (o.shell)
-        XtRemoveEventHandler(o.shell, StructureNotifyMask, False, noteMapped, &isMapped);
-    return o;
 }
 
 // Lets the coverage be reckoned and the program go idle a while (the other
@@ -466,14 +336,7 @@ std::string measureFont(const Options &o, const std::string &font, bool callers)
             int moved = 0, startRow = verticalValue(opened.shell);
             for (int p = 0; p < o.pages; p++) {
                 int before = verticalValue(opened.shell);
-                repliesCounted = 0;
-                countingReplies = true;
-                double t0 = nowMs();
-                pressKey(grid, XK_Next);
-                countingReplies = false;
-                XSync(XtDisplay(grid), False);
-                pageMs.push_back(nowMs() - t0);
-                pageReplies += repliesCounted;
+                pageMs.push_back(timedPageDown(grid, &pageReplies));
                 moved += verticalValue(opened.shell) != before;
                 settle(app);
             }
@@ -552,24 +415,6 @@ void openAndScroll(const Options &o, const char *label, bool withCallers, bool g
     for (const auto &t : callerTexts)
         printf("%s", t.c_str());
     fflush(stdout);
-}
-
-// A free TCP display number for the relay.
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "glyphs-bench: no free TCP port for the relay\n");
-    exit(1);
 }
 
 // The real binary, from outside: Characters clicked (press and release,
@@ -834,6 +679,7 @@ void everyFont(const Options &o)
 
 int main(int argc, char **argv)
 {
+    replyCounted = nameCallers;
     Options o;
     const char *usage =
         "usage: glyphs-bench [--figures open,scroll,relay,outside,fonts] [--runs N] [--pages N] [--delay MS]\n"
@@ -874,12 +720,9 @@ int main(int argc, char **argv)
         if (wants("outside"))
             fromOutside(o, server.display(), "local", 20);
         if (wants("relay") || wants("outside")) {
-            int m = freeTcpDisplay();
-            char delay[32];
-            snprintf(delay, sizeof delay, "%g", o.delayMs);
-            harness::Process relay({relayProgram, std::to_string(m), server.display().substr(1), delay});
-            harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-            clientDisplay = "127.0.0.1:" + std::to_string(m);
+            harness::Relay relay(relayProgram, server.display(), harness::relayDelay(o.delayMs),
+                                 "glyphs-bench");
+            clientDisplay = relay.display();
             char label[80];
             snprintf(label, sizeof label, "through the relay (%g ms each way)", o.delayMs);
             Options few = o;

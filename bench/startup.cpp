@@ -29,9 +29,7 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
-#include <sys/socket.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -406,33 +404,12 @@ void pressTimes(const Bench &b, const std::vector<int> &counts, const char *labe
 
 void pressFigure(const Bench &b) { pressTimes(b, b.countsOr(b.o.pressCounts), ""); }
 
-// A free TCP display number for the relay.
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 200; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    fprintf(stderr, "startup-bench: no free TCP port for the relay\n");
-    exit(1);
-}
-
 // Start-up and press times with every chunk held --delay ms each way.
 void relayFigure(const Bench &b)
 {
     std::string serverDisplay = clientDisplay;
-    int m = freeTcpDisplay();
-    std::string delay = std::to_string(b.o.delayMs);
-    harness::Process relay({b.o.relayProgram, std::to_string(m), serverDisplay.substr(1), delay});
-    harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; });
-    clientDisplay = "127.0.0.1:" + std::to_string(m);
+    harness::Relay relay(b.o.relayProgram, serverDisplay, harness::relayDelay(b.o.delayMs), "startup-bench");
+    clientDisplay = relay.display();
     char label[64];
     snprintf(label, sizeof label, " through the relay (%g ms each way)", b.o.delayMs);
     std::vector<int> counts = b.countsOr(b.o.relayCounts);

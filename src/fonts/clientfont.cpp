@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -656,6 +657,46 @@ XftFont *clientFontAtPixels(Display *display, XftFont *font, double pixels)
     if (!sized)
         FcPatternDestroy(pattern);
     return sized;
+}
+
+XftFont *clientFontFor(Display *display, const char *text, double pixels, bool wholly)
+{
+    FcCharSet *characters = FcCharSetCreate();
+    const FcChar8 *p = reinterpret_cast<const FcChar8 *>(text);
+    int left = static_cast<int>(strlen(text));
+    while (left > 0) {
+        FcChar32 c = 0;
+        int length = FcUtf8ToUcs4(p, &c, left);
+        if (length <= 0) {
+            FcCharSetDestroy(characters);
+            return nullptr;
+        }
+        FcCharSetAddChar(characters, c);
+        p += length;
+        left -= length;
+    }
+    FcPattern *pattern = FcPatternCreate();
+    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
+    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    /* The best match may lack some of them. */
+    FcCharSet *has = nullptr;
+    if (wholly && match &&
+        (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch ||
+         !FcCharSetIsSubset(characters, has))) {
+        FcPatternDestroy(match);
+        match = nullptr;
+    }
+    FcCharSetDestroy(characters);
+    /* Xft takes the pattern on success; on failure it is still ours. */
+    XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
+    if (!font && match)
+        FcPatternDestroy(match);
+    return font;
 }
 
 std::vector<std::string> clientLanguages(XftFont *font)

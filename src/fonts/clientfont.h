@@ -139,6 +139,14 @@ GlyphExtents clientGlyphExtents(Display *display, XftFont *font, uint32_t codePo
 /* `font`'s face at `pixels` (its pattern with that size); null when Xft cannot open it. */
 XftFont *clientFontAtPixels(Display *display, XftFont *font, double pixels);
 
+/*
+ * The Xft face that fontconfig matches best for the characters of the UTF-8
+ * `text` at `pixels` on `display`'s default screen; null where `text` is
+ * not UTF-8 or no face opens, or, `wholly`, where the best face lacks one
+ * of its characters.
+ */
+XftFont *clientFontFor(Display *display, const char *text, double pixels, bool wholly);
+
 /* fontconfig's codes of the languages `font`'s face covers (its pattern's FC_LANG), in order. */
 std::vector<std::string> clientLanguages(XftFont *font);
 

@@ -792,6 +792,47 @@ std::string blockName(UBlockCode code)
     return text;
 }
 
+/* The characters of a coverage tallied by block: the blocks touched, and in
+ * each how many assigned characters were counted. */
+class BlockTally {
+public:
+    BlockTally() : ranges_(blockRanges()), have_(ranges_.size()), touched_(ranges_.size()) {}
+
+    /* Marks the block of `codePoint` touched and sets `block` to it; false
+     * where the code point has no block. */
+    bool touch(UChar32 codePoint, size_t *block)
+    {
+        *block = size_t(ublock_getCode(codePoint));
+        if (*block == size_t(UBLOCK_NO_BLOCK) || *block >= ranges_.size())
+            return false;
+        touched_[*block] = 1;
+        return true;
+    }
+    /* Counts `codePoint` in `block` if it is assigned. */
+    void count(size_t block, UChar32 codePoint)
+    {
+        if (u_charType(codePoint) != U_UNASSIGNED)
+            have_[block]++;
+    }
+    /* The blocks touched, in the order of their ranges, after `coverage`'s. */
+    void addTo(Coverage *coverage) const
+    {
+        std::vector<size_t> order;
+        for (size_t block = 0; block < ranges_.size(); block++)
+            if (touched_[block])
+                order.push_back(block);
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return ranges_[a].first < ranges_[b].first; });
+        for (size_t block : order)
+            coverage->blocks.push_back(
+                {blockName(UBlockCode(block)), have_[block], ranges_[block].assigned});
+    }
+
+private:
+    const std::vector<BlockRange> &ranges_;
+    std::vector<long> have_, touched_;
+};
+
 } // namespace
 
 Coverage coverageOf(const XFontStruct &font, const GlyphGrid &grid, const CharsetMap &map)
@@ -803,8 +844,7 @@ Coverage coverageOf(const XFontStruct &font, const GlyphGrid &grid, const Charse
         return coverage;
 
     bool blocks = map.unicode();
-    const std::vector<BlockRange> &ranges = blockRanges();
-    std::vector<long> have(ranges.size()), touched(ranges.size());
+    BlockTally tally;
     std::vector<uint64_t> seen(blocks ? (0x110000 + 63) / 64 : 0);
     for (int row = 0; row < grid.rows(); row++) {
         unsigned first = grid.rowFirstCode(row);
@@ -815,27 +855,17 @@ Coverage coverageOf(const XFontStruct &font, const GlyphGrid &grid, const Charse
             int32_t codePoint = blocks ? map.toUnicode(code) : -1;
             if (codePoint < 0)
                 continue;
-            size_t block = size_t(ublock_getCode(codePoint));
-            if (block == size_t(UBLOCK_NO_BLOCK) || block >= ranges.size())
+            size_t block;
+            if (!tally.touch(codePoint, &block))
                 continue;
-            touched[block] = 1;
             uint64_t bit = uint64_t(1) << (codePoint % 64);
             if (seen[size_t(codePoint) / 64] & bit)
                 continue;
             seen[size_t(codePoint) / 64] |= bit;
-            if (u_charType(codePoint) != U_UNASSIGNED)
-                have[block]++;
+            tally.count(block, codePoint);
         }
     }
-    std::vector<size_t> order;
-    for (size_t block = 0; block < ranges.size(); block++)
-        if (touched[block])
-            order.push_back(block);
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return ranges[a].first < ranges[b].first; });
-    for (size_t block : order)
-        coverage.blocks.push_back(
-            {blockName(UBlockCode(block)), have[block], ranges[block].assigned});
+    tally.addTo(&coverage);
     return coverage;
 }
 
@@ -844,27 +874,13 @@ Coverage codeCoverage(const std::vector<uint32_t> &codePoints)
     Coverage coverage;
     coverage.codePoints = true;
     coverage.glyphs = coverage.codes = long(codePoints.size());
-    const std::vector<BlockRange> &ranges = blockRanges();
-    std::vector<long> have(ranges.size()), touched(ranges.size());
+    BlockTally tally;
     for (uint32_t codePoint : codePoints) {
-        if (!isCharacter(long(codePoint)))
-            continue;
-        size_t block = size_t(ublock_getCode(UChar32(codePoint)));
-        if (block == size_t(UBLOCK_NO_BLOCK) || block >= ranges.size())
-            continue;
-        touched[block] = 1;
-        if (u_charType(UChar32(codePoint)) != U_UNASSIGNED)
-            have[block]++;
+        size_t block;
+        if (isCharacter(long(codePoint)) && tally.touch(UChar32(codePoint), &block))
+            tally.count(block, UChar32(codePoint));
     }
-    std::vector<size_t> order;
-    for (size_t block = 0; block < ranges.size(); block++)
-        if (touched[block])
-            order.push_back(block);
-    std::sort(order.begin(), order.end(),
-              [&](size_t a, size_t b) { return ranges[a].first < ranges[b].first; });
-    for (size_t block : order)
-        coverage.blocks.push_back(
-            {blockName(UBlockCode(block)), have[block], ranges[block].assigned});
+    tally.addTo(&coverage);
     return coverage;
 }
 

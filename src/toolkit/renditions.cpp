@@ -3,9 +3,9 @@
  */
 #include "toolkit/renditions.h"
 
-#include <X11/Xft/Xft.h>
+#include "fonts/clientfont.h"
 
-#include <cstring>
+#include <X11/Xft/Xft.h>
 
 RenditionFont renditionFont(XmRendition rendition)
 {
@@ -26,6 +26,26 @@ XFontStruct *renditionCoreFont(XmRendition rendition)
     return found.type == XmFONT_IS_FONT ? static_cast<XFontStruct *>(found.font) : nullptr;
 }
 
+int renderTableCorePixels(Widget w, bool firstOnly)
+{
+    XmRenderTable table = nullptr;
+    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+    XmStringTag *tags = nullptr;
+    int count = table ? XmRenderTableGetTags(table, &tags) : 0;
+    int pixels = 0;
+    for (int i = 0; i < count; i++) {
+        bool looked = pixels || (firstOnly && i > 0);
+        XmRendition rendition = looked ? nullptr : XmRenderTableGetRendition(table, tags[i]);
+        if (XFontStruct *font = rendition ? renditionCoreFont(rendition) : nullptr)
+            pixels = font->ascent + font->descent;
+        if (rendition)
+            XmRenditionFree(rendition);
+        XtFree(tags[i]);
+    }
+    XtFree(reinterpret_cast<char *>(tags));
+    return pixels ? pixels : 13;
+}
+
 XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, XtPointer font)
 {
     Arg args[3];
@@ -39,44 +59,10 @@ XmRendition createLoadedRendition(Widget w, const char *tag, XmFontType type, Xt
 XmRenderTable utf8TextTable(Widget w, const char *tag, const char *text, int pixels, bool wholly)
 {
     Display *display = XtDisplayOfObject(w); /* a gadget too */
-    FcCharSet *characters = FcCharSetCreate();
-    const FcChar8 *p = reinterpret_cast<const FcChar8 *>(text);
-    int left = static_cast<int>(strlen(text));
-    while (left > 0) {
-        FcChar32 c = 0;
-        int length = FcUtf8ToUcs4(p, &c, left);
-        if (length <= 0) {
-            FcCharSetDestroy(characters);
-            return nullptr;
-        }
-        FcCharSetAddChar(characters, c);
-        p += length;
-        left -= length;
-    }
-    FcPattern *pattern = FcPatternCreate();
-    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, pixels);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    /* The best match may lack some of them. */
-    FcCharSet *has = nullptr;
-    if (wholly && match &&
-        (FcPatternGetCharSet(match, FC_CHARSET, 0, &has) != FcResultMatch ||
-         !FcCharSetIsSubset(characters, has))) {
-        FcPatternDestroy(match);
-        match = nullptr;
-    }
-    FcCharSetDestroy(characters);
-    /* The rendition owns the font, and closes it with the last table that holds it. */
-    XftFont *font = match ? XftFontOpenPattern(display, match) : nullptr;
-    if (!font) {
-        if (match)
-            FcPatternDestroy(match);
+    XftFont *font = clientFontFor(display, text, pixels, wholly);
+    if (!font)
         return nullptr;
-    }
+    /* The rendition owns the font, and closes it with the last table that holds it. */
     XmRendition rendition = createLoadedRendition(w, tag, XmFONT_IS_XFT, font);
     XmRenderTable table = XmRenderTableAddRenditions(nullptr, &rendition, 1, XmMERGE_NEW);
     XmRenditionFree(rendition);

@@ -22,6 +22,13 @@ RenditionFont renditionFont(XmRendition rendition);
 XFontStruct *renditionCoreFont(XmRendition rendition);
 
 /*
+ * The pixel size (ascent + descent) of a core font of `w`'s render table:
+ * its first rendition's (`firstOnly`) or its first rendition with one's;
+ * 13 (fixed's) where there is none.
+ */
+int renderTableCorePixels(Widget w, bool firstOnly);
+
+/*
  * A rendition `tag` of `w`'s display drawing with the loaded `font`: a core
  * font (an XFontStruct) or an Xft one (an XftFont), which the rendition
  * then holds as libXm holds such fonts.  The caller frees it.

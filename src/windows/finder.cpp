@@ -438,28 +438,6 @@ static void clearFilterAction(Widget w, XEvent *, String *, Cardinal *)
  * The has field.
  */
 
-/* The pixel size of the text of `label`: its first rendition's core font, else 13 (fixed's). */
-static int labelPixels(Widget label)
-{
-    XmRenderTable table = nullptr;
-    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
-    XmStringTag *tags = nullptr;
-    int count = table ? XmRenderTableGetTags(table, &tags) : 0;
-    int pixels = 13;
-    if (count > 0) {
-        XmRendition rendition = XmRenderTableGetRendition(table, tags[0]);
-        XFontStruct *font = rendition ? renditionCoreFont(rendition) : nullptr;
-        if (font)
-            pixels = font->ascent + font->descent;
-        if (rendition)
-            XmRenditionFree(rendition);
-    }
-    for (int i = 0; i < count; i++)
-        XtFree(tags[i]);
-    XtFree(reinterpret_cast<char *>(tags));
-    return pixels;
-}
-
 /*
  * The note says `utf8`: in the label's own font where it is Latin-1 alone,
  * else through an Xft face that has its characters (the core font would
@@ -471,7 +449,8 @@ static void setNote(Finder *f, const std::string &utf8)
     std::string latin1;
     XmRenderTable utf8Table = nullptr;
     if (!latin1FromUtf8(utf8, &latin1)) {
-        utf8Table = utf8TextTable(f->hasNote, utf8LabelTag, utf8.c_str(), labelPixels(f->hasNote), true);
+        utf8Table = utf8TextTable(f->hasNote, utf8LabelTag, utf8.c_str(),
+                                  renderTableCorePixels(f->hasNote, true), true);
         if (!utf8Table) {
             latin1.clear();
             for (char c : utf8)

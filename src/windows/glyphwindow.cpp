@@ -595,33 +595,7 @@ static XftFont *lineFontOf(GlyphWindow *w)
     w->lineFontSought = true;
     Display *display = XtDisplay(w->area);
     std::string text = skippedPagesText(1234567890);
-    FcCharSet *characters = FcCharSetCreate();
-    const auto *p = reinterpret_cast<const FcChar8 *>(text.data());
-    int left = static_cast<int>(text.size());
-    for (FcChar32 c = 0; left > 0;) {
-        int length = FcUtf8ToUcs4(p, &c, left);
-        if (length <= 0)
-            break;
-        FcCharSetAddChar(characters, c);
-        p += length;
-        left -= length;
-    }
-    FcPattern *pattern = FcPatternCreate();
-    FcPatternAddCharSet(pattern, FC_CHARSET, characters);
-    FcPatternAddDouble(pattern, FC_PIXEL_SIZE, std::max(w->labelHeight, 6));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    XftDefaultSubstitute(display, DefaultScreen(display), pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    FcCharSet *has = nullptr;
-    bool whole = match && FcPatternGetCharSet(match, FC_CHARSET, 0, &has) == FcResultMatch &&
-                 FcCharSetIsSubset(characters, has);
-    FcCharSetDestroy(characters);
-    if (whole)
-        w->lineFont = XftFontOpenPattern(display, match);
-    else if (match)
-        FcPatternDestroy(match);
+    w->lineFont = clientFontFor(display, text.c_str(), std::max(w->labelHeight, 6), true);
     return w->lineFont;
 }
 

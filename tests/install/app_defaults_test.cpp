@@ -210,22 +210,6 @@ private:
     bool opened_ = false;
 };
 
-// The items of a combo box, as its list draws them.
-std::vector<std::string> itemsOf(Widget box)
-{
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; i++) {
-        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT,
-                                                         XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-        texts.push_back(text ? text : "");
-        XtFree(text);
-    }
-    return texts;
-}
-
 // Runs the main loop until the field boxes are made: once the main window
 // is mapped, when the program is next idle (and after the map's handlers
 // have asked fontconfig, if anything does).
@@ -283,7 +267,7 @@ TEST(AppDefaults, ListTheClientFacesAfterTheServerNamesWithTheirKindBox)
     ASSERT_GE(children.size(), 2u);
     EXPECT_STREQ(XtName(children[0]), "kind_label");
     EXPECT_STREQ(XtName(children[1]), "kind");
-    EXPECT_EQ(itemsOf(children[1]),
+    EXPECT_EQ(drawnItems(children[1]),
               (std::vector<std::string>{"any", "server (2)",
                                         "client (" + std::to_string(faces.size()) + ")"}));
     EXPECT_STREQ(XtName(children.back()), "language");

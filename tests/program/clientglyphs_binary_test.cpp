@@ -5,6 +5,7 @@
 // On the fixture face of pages (tests/fixtures/make-client-faces.py).
 #include <gtest/gtest.h>
 
+#include "binary.h"
 #include "drive.h"
 #include "harness.h"
 #include "selection.h"
@@ -16,10 +17,6 @@
 #include <string>
 #include <vector>
 
-#ifndef KESTRIN_APPDEFAULTS_FILE
-#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
-#endif
-
 using namespace harness;
 using namespace std::chrono_literals;
 
@@ -27,21 +24,14 @@ namespace {
 
 const char face[] = "Kestrel Pages:style=Regular";
 
-class ClientGlyphsBinary : public KestrinSession {
+class ClientGlyphsBinary : public AppDefaultsSession {
 protected:
     void SetUp() override
     {
-        KestrinSession::SetUp();
+        AppDefaultsSession::SetUp();
         if (HasFatalFailure())
             return;
-        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
         setenv("FONTCONFIG_FILE", clientPagesFixtureConfig().c_str(), 1);
-    }
-    void keysAt(Point where, const std::vector<std::string> &keys)
-    {
-        xdo({"mousemove", "--sync", std::to_string(where.x), std::to_string(where.y)});
-        for (const std::string &key : keys)
-            xdo({"key", key});
     }
     // What Copy puts on CLIPBOARD, once it differs from `before`.
     std::string copiedAfter(const std::string &before)

@@ -5,6 +5,7 @@
 // menus' mnemonics and accelerator.
 #include <gtest/gtest.h>
 
+#include "binary.h"
 #include "drive.h"
 #include "harness.h"
 #include "selection.h"
@@ -19,10 +20,6 @@
 #include <string>
 #include <vector>
 
-#ifndef KESTRIN_APPDEFAULTS_FILE
-#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
-#endif
-
 using namespace harness;
 using namespace std::chrono_literals;
 
@@ -32,16 +29,8 @@ const std::string smallName = "-kestrin-fixture-medium-r-normal--13-120-75-75-c-
 
 // The session with the repository's application-defaults file as the class
 // defaults (the hermetic XFILESEARCHPATH looks in resources/app-defaults).
-class Finding : public KestrinSession {
+class Finding : public AppDefaultsSession {
 protected:
-    void SetUp() override
-    {
-        KestrinSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
-    }
-
     // Waits until the field lists, made once the window is mapped, stand in
     // the main window, which grows for them: a dialog is centred over the
     // window it will keep.
@@ -54,16 +43,6 @@ protected:
                 parts = *found;
             return found && parts.fieldBoxes == fieldBoxCountWithKinds;
         })) << "the field lists did not come: " << why;
-    }
-
-    std::vector<std::string> listed(const std::string &pattern)
-    {
-        int count = 0;
-        char **names = XListFonts(dpy, pattern.c_str(), 65535, &count);
-        std::vector<std::string> result(names, names + count);
-        if (names)
-            XFreeFontNames(names);
-        return result;
     }
 
     // xdotool types `text` with the pointer over `where` (no window manager:

@@ -6,6 +6,7 @@
 // standard output when it ends by Quit, Ctrl+Q or the window manager's close.
 #include <gtest/gtest.h>
 
+#include "binary.h"
 #include "drive.h"
 #include "harness.h"
 #include "selection.h"
@@ -21,10 +22,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#ifndef KESTRIN_APPDEFAULTS_FILE
-#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
-#endif
 
 using namespace harness;
 using namespace std::chrono_literals;
@@ -46,15 +43,8 @@ struct HeldFont {
 
 // The session on Debian's standard font set, with the repository's
 // application-defaults file as the class defaults.
-class ScalableSample : public KestrinSession {
+class ScalableSample : public AppDefaultsSession {
 protected:
-    void SetUp() override
-    {
-        KestrinSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
-    }
     std::string fontPath() const override { return debianFontPath("standard"); }
 
     // The fonts the program holds on the server, by id.

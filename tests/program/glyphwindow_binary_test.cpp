@@ -4,6 +4,7 @@
 // and where the window opens, with and without a window manager.
 #include <gtest/gtest.h>
 
+#include "binary.h"
 #include "drive.h"
 #include "harness.h"
 #include "selection.h"
@@ -16,10 +17,6 @@
 #include <string>
 #include <vector>
 
-#ifndef KESTRIN_APPDEFAULTS_FILE
-#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
-#endif
-
 using namespace harness;
 using namespace std::chrono_literals;
 
@@ -27,23 +24,9 @@ namespace {
 
 const std::string unicode20 = "-misc-fixed-medium-r-normal--20-200-75-75-c-100-iso10646-1";
 
-class GlyphWindowBinary : public KestrinSession {
+class GlyphWindowBinary : public AppDefaultsSession {
 protected:
     std::string fontPath() const override { return debianFontPath("standard"); }
-    void SetUp() override
-    {
-        KestrinSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
-    }
-    // Keys with the pointer over `where` (no window manager: the keyboard follows the pointer).
-    void keysAt(Point where, const std::vector<std::string> &keys)
-    {
-        xdo({"mousemove", "--sync", std::to_string(where.x), std::to_string(where.y)});
-        for (const std::string &key : keys)
-            xdo({"key", key});
-    }
     // Characters: the rightmost of the dialog's widget buttons, after Copy.
     std::optional<WindowInfo> charactersOf(const WindowInfo &dialog)
     {

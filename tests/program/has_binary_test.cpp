@@ -4,6 +4,7 @@
 // and no other, and Escape brings every button back.
 #include <gtest/gtest.h>
 
+#include "binary.h"
 #include "drive.h"
 #include "harness.h"
 #include "session.h"
@@ -16,35 +17,15 @@
 #include <string>
 #include <vector>
 
-#ifndef KESTRIN_APPDEFAULTS_FILE
-#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
-#endif
-
 using namespace harness;
 using namespace std::chrono_literals;
 
 namespace {
 
-class HasOnRealFonts : public KestrinSession {
+class HasOnRealFonts : public AppDefaultsSession {
 protected:
     std::string fontPath() const override { return debianFontPath("standard"); }
-    void SetUp() override
-    {
-        KestrinSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
-    }
 
-    std::vector<std::string> listed()
-    {
-        int count = 0;
-        char **names = XListFonts(dpy, "*", 65535, &count);
-        std::vector<std::string> result(names, names + count);
-        if (names)
-            XFreeFontNames(names);
-        return result;
-    }
     size_t shownButtons() { return mappedChildren(dpy, parts.rowColumn.id).size(); }
     bool waitForShown(size_t n)
     {

@@ -7,6 +7,7 @@
 // on answering.
 #include <gtest/gtest.h>
 
+#include "binary.h"
 #include "drive.h"
 #include "harness.h"
 #include "session.h"
@@ -17,10 +18,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#ifndef KESTRIN_APPDEFAULTS_FILE
-#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
-#endif
 
 using namespace harness;
 using namespace std::chrono_literals;

@@ -7,6 +7,7 @@
 // their cells kept off the buttons (the button row's pixels read back).
 #include <gtest/gtest.h>
 
+#include "binary.h"
 #include "drive.h"
 #include "harness.h"
 #include "selection.h"
@@ -23,10 +24,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#ifndef KESTRIN_APPDEFAULTS_FILE
-#error "KESTRIN_APPDEFAULTS_FILE must name app-defaults/Quillane"
-#endif
 
 using namespace harness;
 using namespace std::chrono_literals;
@@ -78,15 +75,8 @@ std::string text(const WindowInfo &w)
 // The session on a 1024x768 screen with Debian's standard font set and the
 // fixture fonts, the repository's application-defaults file the class
 // defaults, and mwm where a case asks for it.
-class SmallScreen : public KestrinSession {
+class SmallScreen : public AppDefaultsSession {
 protected:
-    void SetUp() override
-    {
-        KestrinSession::SetUp();
-        if (HasFatalFailure())
-            return;
-        installClassDefaults(KESTRIN_APPDEFAULTS_FILE);
-    }
     std::string screen() const override { return "1024x768x24"; }
     std::string fontPath() const override
     {

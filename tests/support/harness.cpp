@@ -2,10 +2,13 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -501,6 +504,55 @@ std::optional<WindowInfo> waitForTopLevel(Display *dpy,
     std::optional<WindowInfo> found;
     waitUntil([&] { return (found = findTopLevel(dpy, pred)).has_value(); }, timeout);
     return found;
+}
+
+namespace {
+
+// A TCP display number whose port on the loopback nobody holds.
+int freeTcpDisplay(const char *tag)
+{
+    for (int m = 100; m < 300; m++) {
+        int fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+        close(fd);
+        if (free)
+            return m;
+    }
+    fprintf(stderr, "%s: no free TCP port for the relay\n", tag);
+    exit(1);
+}
+
+std::vector<std::string> relayArguments(const std::string &program, int m,
+                                        const std::string &serverDisplay, const std::string &delay)
+{
+    return {program, std::to_string(m), serverDisplay.substr(1), delay};
+}
+
+}  // namespace
+
+Relay::Relay(const std::string &program, const std::string &serverDisplay, const std::string &delay,
+             const char *tag)
+    : Relay(program, serverDisplay, delay, freeTcpDisplay(tag))
+{
+}
+
+Relay::Relay(const std::string &program, const std::string &serverDisplay, const std::string &delay,
+             int m)
+    : process_(relayArguments(program, m, serverDisplay, delay)),
+      display_("127.0.0.1:" + std::to_string(m)),
+      ready_(waitUntil([&] { return process_.stdoutText().find("ready") != std::string::npos; }))
+{
+}
+
+std::string relayDelay(double ms)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%g", ms);
+    return text;
 }
 
 }  // namespace harness

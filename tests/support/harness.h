@@ -106,6 +106,32 @@ CommandResult run(const std::vector<std::string> &argv,
                   const std::map<std::string, std::optional<std::string>> &env = {},
                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
+// The relay (bench/relay.c) on a free TCP display of this machine (:100
+// to :299), passing every byte to and from `serverDisplay` with `delay`
+// ("10": milliseconds each way); made once it says it is ready.  With no
+// free port it prints "`tag`: no free TCP port for the relay" and exits 1.
+class Relay {
+public:
+    Relay(const std::string &program, const std::string &serverDisplay, const std::string &delay,
+          const char *tag);
+    Relay(const Relay &) = delete;
+    Relay &operator=(const Relay &) = delete;
+
+    // Whether it said "ready" in time.
+    bool ready() const { return ready_; }
+    // The display to connect to through it: "127.0.0.1:N".
+    const std::string &display() const { return display_; }
+    Process &process() { return process_; }
+
+private:
+    Relay(const std::string &program, const std::string &serverDisplay, const std::string &delay, int m);
+    Process process_;
+    std::string display_;
+    bool ready_;
+};
+// `ms` as the relay's delay argument ("%g").
+std::string relayDelay(double ms);
+
 // Polls until pred() holds or the timeout passes; returns the last result.
 bool waitUntil(const std::function<bool()> &pred,
                std::chrono::milliseconds timeout = std::chrono::seconds(60),

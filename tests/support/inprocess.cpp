@@ -4,12 +4,14 @@
 
 #include "windows/clientlist.h"
 #include "windows/fontlist.h"
+#include "windows/glyphwindow.h"
 #include "listfill.h"
 #include "fonts/serverfont.h"
 
 #include <X11/IntrinsicP.h>
 #include <X11/XKBlib.h>
 #include <Xm/MainW.h>
+#include <Xm/MessageB.h>
 #include <Xm/PushB.h>
 #include <Xm/TextF.h>
 #include <Xm/Xm.h>
@@ -308,6 +310,126 @@ std::string stringResource(Widget w, const char *resource)
     if (s)
         XmStringFree(s);
     return text;
+}
+
+std::vector<std::string> drawnItems(Widget box)
+{
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<std::string> texts;
+    for (int i = 0; i < count; i++) {
+        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT,
+                                                         XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
+        texts.push_back(text ? text : "");
+        XtFree(text);
+    }
+    return texts;
+}
+
+Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
+
+std::string info(Widget shell) { return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString); }
+
+static void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
+
+std::string coverage(const App &app, Widget shell)
+{
+    Widget label = XtNameToWidget(shell, "*coverage");
+    auto text = [&] { return stringResource(label, XmNlabelString); };
+    waitUntil([&] {
+        // With nothing due, the main loop calls work procedures while it waits.
+        bool fired = false;
+        XtIntervalId id = XtAppAddTimeOut(app.context, 100, timedOut, &fired);
+        while (!fired && text() == " ")
+            XtAppProcessEvent(app.context, XtIMAll);
+        if (!fired)
+            XtRemoveTimeOut(id);
+        return text() != " ";
+    });
+    return text();
+}
+
+void awaitClientFaces(const App &app)
+{
+    Widget rowColumn = rowColumnOf(app.toplevel);
+    ASSERT_TRUE(waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return !clientFontsAwaited(rowColumn);
+    }));
+    completeFontList(app);
+}
+
+XftFont *sampleFace(Widget dialog)
+{
+    Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+    XmRenderTable table = nullptr;
+    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
+    XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>("client_face"));
+    if (!rendition)
+        return nullptr;
+    XtPointer value = nullptr;
+    Arg arg;
+    XtSetArg(arg, XmNxftFont, &value);
+    XmRenditionRetrieve(rendition, &arg, 1);
+    XmRenditionFree(rendition);
+    return static_cast<XftFont *>(value);
+}
+
+void pasteIntoGoto(const App &app, Widget shell, unsigned code)
+{
+    Widget field = XtNameToWidget(shell, "*goto");
+    XmTextFieldSetString(field, const_cast<char *>(""));
+    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
+    settle(app);
+    auto r = run({"xdotool", "key", "--window", std::to_string(XtWindow(field)), "ctrl+v"},
+                 {{"DISPLAY", std::string(DisplayString(XtDisplay(app.toplevel)))}});
+    ASSERT_EQ(r.status, 0) << r.err;
+    waitUntil([&] {
+        while (XtAppPending(app.context))
+            XtAppProcessEvent(app.context, XtIMAll);
+        return selectedGlyph(gridOf(shell)) == code;
+    });
+}
+
+Widget buttonNamed(const App &app, const std::string &name)
+{
+    for (Widget b : fontButtons(app.toplevel))
+        if (XtName(b) == name)
+            return b;
+    ADD_FAILURE() << "no button " << name;
+    return nullptr;
+}
+
+std::vector<BoxItem> boxItems(Widget box)
+{
+    XmStringTable items = nullptr;
+    int count = 0;
+    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
+    std::vector<BoxItem> result;
+    for (int i = 0; i < count; i++) {
+        BoxItem item;
+        XmStringContext context;
+        if (XmStringInitContext(&context, items[i])) {
+            for (;;) {
+                unsigned int length = 0;
+                XtPointer value = nullptr;
+                XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
+                if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT)
+                    item.text.append(static_cast<char *>(value), length);
+                if (type == XmSTRING_COMPONENT_RENDITION_BEGIN &&
+                    std::string(static_cast<char *>(value), length).c_str() == std::string("empty"))
+                    item.greyed = true;
+                XtFree(static_cast<char *>(value));
+                if (type == XmSTRING_COMPONENT_END)
+                    break;
+            }
+            XmStringFreeContext(context);
+        }
+        result.push_back(item);
+    }
+    return result;
 }
 
 std::vector<Widget> popupsOf(Widget w)

@@ -5,6 +5,8 @@
 #include "harness.h"
 #include "windows/application.h"
 
+#include <X11/Xft/Xft.h>
+
 #include <chrono>
 #include <functional>
 #include <string>
@@ -68,6 +70,9 @@ struct FillSteps {
 // the main loop until it is complete, bounded), then settles; with
 // clientFonts, once fontconfig has answered.
 void completeFontList(const App &app);
+// Runs the main loop until fontconfig's answer is in the list (bounded; a
+// fatal failure if it never comes), then completes the list.
+void awaitClientFaces(const App &app);
 // One step of the fill (by the clock: runs the main loop until the list has
 // more buttons than now, or is complete); then settles.
 void growFontList(const App &app);
@@ -78,6 +83,8 @@ Widget rowColumnOf(Widget toplevel);
 std::vector<Widget> fontButtons(Widget toplevel);
 // The names of the font buttons, in order.
 std::vector<std::string> fontButtonNames(Widget toplevel);
+// The font button named `name` (a failure where there is none).
+Widget buttonNamed(const App &app, const std::string &name);
 // The names of the font buttons that are shown (managed), in order.
 std::vector<std::string> shownNames(Widget toplevel);
 // The main window's message area (XmNmessageWindow), or null.
@@ -87,6 +94,30 @@ std::vector<std::string> listedFonts(Widget w, const char *pattern, int maxNames
 // The text of a widget's XmString resource: every text segment whatever its
 // tag, with each separator as a newline.
 std::string stringResource(Widget w, const char *resource);
+
+// A list's or combo box's item (XmNitems) as it reads: its text components,
+// and whether it is drawn in the rendition "empty" (greyed).
+struct BoxItem {
+    std::string text;
+    bool greyed = false;
+};
+std::vector<BoxItem> boxItems(Widget box);
+// A box's items as its list draws them (XmStringUnparse of each).
+std::vector<std::string> drawnItems(Widget box);
+
+// A glyph window's grid, its information line, and its coverage label once
+// the program has reckoned it (when idle: the main loop runs its work
+// procedures while it waits, bounded).
+Widget gridOf(Widget shell);
+std::string info(Widget shell);
+std::string coverage(const App &app, Widget shell);
+// Ctrl+V (xdotool) in a glyph window's goto field, emptied and given the
+// focus; then the main loop runs until the grid selects `code` (bounded).
+void pasteIntoGoto(const App &app, Widget shell, unsigned code);
+
+// The Xft face a sample dialog's message is drawn in (its rendition
+// "client_face"), as the program opened it; null where it has none.
+XftFont *sampleFace(Widget dialog);
 
 // The text a text field holds.
 std::string textFieldValue(Widget field);

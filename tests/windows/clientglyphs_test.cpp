@@ -110,30 +110,6 @@ struct FaceWindows {
     }
 };
 
-Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
-
-std::string info(Widget shell)
-{
-    return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString);
-}
-
-// The face the dialog's sample is drawn in, as the program opened it.
-XftFont *sampleFace(Widget dialog)
-{
-    Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
-    XmRenderTable table = nullptr;
-    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
-    XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>("client_face"));
-    if (!rendition)
-        return nullptr;
-    XtPointer value = nullptr;
-    Arg arg;
-    XtSetArg(arg, XmNxftFont, &value);
-    XmRenditionRetrieve(rendition, &arg, 1);
-    XmRenditionFree(rendition);
-    return static_cast<XftFont *>(value);
-}
-
 // How many pixels of `colour` the area of `w` holds.
 long pixelsOf(Widget w, const XRectangle &area, Pixel colour)
 {
@@ -161,25 +137,6 @@ XRectangle inside(const XRectangle &cell)
 {
     return {short(cell.x + 3), short(cell.y + 3), (unsigned short)(cell.width - 5),
             (unsigned short)(cell.height - 5)};
-}
-
-void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
-
-// The coverage label, once the program has reckoned it when idle.
-std::string coverage(const App &app, Widget shell)
-{
-    Widget label = XtNameToWidget(shell, "*coverage");
-    auto text = [&] { return stringResource(label, XmNlabelString); };
-    waitUntil([&] {
-        bool fired = false;
-        XtIntervalId id = XtAppAddTimeOut(app.context, 100, timedOut, &fired);
-        while (!fired && text() == " ")
-            XtAppProcessEvent(app.context, XtIMAll);
-        if (!fired)
-            XtRemoveTimeOut(id);
-        return text() != " ";
-    });
-    return text();
 }
 
 struct Transfer {
@@ -379,17 +336,8 @@ TEST(ClientGlyphs, APastedCharacterBeyondUFFFFIsGoneTo)
     activateButton(XtNameToWidget(shell, "*Copy"));
     g.goTo(shell, "U+0041");
     ASSERT_EQ(selectedGlyph(gridOf(shell)), 0x41u);
+    ASSERT_NO_FATAL_FAILURE(pasteIntoGoto(g.app, shell, 0x1F602));
     Widget field = XtNameToWidget(shell, "*goto");
-    XmTextFieldSetString(field, const_cast<char *>(""));
-    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
-    settle(g.app);
-    auto r = xdotool(DisplayString(g.display()), {"key", "--window", std::to_string(XtWindow(field)), "ctrl+v"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    waitUntil([&] {
-        while (XtAppPending(g.app.context))
-            XtAppProcessEvent(g.app.context, XtIMAll);
-        return selectedGlyph(gridOf(shell)) == 0x1F602;
-    });
     EXPECT_EQ(selectedGlyph(gridOf(shell)), 0x1F602u);
     EXPECT_EQ(textFieldValue(field), "U+1F602");
 }

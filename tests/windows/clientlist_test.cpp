@@ -40,18 +40,6 @@ std::vector<std::string> with(std::vector<std::string> args, const std::vector<s
     return args;
 }
 
-// Runs the main loop until fontconfig's answer is in the list, then completes the list.
-void awaitClientFaces(const App &app)
-{
-    Widget rowColumn = rowColumnOf(app.toplevel);
-    ASSERT_TRUE(waitUntil([&] {
-        while (XtAppPending(app.context))
-            XtAppProcessEvent(app.context, XtIMAll);
-        return !clientFontsAwaited(rowColumn);
-    }));
-    completeFontList(app);
-}
-
 // The faces fontconfig lists for the configuration in FONTCONFIG_FILE, as the program names them.
 std::vector<std::string> listedFaces()
 {
@@ -82,25 +70,6 @@ Widget armed(const App &app, Widget button)
     return nullptr;
 }
 
-// The XftFont of the message label's rendition of the face, or null.
-XftFont *sampleFace(Widget dialog)
-{
-    Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
-    XmRenderTable table = nullptr;
-    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
-    XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>("client_face"));
-    if (!rendition)
-        return nullptr;
-    XftFont *font = nullptr;
-    XtPointer value = nullptr;
-    Arg arg;
-    XtSetArg(arg, XmNxftFont, &value);
-    XmRenditionRetrieve(rendition, &arg, 1);
-    font = static_cast<XftFont *>(value);
-    XmRenditionFree(rendition);
-    return font;
-}
-
 std::pair<std::string, int> fileOf(FcPattern *pattern)
 {
     FcChar8 *file = nullptr;
@@ -123,15 +92,6 @@ std::pair<std::string, int> matched(const std::string &name)
     if (match)
         FcPatternDestroy(match);
     return found;
-}
-
-Widget buttonNamed(const App &app, const std::string &name)
-{
-    for (Widget b : fontButtons(app.toplevel))
-        if (XtName(b) == name)
-            return b;
-    ADD_FAILURE() << "no button " << name;
-    return nullptr;
 }
 
 // The lines of the dialog's message: each line's tag and text.

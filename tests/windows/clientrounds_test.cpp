@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "inprocess.h"
+#include "replies.h"
 
 #include "windows/clientlist.h"
 
@@ -16,20 +17,6 @@
 
 #include <cstdlib>
 #include <string>
-
-// Xlib's wait for a reply, counted while `countingReplies` is set: this test
-// program's definition hands each call on.
-static bool countingReplies = false;
-static long repliesWaitedFor = 0;
-
-extern "C" Status _XReply(Display *display, xReply *reply, int extra, Bool discard)
-{
-    using Real = Status (*)(Display *, xReply *, int, Bool);
-    static Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "_XReply"));
-    if (countingReplies)
-        repliesWaitedFor++;
-    return real(display, reply, extra, discard);
-}
 
 using namespace harness;
 
@@ -47,23 +34,11 @@ void drain(const App &app)
 {
     Display *dpy = XtDisplay(app.toplevel);
     for (;;) {
-        bool counting = countingReplies;
-        countingReplies = false;
-        XSync(dpy, False);
-        countingReplies = counting;
+        uncountedSync(dpy);
         if (!XtAppPending(app.context))
             return;
         XtAppProcessEvent(app.context, XtIMAll);
     }
-}
-
-Widget buttonNamed(const App &app, const std::string &name)
-{
-    for (Widget b : fontButtons(app.toplevel))
-        if (XtName(b) == name)
-            return b;
-    ADD_FAILURE() << "no button " << name;
-    return nullptr;
 }
 
 struct Armed {
@@ -81,7 +56,7 @@ Armed armToDrawn(const App &app, const std::string &name)
     Widget clip = XtParent(XtParent(button));
     Cardinal before = clip->core.num_popups;
     drain(app);
-    repliesWaitedFor = 0;
+    repliesCounted = 0;
     countingReplies = true;
     armButton(button);
     Armed armed;
@@ -96,7 +71,7 @@ Armed armToDrawn(const App &app, const std::string &name)
     }
     countingReplies = false;
     EXPECT_NE(armed.dialog, nullptr) << name;
-    armed.replies = repliesWaitedFor;
+    armed.replies = repliesCounted;
     return armed;
 }
 
@@ -107,7 +82,7 @@ long exposure(const App &app, Widget dialog)
     Display *dpy = XtDisplay(dialog);
     drain(app);
     bool exposed = false;
-    repliesWaitedFor = 0;
+    repliesCounted = 0;
     countingReplies = true;
     XClearArea(dpy, XtWindow(dialog), 0, 0, 0, 0, True);
     XFlush(dpy);
@@ -122,7 +97,7 @@ long exposure(const App &app, Widget dialog)
     }));
     drain(app);
     countingReplies = false;
-    return repliesWaitedFor;
+    return repliesCounted;
 }
 
 // How many lines of the dialog's message are drawn in the face.

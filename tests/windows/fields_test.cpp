@@ -108,32 +108,11 @@ struct Item {
 // A box's items: text, count, and whether it is drawn in the rendition "empty".
 std::vector<Item> itemsOf(Widget box)
 {
-    XmStringTable items = nullptr;
-    int n = 0;
-    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &n, nullptr);
     std::vector<Item> result;
-    for (int i = 0; i < n; i++) {
-        std::string text;
-        bool greyed = false;
-        XmStringContext context;
-        if (XmStringInitContext(&context, items[i])) {
-            for (;;) {
-                unsigned int length = 0;
-                XtPointer value = nullptr;
-                XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
-                if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT)
-                    text.append(static_cast<char *>(value), length);
-                if (type == XmSTRING_COMPONENT_RENDITION_BEGIN &&
-                    std::string(static_cast<char *>(value), length).c_str() == std::string("empty"))
-                    greyed = true;
-                XtFree(static_cast<char *>(value));
-                if (type == XmSTRING_COMPONENT_END)
-                    break;
-            }
-            XmStringFreeContext(context);
-        }
+    for (const BoxItem &boxItem : boxItems(box)) {
+        const std::string &text = boxItem.text;
         Item item;
-        item.greyed = greyed;
+        item.greyed = boxItem.greyed;
         size_t open = text.rfind(" (");
         if (open != std::string::npos && text.back() == ')') {
             std::string digits = text.substr(open + 2, text.size() - open - 3);

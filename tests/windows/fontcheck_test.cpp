@@ -17,10 +17,7 @@
 #include <X11/StringDefs.h>
 #include <X11/extensions/XTest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <map>
@@ -210,23 +207,6 @@ TEST(CheckingText, ProgressNotKnownAndUnloadable)
         EXPECT_EQ(checkingText("U+20B9", c.progress), c.text);
 }
 
-int freeTcpDisplay()
-{
-    for (int m = 100; m < 300; m++) {
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_port = htons(static_cast<uint16_t>(6000 + m));
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bool free = bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
-        close(fd);
-        if (free)
-            return m;
-    }
-    ADD_FAILURE() << "no free TCP port for the relay";
-    return 100;
-}
-
 /* The bytes the relay's clients have sent so far, by client, as it tells them on SIGUSR1. */
 std::map<int, unsigned long long> relayUpBytes(harness::Process &relay)
 {
@@ -251,15 +231,14 @@ std::map<int, unsigned long long> relayUpBytes(harness::Process &relay)
  */
 TEST_F(FixtureCheck, KeptAnswersSendNoRequest)
 {
-    int m = freeTcpDisplay();
-    harness::Process relay({KESTRIN_RELAY_PATH, std::to_string(m), display().substr(1), "0"});
-    ASSERT_TRUE(harness::waitUntil([&] { return relay.stdoutText().find("ready") != std::string::npos; }));
-    std::string far = "127.0.0.1:" + std::to_string(m);
+    harness::Relay relay(KESTRIN_RELAY_PATH, display(), "0", "fontcheck_test");
+    ASSERT_TRUE(relay.ready());
+    const std::string &far = relay.display();
     check = makeFontCheck(shell, names.size(), far.c_str());
     std::map<size_t, FontVerdict> first = askAndWait({'A'}, everyFont());
     ASSERT_EQ(first.size(), names.size());
     EXPECT_EQ(fontCheckRequests(check), long(names.size()));
-    std::map<int, unsigned long long> before = relayUpBytes(relay);
+    std::map<int, unsigned long long> before = relayUpBytes(relay.process());
     ASSERT_EQ(before.size(), 1u) << "the check's connection alone passes the relay";
     EXPECT_GT(before.begin()->second, 0u);
 
@@ -269,7 +248,7 @@ TEST_F(FixtureCheck, KeptAnswersSendNoRequest)
     EXPECT_EQ(other[indexOf("kglyph-unicode")], FontVerdict::hasNot);
     EXPECT_EQ(again, first);
     EXPECT_EQ(fontCheckRequests(check), long(names.size()));
-    EXPECT_EQ(relayUpBytes(relay), before);
+    EXPECT_EQ(relayUpBytes(relay.process()), before);
 }
 
 /* The standard Debian set: enough fonts that a question runs over many turns of the main loop. */

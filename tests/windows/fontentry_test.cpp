@@ -100,22 +100,6 @@ App startOnTestFaces()
                          "*showFontName: True", "-xrm", "*maxLen: -1"});
 }
 
-// A box's items as they read.
-std::vector<std::string> itemTexts(Widget box)
-{
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
-    std::vector<std::string> texts;
-    for (int i = 0; i < count; i++) {
-        char *text = static_cast<char *>(XmStringUnparse(items[i], nullptr, XmCHARSET_TEXT,
-                                                         XmCHARSET_TEXT, nullptr, 0, XmOUTPUT_ALL));
-        texts.push_back(text ? text : "");
-        XtFree(text);
-    }
-    return texts;
-}
-
 Widget boxOf(const App &app, const char *field)
 {
     Widget box = XtNameToWidget(app.toplevel, (std::string("*fields.") + field).c_str());
@@ -154,12 +138,12 @@ TEST(AKindOfItsOwn, FillsAndCountsTheFieldListsWithTheEntriesFields)
 {
     App app = startOnTestFaces();
     waitForBoxes(app);
-    EXPECT_EQ(itemTexts(boxOf(app, "family")),
+    EXPECT_EQ(drawnItems(boxOf(app, "family")),
               (std::vector<std::string>{"any", "Heron Sans (1)", "Kestrel Mono (1)",
                                         "Kestrel Serif (2)"}));
-    EXPECT_EQ(itemTexts(boxOf(app, "weight")),
+    EXPECT_EQ(drawnItems(boxOf(app, "weight")),
               (std::vector<std::string>{"any", "bold (1)", "book (3)"}));
-    EXPECT_EQ(itemTexts(boxOf(app, "pixels")),
+    EXPECT_EQ(drawnItems(boxOf(app, "pixels")),
               (std::vector<std::string>{"any", "scalable (3)", "14 (1)"}));
 
     // Choosing a value, as the combo box does, leaves the entries that have it.
@@ -173,7 +157,7 @@ TEST(AKindOfItsOwn, FillsAndCountsTheFieldListsWithTheEntriesFields)
     EXPECT_EQ(shownNames(app.toplevel),
               (std::vector<std::string>{"Kestrel Serif:style=Book", "Kestrel Serif:style=Italic",
                                         "Heron Sans:style=Regular"}));
-    EXPECT_EQ(itemTexts(boxOf(app, "family")),
+    EXPECT_EQ(drawnItems(boxOf(app, "family")),
               (std::vector<std::string>{"any", "Heron Sans (1)", "Kestrel Mono (0)",
                                         "Kestrel Serif (2)"}));
 }

@@ -126,30 +126,7 @@ struct GlyphWindows {
     }
 };
 
-Widget gridOf(Widget shell) { return XtNameToWidget(shell, "*glyph_grid"); }
-
-std::string info(Widget shell) { return stringResource(XtNameToWidget(shell, "*glyph_info"), XmNlabelString); }
-
 void timedOut(XtPointer fired, XtIntervalId *) { *static_cast<bool *>(fired) = true; }
-
-// The coverage label, once the program has reckoned it (when idle: the
-// main loop runs its work procedures while it waits).
-std::string coverage(const App &app, Widget shell)
-{
-    Widget label = XtNameToWidget(shell, "*coverage");
-    auto text = [&] { return stringResource(label, XmNlabelString); };
-    waitUntil([&] {
-        // With nothing due, the main loop calls work procedures while it waits.
-        bool fired = false;
-        XtIntervalId id = XtAppAddTimeOut(app.context, 100, timedOut, &fired);
-        while (!fired && text() == " ")
-            XtAppProcessEvent(app.context, XtIMAll);
-        if (!fired)
-            XtRemoveTimeOut(id);
-        return text() != " ";
-    });
-    return text();
-}
 
 std::string shellTitle(Widget shell)
 {
@@ -545,17 +522,8 @@ TEST(GlyphWindow, APastedCharacterBeyondLatin1IsGoneTo)
     activateButton(XtNameToWidget(shell, "*Copy"));
     g.goTo(shell, "0x41");
     ASSERT_EQ(selectedGlyph(gridOf(shell)), 0x41u);
+    ASSERT_NO_FATAL_FAILURE(pasteIntoGoto(g.app, shell, 0x20AC));
     Widget field = XtNameToWidget(shell, "*goto");
-    XmTextFieldSetString(field, const_cast<char *>(""));
-    XmProcessTraversal(field, XmTRAVERSE_CURRENT);
-    settle(g.app);
-    auto r = xdotool(g.server.display(), {"key", "--window", std::to_string(XtWindow(field)), "ctrl+v"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    waitUntil([&] {
-        while (XtAppPending(g.app.context))
-            XtAppProcessEvent(g.app.context, XtIMAll);
-        return selectedGlyph(gridOf(shell)) == 0x20AC;
-    });
     EXPECT_EQ(selectedGlyph(gridOf(shell)), 0x20ACu);
     EXPECT_EQ(textFieldValue(field), "U+20AC");
     EXPECT_EQ(info(shell).rfind("U+20AC EURO SIGN", 0), 0u) << info(shell);

@@ -81,13 +81,7 @@ protected:
                             "*showFields: True", "-xrm", "*clientFonts: True", "-xrm",
                             "*fontPattern: *khas*", "-xrm", "*maxLen: -1", "-xrm",
                             "*showFontName: True", "-xrm", "*showCharacters: True"});
-        Widget rowColumn = rowColumnOf(app.toplevel);
-        ASSERT_TRUE(waitUntil([&] {
-            while (XtAppPending(app.context))
-                XtAppProcessEvent(app.context, XtIMAll);
-            return !clientFontsAwaited(rowColumn);
-        }));
-        completeFontList(app);
+        ASSERT_NO_FATAL_FAILURE(awaitClientFaces(app));
         has = XtNameToWidget(app.toplevel, "*filter_bar.has");
         note = XtNameToWidget(app.toplevel, "*filter_bar.has_note");
         ASSERT_TRUE(has && note);
@@ -278,28 +272,9 @@ TEST_F(HasField, TheBoxesCountWhatIsLeft)
     }));
     settle(app);
     Widget charset = XtNameToWidget(app.toplevel, "*fields.charset");
-    XmStringTable items = nullptr;
-    int n = 0;
-    XtVaGetValues(charset, XmNitems, &items, XmNitemCount, &n, nullptr);
     std::vector<std::string> texts;
-    for (int i = 0; i < n; i++) {
-        std::string text;
-        XmStringContext context;
-        if (XmStringInitContext(&context, items[i])) {
-            for (;;) {
-                unsigned int length = 0;
-                XtPointer value = nullptr;
-                XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
-                if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT)
-                    text.append(static_cast<char *>(value), length);
-                XtFree(static_cast<char *>(value));
-                if (type == XmSTRING_COMPONENT_END)
-                    break;
-            }
-            XmStringFreeContext(context);
-        }
-        texts.push_back(text);
-    }
+    for (const BoxItem &item : boxItems(charset))
+        texts.push_back(item.text);
     // The filter keeps the names (each XLFD one with its scaled name); the question takes the Latin-1 ones.
     auto has = [&](const std::string &item) {
         return std::find(texts.begin(), texts.end(), item) != texts.end();

@@ -151,13 +151,8 @@ TEST_P(PastedCharacter, LeavesTheFontsThatHaveIt)
     App app = startKestrin({"-display", server.display(), "-geometry", "900x700+0+0", "-xrm",
                             "*showFilter: True", "-xrm", "*clientFonts: True", "-xrm", "*maxLen: -1", "-xrm",
                             "*maxFont: 65535"});
+    ASSERT_NO_FATAL_FAILURE(awaitClientFaces(app));
     Widget rowColumn = rowColumnOf(app.toplevel);
-    ASSERT_TRUE(waitUntil([&] {
-        while (XtAppPending(app.context))
-            XtAppProcessEvent(app.context, XtIMAll);
-        return !clientFontsAwaited(rowColumn);
-    }));
-    completeFontList(app);
     Widget has = XtNameToWidget(app.toplevel, "*has");
     ASSERT_NE(has, nullptr);
     FontCheck *check = fontCheckOfList(rowColumn);

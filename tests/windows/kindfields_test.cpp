@@ -116,32 +116,9 @@ Widget boxOf(const App &app, const char *field)
 // A box's items as they read, a greyed one (the rendition "empty") marked "[greyed]".
 std::vector<std::string> itemTexts(Widget box)
 {
-    XmStringTable items = nullptr;
-    int count = 0;
-    XtVaGetValues(box, XmNitems, &items, XmNitemCount, &count, nullptr);
     std::vector<std::string> texts;
-    for (int i = 0; i < count; i++) {
-        std::string text;
-        bool greyed = false;
-        XmStringContext context;
-        if (XmStringInitContext(&context, items[i])) {
-            for (;;) {
-                unsigned int length = 0;
-                XtPointer value = nullptr;
-                XmStringComponentType type = XmStringGetNextTriple(context, &length, &value);
-                if (type == XmSTRING_COMPONENT_TEXT || type == XmSTRING_COMPONENT_LOCALE_TEXT)
-                    text.append(static_cast<char *>(value), length);
-                if (type == XmSTRING_COMPONENT_RENDITION_BEGIN &&
-                    std::string(static_cast<char *>(value), length).c_str() == std::string("empty"))
-                    greyed = true;
-                XtFree(static_cast<char *>(value));
-                if (type == XmSTRING_COMPONENT_END)
-                    break;
-            }
-            XmStringFreeContext(context);
-        }
-        texts.push_back(greyed ? text + " [greyed]" : text);
-    }
+    for (const BoxItem &item : boxItems(box))
+        texts.push_back(item.greyed ? item.text + " [greyed]" : item.text);
     return texts;
 }
 
@@ -429,13 +406,7 @@ TEST(KindAndLanguageOfRealFaces, CountTheServersNamesAndTheMachinesFaces)
 
     App app = startKestrin({"-xrm", "*clientFonts: True", "-xrm", "*fontPattern: kf-*", "-xrm",
                             "*maxLen: -1", "-xrm", "*showFilter: True", "-xrm", "*showFields: True"});
-    Widget rowColumn = rowColumnOf(app.toplevel);
-    ASSERT_TRUE(waitUntil([&] {
-        while (XtAppPending(app.context))
-            XtAppProcessEvent(app.context, XtIMAll);
-        return !clientFontsAwaited(rowColumn);
-    }));
-    completeFontList(app);
+    ASSERT_NO_FATAL_FAILURE(awaitClientFaces(app));
     ASSERT_NO_FATAL_FAILURE(waitForBoxes(app));
     int servers = static_cast<int>(listedFonts(app.toplevel, "kf-*", 1000).size());
     ASSERT_EQ(fontButtons(app.toplevel).size(), static_cast<size_t>(servers + faces));

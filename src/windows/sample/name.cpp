@@ -78,32 +78,13 @@ static void copyActivateCallback(Widget w, XtPointer data, XtPointer callData)
 /* The tag of a UTF-8 name's text in the label that shows it. */
 static const char utf8NameTag[] = "utf8_name";
 
-/* The pixel size of `w`'s default font: its first core font's, else 13 (fixed's). */
-static int defaultFontPixels(Widget w)
-{
-    XmRenderTable table = nullptr;
-    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
-    XmStringTag *tags = nullptr;
-    int count = table ? XmRenderTableGetTags(table, &tags) : 0;
-    int pixels = 0;
-    for (int i = 0; i < count; i++) {
-        XmRendition rendition = pixels ? nullptr : XmRenderTableGetRendition(table, tags[i]);
-        if (XFontStruct *font = rendition ? renditionCoreFont(rendition) : nullptr)
-            pixels = font->ascent + font->descent;
-        if (rendition)
-            XmRenditionFree(rendition);
-        XtFree(tags[i]);
-    }
-    XtFree(reinterpret_cast<char *>(tags));
-    return pixels ? pixels : 13;
-}
-
 /* The label `label` shows the UTF-8 `name` in a face that has its characters. */
 static void showUtf8Label(Widget label, const char *name)
 {
     XmString text = XmStringGenerate(const_cast<char *>(name), const_cast<char *>(utf8NameTag),
                                      XmCHARSET_TEXT, nullptr);
-    XmRenderTable table = utf8TextTable(label, utf8NameTag, name, defaultFontPixels(label));
+    XmRenderTable table =
+        utf8TextTable(label, utf8NameTag, name, renderTableCorePixels(label, false));
     if (table)
         XtVaSetValues(label, XmNrenderTable, table, nullptr);
     XtVaSetValues(label, XmNlabelString, text, nullptr);
