@@ -121,6 +121,13 @@ public:
      * views into text the listing keeps; false for a font that tells none.
      */
     virtual bool languages(size_t, std::vector<std::string_view> *) const { return false; }
+    /*
+     * The number of entry `index`'s languages among the listing's sets of
+     * languages (0, 1, ...): entries with the same number cover the same
+     * languages, so that a set is read once however many entries share it
+     * (the faces of a family do).  -1 where the listing does not tell.
+     */
+    virtual int languageSet(size_t) const { return -1; }
     /* Whether entry `index` has a glyph for `codePoint`, as told without opening it. */
     virtual CharacterAnswer hasCharacter(size_t, int32_t) const { return CharacterAnswer::inDoubt; }
     /*
