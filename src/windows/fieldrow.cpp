@@ -144,10 +144,20 @@ struct FieldRow {
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
+/*
+ * An item: its text in one segment (XmStringCreate; XmStringGenerate
+ * parses the text for tabs and newlines, which a value has none of, at
+ * 7 k instructions an item, and the language box has hundreds), the
+ * greyed ones inside the rendition "empty".
+ */
 static XmString itemString(const std::string &text, bool empty)
 {
-    return XmStringGenerate(const_cast<char *>(text.c_str()), literal(XmFONTLIST_DEFAULT_TAG),
-                            XmCHARSET_TEXT, empty ? literal(emptyTag) : nullptr);
+    XmString item = XmStringCreate(const_cast<char *>(text.c_str()), literal(XmFONTLIST_DEFAULT_TAG));
+    if (!empty)
+        return item;
+    XmString greyed = XmStringPutRendition(item, literal(emptyTag));
+    XmStringFree(item);
+    return greyed;
 }
 
 /*
