@@ -12,7 +12,9 @@
  *   kind     what kind of font it is ("server", "client"), which the kind
  *            box chooses by;
  *   languages  the languages it covers, as fontconfig's codes, which the
- *            language box chooses by (a kind that cannot tell has none);
+ *            language box chooses by (a kind that cannot tell has none),
+ *            and the number of its set of them, shared by entries that
+ *            cover the same;
  *   open     the font itself, as an OpenFont: its full name and pixel
  *            size, the same font at another size, and what its sample and
  *            its glyphs are drawn from.
