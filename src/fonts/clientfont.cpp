@@ -329,7 +329,7 @@ static std::string trimmed(const std::string &text)
  * a family share one set, and fontconfig's FcLangSetGetLangs costs as much
  * as the square of the set's size (each code is looked for among those
  * added before), so each set is read once and the others compared with it
- * (FcLangSetEqual).
+ * (FcLangSetEqual).  Each set has its number, in the order first met.
  */
 class LanguageSets {
 public:
@@ -342,11 +342,13 @@ public:
             FcLangSetDestroy(known.first);
     }
 
-    const std::vector<std::string> &codes(const FcLangSet *langs)
+    const std::vector<std::string> &codes(const FcLangSet *langs, int *number)
     {
         for (auto &known : sets)
-            if (FcLangSetEqual(known.first, langs))
+            if (FcLangSetEqual(known.first, langs)) {
+                *number = static_cast<int>(&known - sets.data());
                 return known.second;
+            }
         std::vector<std::string> codes;
         FcStrSet *set = FcLangSetGetLangs(langs);
         FcStrList *list = FcStrListCreate(set);
@@ -356,6 +358,7 @@ public:
         FcStrSetDestroy(set);
         std::sort(codes.begin(), codes.end());
         sets.emplace_back(FcLangSetCopy(langs), std::move(codes));
+        *number = static_cast<int>(sets.size() - 1);
         return sets.back().second;
     }
 
@@ -404,8 +407,11 @@ static ClientFace faceOf(FcPattern *pattern, LanguageSets *languageSets)
     if (FcPatternGetCharSet(pattern, FC_CHARSET, 0, &charset) == FcResultMatch && charset)
         face.charset = FcCharSetCopy(charset);
     FcLangSet *langs = nullptr;
+    int set = -1;
     if (FcPatternGetLangSet(pattern, FC_LANG, 0, &langs) == FcResultMatch && langs)
-        face.languages = languageSets->codes(langs);
+        face.languages = languageSets->codes(langs, &set);
+    if (!face.languages.empty())
+        face.languageSet = set;
     return face;
 }
 

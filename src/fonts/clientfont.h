@@ -61,6 +61,7 @@ struct ClientFace {
      */
     std::vector<std::pair<int, size_t>> ownSizes;
     std::vector<std::string> languages;     /* fontconfig's language codes */
+    int languageSet = -1;                   /* the number of those languages' set, shared by faces */
     FcCharSet *charset = nullptr;           /* its characters (held) */
     FcPattern *pattern = nullptr;           /* as listed (held): what it opens from */
 };
@@ -79,6 +80,7 @@ public:
     bool fields(size_t index, FontFieldValues *values) const override;
     const char *kind(size_t) const override { return "client"; }
     bool languages(size_t index, std::vector<std::string_view> *codes) const override;
+    int languageSet(size_t index) const override { return faces[index].languageSet; }
     /* By the face's charset, as fontconfig listed it. */
     CharacterAnswer hasCharacter(size_t index, int32_t codePoint) const override;
     std::unique_ptr<OpenFont> open(Display *display, size_t index,

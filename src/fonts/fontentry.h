@@ -12,7 +12,9 @@
  *   kind     what kind of font it is ("server", "client"), which the kind
  *            box chooses by;
  *   languages  the languages it covers, as fontconfig's codes, which the
- *            language box chooses by (a kind that cannot tell has none);
+ *            language box chooses by (a kind that cannot tell has none),
+ *            and the number of its set of them, shared by entries that
+ *            cover the same;
  *   open     the font itself, as an OpenFont: its full name and pixel
  *            size, the same font at another size, and what its sample and
  *            its glyphs are drawn from.
@@ -121,6 +123,13 @@ public:
      * views into text the listing keeps; false for a font that tells none.
      */
     virtual bool languages(size_t, std::vector<std::string_view> *) const { return false; }
+    /*
+     * The number of entry `index`'s languages among the listing's sets of
+     * languages (0, 1, ...): entries with the same number cover the same
+     * languages, so that a set is read once however many entries share it
+     * (the faces of a family do).  -1 where the listing does not tell.
+     */
+    virtual int languageSet(size_t) const { return -1; }
     /* Whether entry `index` has a glyph for `codePoint`, as told without opening it. */
     virtual CharacterAnswer hasCharacter(size_t, int32_t) const { return CharacterAnswer::inDoubt; }
     /*

@@ -66,7 +66,7 @@ FieldChoices noFieldChoices()
 
 FontFieldIndex::FontFieldIndex(size_t names)
     : known(names, 0), values(names * fontFieldCount, 0), kinds(names, anyValue),
-      languageAt(names, 0), languageCount(names, 0)
+      languageSets(names, -1)
 {
 }
 
@@ -110,34 +110,54 @@ int FontFieldIndex::valueOf(int field, std::string_view text, size_t index)
     return v;
 }
 
+int FontFieldIndex::languageSet(const std::vector<std::string_view> &codes)
+{
+    std::vector<int> set;
+    set.reserve(codes.size());
+    for (std::string_view code : codes)
+        set.push_back(valueOf(fieldLanguage, code, 0));
+    std::sort(set.begin(), set.end());
+    set.erase(std::unique(set.begin(), set.end()), set.end());
+    std::string key(reinterpret_cast<const char *>(set.data()), set.size() * sizeof(int));
+    auto found = setByValues.find(key);
+    if (found != setByValues.end())
+        return found->second;
+    int number = static_cast<int>(setAt.size());
+    setAt.push_back(static_cast<unsigned>(languages.size()));
+    setCount.push_back(static_cast<unsigned>(set.size()));
+    languages.insert(languages.end(), set.begin(), set.end());
+    setByValues.emplace(std::move(key), number);
+    return number;
+}
+
 void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char *kind,
                          const std::vector<std::string_view> *languageCodes)
+{
+    int number = -1;
+    if (languageCodes && !languageCodes->empty()) {
+        if (lastLanguageSet >= 0 &&
+            std::equal(languageCodes->begin(), languageCodes->end(), lastLanguageCodes.begin(),
+                       lastLanguageCodes.end())) {
+            number = lastLanguageSet;
+        } else {
+            number = languageSet(*languageCodes);
+            lastLanguageCodes.assign(languageCodes->begin(), languageCodes->end());
+            lastLanguageSet = number;
+        }
+    }
+    set(index, fields, kind, number);
+}
+
+void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char *kind, int languageSetNumber)
 {
     /* Room for the fonts the list has grown to since (known and values grow with it). */
     if (kinds.size() < known.size()) {
         kinds.resize(known.size(), anyValue);
-        languageAt.resize(known.size(), 0);
-        languageCount.resize(known.size(), 0);
+        languageSets.resize(known.size(), -1);
     }
     if (kind)
         kinds[index] = valueOf(fieldKind, kind, index);
-    if (languageCodes && !languageCodes->empty() &&
-        std::equal(languageCodes->begin(), languageCodes->end(), lastLanguageCodes.begin(),
-                   lastLanguageCodes.end())) {
-        languageAt[index] = lastLanguageAt;
-        languageCount[index] = lastLanguageCount;
-    } else if (languageCodes && !languageCodes->empty()) {
-        size_t at = languages.size();
-        for (std::string_view code : *languageCodes)
-            languages.push_back(valueOf(fieldLanguage, code, index));
-        std::sort(languages.begin() + at, languages.end());
-        languages.erase(std::unique(languages.begin() + at, languages.end()), languages.end());
-        languageAt[index] = static_cast<unsigned>(at);
-        languageCount[index] = static_cast<unsigned>(languages.size() - at);
-        lastLanguageCodes.assign(languageCodes->begin(), languageCodes->end());
-        lastLanguageAt = languageAt[index];
-        lastLanguageCount = languageCount[index];
-    }
+    languageSets[index] = languageSetNumber;
     if (!fields) {
         known[index] = 1;
         return;
@@ -154,18 +174,20 @@ int FontFieldIndex::kindValue(size_t index) const
 
 std::vector<int> FontFieldIndex::languageValues(size_t index) const
 {
-    if (index >= languageCount.size())
+    int set = languageSetOf(index);
+    if (set < 0)
         return {};
-    const int *at = languages.data() + languageAt[index];
-    return std::vector<int>(at, at + languageCount[index]);
+    const int *at = languages.data() + setAt[set];
+    return std::vector<int>(at, at + setCount[set]);
 }
 
 bool FontFieldIndex::hasLanguage(size_t index, int value) const
 {
-    if (index >= languageCount.size())
+    int set = languageSetOf(index);
+    if (set < 0)
         return false;
-    const int *at = languages.data() + languageAt[index];
-    return std::binary_search(at, at + languageCount[index], value);
+    const int *at = languages.data() + setAt[set];
+    return std::binary_search(at, at + setCount[set], value);
 }
 
 std::string FontFieldIndex::label(int field, int value) const
@@ -250,9 +272,11 @@ bool FontFieldIndex::passesOthers(size_t index, const FieldChoices &choices, int
  * One pass over the names: a name that fails no box counts in every
  * field's value of it (in the language box, each of its languages), one
  * that fails a single box only in that box's field (it would pass with its
- * own value chosen there), any other in none.  A language chosen is looked
- * up among the name's own, so that the pass takes as long as the names and
- * their languages together.
+ * own value chosen there), any other in none.  Languages go by set: the
+ * pass counts each set's fonts (whether a set has the language chosen is
+ * told once a set), and each language then gets the counts of the sets
+ * that hold it, so that the pass takes as long as the names, however many
+ * languages each covers.
  */
 FieldCounts FontFieldIndex::count(const std::vector<char> &filtered, const FieldChoices &choices) const
 {
@@ -261,6 +285,13 @@ FieldCounts FontFieldIndex::count(const std::vector<char> &filtered, const Field
         counts[f].assign(keys[f].size(), 0);
     size_t n = std::min(filtered.size(), known.size());
     int kindChosen = choices[fieldKind], languageChosen = choices[fieldLanguage];
+    /* Per set, whether it has the language chosen, and how many fonts of it count under its languages. */
+    std::vector<char> setHas(setAt.size(), 0);
+    std::vector<int> setFonts(setAt.size(), 0);
+    for (size_t s = 0; s < setAt.size() && languageChosen != anyValue; s++) {
+        const int *at = languages.data() + setAt[s];
+        setHas[s] = std::binary_search(at, at + setCount[s], languageChosen);
+    }
     for (size_t i = 0; i < n; i++) {
         if (!filtered[i] || known[i] == 0)
             continue;
@@ -278,7 +309,8 @@ FieldCounts FontFieldIndex::count(const std::vector<char> &filtered, const Field
             failed = fieldKind;
             failures++;
         }
-        if (failures < 2 && languageChosen != anyValue && !hasLanguage(i, languageChosen)) {
+        int set = languageSetOf(i);
+        if (failures < 2 && languageChosen != anyValue && (set < 0 || !setHas[set])) {
             failed = fieldLanguage;
             failures++;
         }
@@ -292,11 +324,13 @@ FieldCounts FontFieldIndex::count(const std::vector<char> &filtered, const Field
         }
         if (kind != anyValue && (failures == 0 || failed == fieldKind))
             counts[fieldKind][kind]++;
-        if (i < languageCount.size() && (failures == 0 || failed == fieldLanguage)) {
-            const int *at = languages.data() + languageAt[i];
-            for (unsigned l = 0; l < languageCount[i]; l++)
-                counts[fieldLanguage][at[l]]++;
-        }
+        if (set >= 0 && (failures == 0 || failed == fieldLanguage))
+            setFonts[set]++;
+    }
+    for (size_t s = 0; s < setAt.size(); s++) {
+        const int *at = languages.data() + setAt[s];
+        for (unsigned l = 0; setFonts[s] && l < setCount[s]; l++)
+            counts[fieldLanguage][at[l]] += setFonts[s];
     }
     return counts;
 }

@@ -89,6 +89,15 @@ public:
      */
     void set(size_t index, const FontFieldValues *fields, const char *kind,
              const std::vector<std::string_view> *languages);
+    /*
+     * The set of languages `codes` are (fontconfig's codes, in any order,
+     * a code twice counting once), by its number: the same number for the
+     * same languages, however often asked.  Fonts that share their
+     * languages share the set, and are counted by it (count).
+     */
+    int languageSet(const std::vector<std::string_view> &codes);
+    /* Font `index` as above, its languages the set numbered `languageSetNumber` (languageSet), none for -1. */
+    void set(size_t index, const FontFieldValues *fields, const char *kind, int languageSetNumber);
     /* Font `index` is the server's `name`, with the fields of an XLFD name. */
     void set(size_t index, const char *name);
 
@@ -135,16 +144,21 @@ public:
 private:
     int valueOf(int field, std::string_view text, size_t index);
     bool hasLanguage(size_t index, int value) const;
+    int languageSetOf(size_t index) const { return index < languageSets.size() ? languageSets[index] : -1; }
 
     std::vector<char> known; /* per name: 0 not set, 1 another name, 2 XLFD */
     std::vector<int> values; /* per name and field */
-    /* Per name, its kind's value (anyValue: none) and where its languages' values are in `languages`. */
+    /* Per name, its kind's value (anyValue: none) and its languages' set (-1: none). */
     std::vector<int> kinds;
-    std::vector<unsigned> languageAt, languageCount;
+    std::vector<int> languageSets;
+    /* Per set, where its languages' values are in `languages`, ascending, and how many. */
+    std::vector<unsigned> setAt, setCount;
     std::vector<int> languages;
-    /* The codes the last font with languages gave, and where their values are: faces of a family share them. */
+    /* The sets by their values (as bytes), to give the same languages the same set. */
+    std::unordered_map<std::string, int> setByValues;
+    /* The codes the last font given codes gave, and their set: faces of a family share them. */
     std::vector<std::string> lastLanguageCodes;
-    unsigned lastLanguageAt = 0, lastLanguageCount = 0;
+    int lastLanguageSet = -1;
     std::vector<size_t> kindFirst; /* per kind value, the first font of it */
     std::array<std::vector<std::string>, fieldBoxCount> keys;      /* lower case */
     std::array<std::vector<std::string>, fieldBoxCount> spellings; /* as first met; a language's name */

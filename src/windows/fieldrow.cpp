@@ -49,6 +49,7 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <unordered_map>
 
 /* What the greyed values are tagged with in the boxes' render table. */
 static const char emptyTag[] = "empty";
@@ -107,6 +108,14 @@ struct FieldRow {
     Widget labels[fieldBoxCount] = {};
     Widget texts[fieldBoxCount] = {}; /* each box's text field */
     FontFieldIndex index;
+    /*
+     * Per listing that numbers its entries' language sets, the index's set
+     * of each of its numbers (-1: not read yet); the last listing's, found
+     * once for the run of its entries.
+     */
+    std::unordered_map<const FontListing *, std::vector<int>> languageSets;
+    const FontListing *lastListing = nullptr;
+    std::vector<int> *lastSets = nullptr;
     FieldChoices choices = noFieldChoices();
     /* Per box, the value at each position of its list (position 0: any), and whether it is greyed. */
     std::vector<int> shown[fieldBoxCount];
@@ -135,10 +144,20 @@ struct FieldRow {
 
 static String literal(const char *text) { return const_cast<String>(text); }
 
+/*
+ * An item: its text in one segment (XmStringCreate; XmStringGenerate
+ * parses the text for tabs and newlines, which a value has none of, at
+ * 7 k instructions an item, and the language box has hundreds), the
+ * greyed ones inside the rendition "empty".
+ */
 static XmString itemString(const std::string &text, bool empty)
 {
-    return XmStringGenerate(const_cast<char *>(text.c_str()), literal(XmFONTLIST_DEFAULT_TAG),
-                            XmCHARSET_TEXT, empty ? literal(emptyTag) : nullptr);
+    XmString item = XmStringCreate(const_cast<char *>(text.c_str()), literal(XmFONTLIST_DEFAULT_TAG));
+    if (!empty)
+        return item;
+    XmString greyed = XmStringPutRendition(item, literal(emptyTag));
+    XmStringFree(item);
+    return greyed;
 }
 
 /*
@@ -606,9 +625,27 @@ void setFieldRowEntry(FieldRow *row, size_t index, const FontListing &listing, s
         row->index.set(index, fields);
         return;
     }
-    std::vector<std::string_view> codes;
-    bool languages = listing.languages(entry, &codes);
-    row->index.set(index, fields, listing.kind(entry), languages ? &codes : nullptr);
+    int number = listing.languageSet(entry);
+    if (number < 0) {
+        std::vector<std::string_view> codes;
+        bool languages = listing.languages(entry, &codes);
+        row->index.set(index, fields, listing.kind(entry), languages ? &codes : nullptr);
+        return;
+    }
+    /* A set of languages is read at its first entry, and its number kept for the others. */
+    if (row->lastListing != &listing) {
+        row->lastListing = &listing;
+        row->lastSets = &row->languageSets[&listing];
+    }
+    std::vector<int> &sets = *row->lastSets;
+    if (static_cast<size_t>(number) >= sets.size())
+        sets.resize(number + 1, -1);
+    if (sets[number] < 0) {
+        std::vector<std::string_view> codes;
+        listing.languages(entry, &codes);
+        sets[number] = row->index.languageSet(codes);
+    }
+    row->index.set(index, fields, listing.kind(entry), sets[number]);
 }
 
 bool fieldRowPasses(const FieldRow *row, size_t index)

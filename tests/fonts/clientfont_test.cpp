@@ -186,6 +186,26 @@ TEST(ClientFaces, KnowTheirCharactersAndLanguages)
     EXPECT_EQ(langs.count("ja"), 0u);
 }
 
+// Faces that cover the same languages share the number of their set, and
+// only those: the field lists read a set once by it.
+TEST(ClientFaces, ShareTheirLanguageSetsNumberWhenTheyCoverTheSameLanguages)
+{
+    auto listing = listWith(fixtureConfig);
+    ASSERT_TRUE(listing);
+    ASSERT_GT(listing->size(), 1u);
+    for (size_t i = 0; i < listing->size(); i++) {
+        const ClientFace &a = listing->face(i);
+        EXPECT_EQ(listing->languageSet(i) < 0, a.languages.empty()) << a.label;
+        for (size_t j = 0; j < listing->size(); j++) {
+            const ClientFace &b = listing->face(j);
+            if (a.languages.empty() || b.languages.empty())
+                continue;
+            EXPECT_EQ(listing->languageSet(i) == listing->languageSet(j), a.languages == b.languages)
+                << a.label << " and " << b.label;
+        }
+    }
+}
+
 TEST(ClientFaces, AnEmptyConfigurationListsNone)
 {
     std::string dir = testing::TempDir();

@@ -199,6 +199,53 @@ TEST(FontFieldIndex, NamesSetOutOfTurnAndNotYetSetCountAsNone)
     EXPECT_EQ(counts[fieldFamily], std::vector<int>{2});
 }
 
+// A set of languages is the languages, whatever the order, a code twice or
+// in capitals; fonts given their set by number count as fonts given the
+// codes, each under each of its languages.
+TEST(FontFieldLanguageSets, TheSameLanguagesAreOneSetAndItsFontsCountUnderEach)
+{
+    const char *face = "-kestrel-sans-medium-r-normal--0-0-0-0-p-0-iso10646-1";
+    const std::vector<std::vector<std::string_view>> sets = {
+        {"en", "ja"}, {"ja", "EN", "en"}, {"ja"}, {}};
+    FontFieldIndex byNumber(sets.size()), byCodes(sets.size());
+    std::vector<int> numbers;
+    for (size_t i = 0; i < sets.size(); i++) {
+        FontFieldValues values;
+        ASSERT_TRUE(xlfdFieldValues(face, &values));
+        numbers.push_back(sets[i].empty() ? -1 : byNumber.languageSet(sets[i]));
+        byNumber.set(i, &values, "client", numbers.back());
+        byCodes.set(i, &values, "client", &sets[i]);
+    }
+    EXPECT_EQ(numbers[0], numbers[1]);
+    EXPECT_NE(numbers[0], numbers[2]);
+    EXPECT_EQ(byNumber.languageSet({"ja", "en"}), numbers[0]);
+    EXPECT_EQ(labels(byNumber, fieldLanguage), labels(byCodes, fieldLanguage));
+
+    struct Case {
+        const char *language;  // chosen, or null for any
+        int english, japanese; // the counts the language box gives
+        int kind;              // and the kind box's "client"
+    };
+    const Case cases[] = {
+        {nullptr, 2, 3, 4},
+        {"English (en)", 2, 3, 2},
+        {"Japanese (ja)", 2, 3, 3},
+    };
+    std::vector<char> all(sets.size(), 1);
+    for (const Case &c : cases) {
+        for (FontFieldIndex *index : {&byNumber, &byCodes}) {
+            FieldChoices choices = noFieldChoices();
+            if (c.language)
+                choices[fieldLanguage] = valueOf(*index, fieldLanguage, c.language);
+            FieldCounts counts = index->count(all, choices);
+            EXPECT_EQ(counts[fieldLanguage][valueOf(*index, fieldLanguage, "English (en)")], c.english);
+            EXPECT_EQ(counts[fieldLanguage][valueOf(*index, fieldLanguage, "Japanese (ja)")], c.japanese);
+            EXPECT_EQ(counts[fieldKind][valueOf(*index, fieldKind, "client")], c.kind)
+                << (c.language ? c.language : "any");
+        }
+    }
+}
+
 TEST(FontFieldItems, CountTheNamesWithThousandsSeparated)
 {
     EXPECT_EQ(fieldItemText("helvetica", 412), "helvetica (412)");
