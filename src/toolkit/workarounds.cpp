@@ -266,6 +266,31 @@ static void retakeTabGroup(Widget w)
     XtVaSetValues(w, XmNnavigationType, retaken, nullptr);
 }
 
+/*
+ * Work-around: a sticky or exclusive tab group inside a tab group that is
+ * taken again (_XmNavigSetValues: its navigation type set to XmNONE, then
+ * back) loses its place in the shell's list of tab groups, and Tab reaches
+ * it only after every tab group taken since, whatever the order they were
+ * made in: the has field, sticky inside the filter bar, came after the field
+ * lists (made once the window is mapped) and Shift+Tab from them passed
+ * over it.  Those inside `w` are taken again after it, in child order.
+ */
+static void retakeTabGroupsInside(Widget w)
+{
+    if (!w || !XtIsComposite(w))
+        return;
+    auto composite = reinterpret_cast<CompositeWidget>(w);
+    for (Cardinal i = 0; i < composite->composite.num_children; i++) {
+        Widget child = composite->composite.children[i];
+        unsigned char type = XmNONE;
+        if (XmIsPrimitive(child) || XmIsManager(child))
+            XtVaGetValues(child, XmNnavigationType, &type, nullptr);
+        if (type == XmSTICKY_TAB_GROUP || type == XmEXCLUSIVE_TAB_GROUP)
+            retakeTabGroup(child);
+        retakeTabGroupsInside(child);
+    }
+}
+
 void traverseButtonsInChildOrder(Widget rowColumn, Widget before)
 {
     unsigned char type = XmNONE;
@@ -274,6 +299,7 @@ void traverseButtonsInChildOrder(Widget rowColumn, Widget before)
         return;
     /* Tab's order as the sorted graph had it: what is above the list, the list, its scroll bars. */
     retakeTabGroup(before);
+    retakeTabGroupsInside(before);
     retakeTabGroup(rowColumn);
     Widget swindow = XtParent(XtParent(rowColumn));
     if (XmIsScrolledWindow(swindow)) {

@@ -22,7 +22,8 @@ bool buttonTraversable(int index);
  * For the row-column of the font buttons, once the main window's parts
  * exist: keyboard traversal that costs the same at any count (the arrow
  * keys and Tab as before).  `before` is the tab group ahead of the list in
- * Tab's order (the filter bar), or null.
+ * Tab's order (the filter bar), or null; the tab groups inside it (the has
+ * field) come after it, in child order, and before those made later.
  */
 void traverseButtonsInChildOrder(Widget rowColumn, Widget before);
 

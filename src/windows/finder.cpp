@@ -611,7 +611,9 @@ static Widget createHas(Finder *f, Widget bar, Widget filter)
     XtManageChild(label);
     Arg args[2];
     XtSetArg(args[0], XmNcolumns, hasColumns);
-    f->has = XmCreateTextField(bar, literal("has"), args, 1);
+    /* A tab group of its own, as the field lists are: Tab goes filter, has, the lists. */
+    XtSetArg(args[1], XmNnavigationType, XmSTICKY_TAB_GROUP);
+    f->has = XmCreateTextField(bar, literal("has"), args, 2);
     XtManageChild(f->has);
     /* Made with the widest text it shows, which then keeps its width. */
     f->hasNote = XmCreateLabel(bar, literal("has_note"), nullptr, 0);
@@ -693,7 +695,7 @@ static Widget createFilter(Finder *f, Widget bar)
 /*
  * The main window's command area: the filter (showFilter) above the field
  * lists (showFields).  The first of them takes the keyboard first; Tab goes
- * on through the rest to the list.
+ * on through the rest (the filter, the has field, the lists) to the list.
  */
 static Widget createFilterBar(Finder *f)
 {

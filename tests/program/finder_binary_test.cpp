@@ -229,9 +229,10 @@ TEST_F(FindingOnRealFonts, FieldListsByTheKeyboard)
 
     // The app-defaults file lists client faces too: the kind box comes first.
     ASSERT_EQ(parts.fieldBoxes, fieldBoxCountWithKinds);
-    // Tab, Tab: past the kind box to the foundry box, where Down chooses its
-    // first value and Up "any" again.
+    // Tab, Tab, Tab: past the has field and the kind box to the foundry box,
+    // where Down chooses its first value and Up "any" again.
     click(parts.filter.centre());
+    xdo({"key", "Tab"});
     xdo({"key", "Tab"});
     xdo({"key", "Tab"});
     xdo({"key", "Down"});
@@ -269,8 +270,8 @@ TEST_F(FindingOnRealFonts, FieldListsByTheKeyboard)
     xdo({"key", "Escape"});
     EXPECT_TRUE(waitForShown(all.size())) << shownButtons() << " shown after the second Escape";
 
-    // Tab from the filter through the ten boxes to the list: space arms its first button.
-    for (int i = 0; i <= parts.fieldBoxes; i++)
+    // Tab from the filter through the has field and the ten boxes to the list: space arms its first button.
+    for (int i = 0; i <= parts.fieldBoxes + 1; i++)
         xdo({"key", "Tab"});
     xdo({"keydown", "space"});
     auto dialog = waitForMapped(all.front(), "fontbox_popup");
@@ -305,10 +306,10 @@ TEST_F(FindingOnRealFonts, TypeAheadReachesAButtonOutOfViewAndTheViewShowsIt)
     };
     ASSERT_FALSE(inView()) << "the button is in view from the start";
 
-    // Tab takes the focus from the filter through the field lists to the list's first button.
+    // Tab takes the focus from the filter through the has field and the field lists to the list's first button.
     ASSERT_TRUE(parts.fields.id) << "no field lists";
     ASSERT_EQ(parts.fieldBoxes, fieldBoxCountWithKinds);
-    for (int i = 0; i <= parts.fieldBoxes; i++)
+    for (int i = 0; i <= parts.fieldBoxes + 1; i++)
         keyAt(parts.filter.centre(), "Tab");
     typeAt(parts.filter.centre(), "-B&H-LUCIDATYPEWRITER-BOLD");
     EXPECT_TRUE(waitUntil(inView, 60s)) << "the view did not follow the focus to " << *target;

@@ -312,7 +312,7 @@ TEST_P(TypeAhead, MovesTheFocusToTheNextButtonThatStartsWithThePrefix)
 
     const std::string display = testServer().display();
     pointAt(display, filter);
-    xdo(display, {"key", "Tab"});
+    xdo(display, {"key", "Tab", "Tab"});  // past the has field
     processEvents(app);
     ASSERT_EQ(XmGetFocusWidget(app.toplevel), shown.front()) << "Tab did not go to the list";
     ASSERT_FALSE(inView(shown[target], clip));

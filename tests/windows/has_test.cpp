@@ -2,10 +2,11 @@
 // each form of input and what its note says, the list narrowed with the
 // filter and the field lists (server fonts out by their charset's map or
 // left in doubt, client faces by their charsets), the pause that applies a
-// change, Escape, text that is none of the forms, and a paste beyond
-// Latin-1.
+// change, Escape, text that is none of the forms, a paste beyond Latin-1,
+// and the keyboard's way into the field.
 #include <gtest/gtest.h>
 
+#include "drive.h"
 #include "inprocess.h"
 
 #include "fonts/hasquery.h"
@@ -363,6 +364,47 @@ TEST_F(HasField, APasteBeyondLatin1)
     }));
     EXPECT_EQ(noteText(), "U+0416 CYRILLIC CAPITAL LETTER ZHE");
     EXPECT_EQ(shownFonts(app.toplevel).size(), 6u);
+}
+
+// The keyboard alone: Tab from the filter reaches the field, Return there
+// applies what is typed and Escape empties it, the list whole again.  Only
+// the display's events are dispatched, never the pause's timer: Return
+// applies, not the pause.
+TEST_F(HasField, TabFromTheFilterReachesItAndReturnApplies)
+{
+    Widget filter = XtNameToWidget(app.toplevel, "*filter_bar.filter");
+    ASSERT_TRUE(filter);
+    size_t all = shownNames(app.toplevel).size();
+    Display *dpy = XtDisplay(app.toplevel);
+    auto keys = [&](const std::vector<std::string> &args) {
+        auto r = xdotool(server->display(), args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        for (;;) {
+            XSync(dpy, False);
+            if (!(XtAppPending(app.context) & XtIMXEvent))
+                break;
+            XtAppProcessEvent(app.context, XtIMXEvent);
+        }
+    };
+    // The pointer in the window (no window manager: the keyboard follows it).
+    Position x = 0, y = 0;
+    XtTranslateCoords(filter, 4, 4, &x, &y);
+    ASSERT_NO_FATAL_FAILURE(keys({"mousemove", "--sync", std::to_string(x), std::to_string(y)}));
+    ASSERT_EQ(XmGetFocusWidget(app.toplevel), filter);
+    ASSERT_NO_FATAL_FAILURE(keys({"key", "Tab"}));
+    ASSERT_EQ(XmGetFocusWidget(app.toplevel), has);
+
+    ASSERT_NO_FATAL_FAILURE(keys({"type", "--", "U+1F600"}));
+    EXPECT_EQ(shownNames(app.toplevel).size(), all) << "applied before Return";
+    ASSERT_NO_FATAL_FAILURE(keys({"key", "Return"}));
+    EXPECT_EQ(noteText(), "U+1F600 GRINNING FACE");
+    EXPECT_EQ(sorted(shownFonts(app.toplevel)),
+              sorted({unicode, odd, alias, "Kestrel Holes:style=Regular"}));
+
+    ASSERT_NO_FATAL_FAILURE(keys({"key", "Escape"}));
+    EXPECT_EQ(textFieldValue(has), "");
+    EXPECT_EQ(shownNames(app.toplevel).size(), all);
+    EXPECT_EQ(XmGetFocusWidget(app.toplevel), has);
 }
 
 // The sample dialog of a font of a narrowed list begins its sample with the

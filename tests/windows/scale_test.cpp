@@ -421,7 +421,7 @@ TEST(LargestList, TypeAheadPassesOverButtonsPastTheKeyboardLimitAndTheFilterReac
     Position x, y;
     XtTranslateCoords(filter, 4, 4, &x, &y);
     ASSERT_EQ(xdotool(testServer().display(),
-                      {"mousemove", "--sync", std::to_string(x), std::to_string(y), "key", "Tab"})
+                      {"mousemove", "--sync", std::to_string(x), std::to_string(y), "key", "Tab", "Tab"})
                   .status,
               0);
     processEvents(app);

@@ -73,7 +73,7 @@ TEST_P(TabOrder, GoesAsTheManualPageSays)
     };
 
     Widget shell = app.toplevel;
-    if (c.window == Shown::Main && c.appDefaults) {
+    if (c.window == Shown::Main && XtNameToWidget(app.toplevel, "*filter_bar.fields")) {
         // The field lists are made once the window is mapped, when the
         // program is idle: the main loop runs until they are.
         bool made = waitUntil([&] {
@@ -127,15 +127,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The file lists client faces too: the kind list first, the language list last.
         TabCase{"MainWindow", Shown::Main, true, "*",
-                {"filter", "Tab", "kind", "Tab", "foundry", "Tab", "family", "Tab", "weight", "Tab",
-                 "slant", "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing", "Tab", "charset",
-                 "Tab", "language", "Tab", "button", "Tab", "VertScrollBar", "Tab", "HorScrollBar",
-                 "Tab", "filter", "shift+Tab", "HorScrollBar"}},
+                {"filter", "Tab", "has", "Tab", "kind", "Tab", "foundry", "Tab", "family", "Tab",
+                 "weight", "Tab", "slant", "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing",
+                 "Tab", "charset", "Tab", "language", "Tab", "button", "Tab", "VertScrollBar", "Tab",
+                 "HorScrollBar", "Tab", "filter", "shift+Tab", "HorScrollBar"}},
+        // Shift+Tab from the first field list back over the has field to the filter.
+        TabCase{"MainWindowBackToTheFilter", Shown::Main, true, "*",
+                {"filter", "Tab", "has", "Tab", "kind", "shift+Tab", "has", "shift+Tab", "filter"}},
+        // Without the field lists the has field leads to the list.
+        TabCase{"MainWindowWithoutFieldLists", Shown::Main, true, "*",
+                {"filter", "Tab", "has", "Tab", "button", "shift+Tab", "has", "shift+Tab", "filter"},
+                {"-xrm", "*showFields: False"}},
         // With clientFonts the kind list first and the language list last.
         TabCase{"MainWindowWithClientFonts", Shown::Main, true, "*",
-                {"filter", "Tab", "kind", "Tab", "foundry", "Tab", "family", "Tab", "weight", "Tab",
-                 "slant", "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing", "Tab", "charset",
-                 "Tab", "language", "Tab", "button", "shift+Tab", "language"},
+                {"filter", "Tab", "has", "Tab", "kind", "Tab", "foundry", "Tab", "family", "Tab",
+                 "weight", "Tab", "slant", "Tab", "setwidth", "Tab", "pixels", "Tab", "spacing",
+                 "Tab", "charset", "Tab", "language", "Tab", "button", "shift+Tab", "language"},
                 {"-xrm", "*clientFonts: True"}},
         // The list alone; its names are narrower than the window: one scroll bar.
         TabCase{"MainWindowWithoutTheAppDefaults", Shown::Main, false, "*",
