@@ -31,9 +31,10 @@ const std::string smallName = "-kestrin-fixture-medium-r-normal--13-120-75-75-c-
 // defaults (the hermetic XFILESEARCHPATH looks in resources/app-defaults).
 class Finding : public AppDefaultsSession {
 protected:
-    // Waits until the field lists, made once the window is mapped, stand in
-    // the main window, which grows for them: a dialog is centred over the
-    // window it will keep.
+    // Waits until the main window stands as it will stay: the field lists,
+    // made once it is mapped, in it (it grows for them), and the counting
+    // line gone with the list complete and fontconfig's answer in (it
+    // shrinks by the line): a dialog is centred over the window it keeps.
     void waitForFieldLists()
     {
         std::string why;
@@ -41,8 +42,9 @@ protected:
             auto found = mainWindowParts(dpy, parts.shell.id, &why);
             if (found)
                 parts = *found;
-            return found && parts.fieldBoxes == fieldBoxCountWithKinds;
-        })) << "the field lists did not come: " << why;
+            return found && parts.fieldBoxes == fieldBoxCountWithKinds && parts.message.id == 0;
+        })) << "the main window did not settle: " << why
+            << (parts.message.id ? "; the counting line stays" : "");
     }
 
     // xdotool types `text` with the pointer over `where` (no window manager:
