@@ -46,13 +46,7 @@ struct FaceWindows {
         app = startKestrin({"-geometry", "+0+0", "-xrm", "*clientFonts: True", "-xrm",
                             "*fontPattern: kf-*", "-xrm", "*maxLen: -1", "-xrm",
                             "*showFontName: True", "-xrm", "*showCharacters: True"});
-        Widget rowColumn = rowColumnOf(app.toplevel);
-        waitUntil([&] {
-            while (XtAppPending(app.context))
-                XtAppProcessEvent(app.context, XtIMAll);
-            return !clientFontsAwaited(rowColumn);
-        });
-        completeFontList(app);
+        awaitClientFaces(app);
     }
     Display *display() const { return XtDisplay(app.toplevel); }
 
@@ -439,13 +433,7 @@ TEST(RealClientGlyphs, CoverageOfTheMachinesFaces)
                             "*clientFontPattern: :", "-xrm",
                             "*fontPattern: kf-*", "-xrm", "*maxLen: -1", "-xrm",
                             "*showCharacters: True"});
-    Widget rowColumn = rowColumnOf(app.toplevel);
-    waitUntil([&] {
-        while (XtAppPending(app.context))
-            XtAppProcessEvent(app.context, XtIMAll);
-        return !clientFontsAwaited(rowColumn);
-    });
-    completeFontList(app);
+    ASSERT_NO_FATAL_FAILURE(awaitClientFaces(app));
     for (const char *face : {"DejaVu Sans:style=Book", "Unifont:style=Regular"}) {
         SCOPED_TRACE(face);
         Widget button = nullptr;
