@@ -631,10 +631,10 @@ int main(int argc, char **argv)
     std::vector<std::string> figures = {"start", "relay", "fill", "every"};
     std::vector<std::string> fillCounts = {"1000", "65535"};
     int relayRuns = 11;
-    std::string depth = "24";
+    std::string depth = "24", facesConfig;
     const char usage[] =
         "usage: clientfonts-bench [RUNS] [--runs N] [--figures start,relay,fill,every] "
-        "[--relay-runs N] [--fill-counts 1000,65535] [--depth 24]\n";
+        "[--relay-runs N] [--fill-counts 1000,65535] [--depth 24] [--faces-config FILE]\n";
     if (argc > 1 && argv[1][0] != '-') {
         runs = std::max(1, atoi(argv[1]));
         argc--;
@@ -652,6 +652,8 @@ int main(int argc, char **argv)
                                     fillCounts = bench::split(value);
                                 else if (name == "--depth")
                                     depth = value;
+                                else if (name == "--faces-config")
+                                    facesConfig = value;
                                 else
                                     return false;
                                 return true;
@@ -662,7 +664,11 @@ int main(int argc, char **argv)
     };
     std::string resources = harness::makeHermeticEnvironment();
     std::filesystem::copy_file(KESTRIN_APPDEFAULTS_FILE, resources + "/app-defaults/Quillane");
-    unsetenv("FONTCONFIG_FILE"); /* the machine's own faces */
+    /* The machine's own faces, or those of the configuration given (a desktop's font packages). */
+    if (facesConfig.empty())
+        unsetenv("FONTCONFIG_FILE");
+    else
+        setenv("FONTCONFIG_FILE", facesConfig.c_str(), 1);
     harness::XServer server(bench::systemFontPath, "1280x1024x" + depth);
     setenv("DISPLAY", server.display().c_str(), 1);
     std::string problem;

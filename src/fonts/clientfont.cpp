@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <utility>
 
 /* ---------------------------------------------------------------------------
@@ -436,6 +437,176 @@ static std::pair<std::string, int> matchedFile(const std::string &name)
 }
 
 /*
+ * fontconfig's FcFontMatch weighs every face of the configuration: on a
+ * desktop's 2,580 faces 15 M instructions a name, most of the listing's
+ * time where a few dozen names are shared.  A name's match is settled by
+ * the faces that can win it: fontconfig weighs a file first, then a few
+ * objects (fontformat, variable, scalable, color, foundry, charset), then
+ * the family.  A name with ":file=" is won by a face of that file; a name
+ * without, by a face of its first family wherever that face also takes
+ * the objects before the family as asked (no face can do better on them).
+ * So the matcher gives FcFontSetMatch those faces alone, in fontconfig's
+ * own order, and asks FcFontMatch where the winner cannot be known so.
+ */
+class FaceMatcher {
+public:
+    FaceMatcher()
+    {
+        for (FcSetName which : {FcSetSystem, FcSetApplication}) {
+            FcFontSet *set = FcConfigGetFonts(nullptr, which);
+            for (int i = 0; set && i < set->nfont; i++) {
+                FcPattern *font = set->fonts[i];
+                byFile[stringOf(font, FC_FILE)].push_back(font);
+                std::vector<std::string> keys;
+                FcChar8 *family = nullptr;
+                for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; n++)
+                    keys.push_back(familyKey(family));
+                std::sort(keys.begin(), keys.end());
+                keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+                for (const std::string &key : keys)
+                    byFamily[key].push_back(font);
+            }
+        }
+    }
+
+    /* The faces fontconfig knows in `file`. */
+    size_t facesIn(const std::string &file) const
+    {
+        auto found = byFile.find(file);
+        return found == byFile.end() ? 0 : found->second.size();
+    }
+
+    /* The file and index fontconfig matches `name` to, as FcFontMatch would. */
+    std::pair<std::string, int> match(const std::string &name) const
+    {
+        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(name.c_str()));
+        if (!pattern)
+            return {"", 0};
+        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+        FcDefaultSubstitute(pattern);
+        std::pair<std::string, int> found{"", 0};
+        FcPattern *winner = nullptr;
+        FcChar8 *file = nullptr, *family = nullptr;
+        const std::vector<FcPattern *> *candidates = nullptr;
+        if (FcPatternGetString(pattern, FC_FILE, 0, &file) == FcResultMatch)
+            candidates = find(byFile, reinterpret_cast<const char *>(file));
+        else if (FcPatternGetString(pattern, FC_FAMILY, 0, &family) == FcResultMatch)
+            candidates = find(byFamily, familyKey(family));
+        if (candidates) {
+            winner = bestOf(*candidates, pattern);
+            if (winner && !file && !takesFamilyAsAsked(winner, pattern, family))
+                winner = nullptr;
+        }
+        FcResult result = FcResultNoMatch;
+        FcPattern *match = winner ? nullptr : FcFontMatch(nullptr, pattern, &result);
+        if (FcPattern *from = winner ? winner : match) {
+            found.first = stringOf(from, FC_FILE);
+            FcPatternGetInteger(from, FC_INDEX, 0, &found.second);
+        }
+        if (match)
+            FcPatternDestroy(match);
+        FcPatternDestroy(pattern);
+        return found;
+    }
+
+private:
+    /* Coarser than fontconfig's likeness of families (blanks and case): ASCII letters and digits. */
+    static std::string familyKey(const FcChar8 *family)
+    {
+        std::string key;
+        for (const FcChar8 *c = family; *c; c++)
+            if (std::isalnum(*c) && *c < 0x80)
+                key += static_cast<char>(std::tolower(*c));
+        return key;
+    }
+
+    static const std::vector<FcPattern *> *find(
+        const std::unordered_map<std::string, std::vector<FcPattern *>> &map, const std::string &key)
+    {
+        auto found = map.find(key);
+        return found == map.end() ? nullptr : &found->second;
+    }
+
+    /* FcFontSetMatch over `candidates` alone; the candidate itself, not the prepared pattern. */
+    static FcPattern *bestOf(const std::vector<FcPattern *> &candidates, FcPattern *pattern)
+    {
+        FcFontSet *set = FcFontSetCreate();
+        for (FcPattern *font : candidates) {
+            FcPatternReference(font);
+            FcFontSetAdd(set, font);
+        }
+        FcResult result = FcResultNoMatch;
+        FcPattern *prepared = FcFontSetMatch(nullptr, &set, 1, pattern, &result);
+        FcPattern *winner = nullptr;
+        if (prepared) {
+            std::string file = stringOf(prepared, FC_FILE);
+            int index = 0;
+            FcPatternGetInteger(prepared, FC_INDEX, 0, &index);
+            for (FcPattern *font : candidates) {
+                int at = 0;
+                FcPatternGetInteger(font, FC_INDEX, 0, &at);
+                if (at == index && stringOf(font, FC_FILE) == file) {
+                    winner = font;
+                    break;
+                }
+            }
+            FcPatternDestroy(prepared);
+        }
+        FcFontSetDestroy(set);
+        return winner;
+    }
+
+    /* Alike for fontconfig whichever way it compares families: equal but for ASCII case. */
+    static bool sameFamily(const FcChar8 *a, const FcChar8 *b)
+    {
+        for (; *a && *b; a++, b++)
+            if (*a != *b && (*a >= 0x80 || std::tolower(*a) != std::tolower(*b)))
+                return false;
+        return *a == *b;
+    }
+
+    /*
+     * Whether no face can beat `winner` before the family is weighed: it
+     * has the family asked first, and each object weighed before the
+     * family that the pattern asks for it has as asked (or has not at all,
+     * which fontconfig does not count against it).
+     */
+    static bool takesFamilyAsAsked(FcPattern *winner, FcPattern *pattern, const FcChar8 *family)
+    {
+        bool hasFamily = false;
+        FcChar8 *own = nullptr;
+        for (int n = 0; !hasFamily && FcPatternGetString(winner, FC_FAMILY, n, &own) == FcResultMatch; n++)
+            hasFamily = sameFamily(own, family);
+        if (!hasFamily)
+            return false;
+        static const char *const before[] = {
+            FC_FONTFORMAT, FC_VARIABLE, FC_SCALABLE, FC_COLOR, FC_FOUNDRY, FC_CHARSET,
+#ifdef FC_FONT_WRAPPER
+            FC_FONT_WRAPPER,
+#endif
+        };
+        for (const char *object : before) {
+            FcValue asked, has;
+            if (FcPatternGet(pattern, object, 0, &asked) != FcResultMatch ||
+                FcPatternGet(winner, object, 0, &has) != FcResultMatch)
+                continue;
+            bool same = false;
+            if (asked.type == FcTypeCharSet && has.type == FcTypeCharSet)
+                same = FcCharSetIsSubset(asked.u.c, has.u.c);
+            else if (asked.type == FcTypeString && has.type == FcTypeString)
+                same = FcStrCmpIgnoreCase(asked.u.s, has.u.s) == 0;
+            else
+                same = FcValueEqual(asked, has);
+            if (!same)
+                return false;
+        }
+        return true;
+    }
+
+    std::unordered_map<std::string, std::vector<FcPattern *>> byFile, byFamily;
+};
+
+/*
  * Faces that share their first family and style: where fontconfig matches
  * a face's name to another file, the name gets the file (and the index
  * where that is not enough).  Only these groups are matched, and the name
@@ -449,27 +620,24 @@ static void settleSharedNames(std::vector<ClientFace> *faces)
     std::map<std::string, std::vector<size_t>> groups;
     for (size_t i = 0; i < faces->size(); i++)
         groups[(*faces)[i].label].push_back(i);
-    std::map<std::string, int> facesInFile;
     bool shared = false;
     for (auto &group : groups)
         shared = shared || group.second.size() > 1;
-    if (shared)
-        for (FcSetName which : {FcSetSystem, FcSetApplication})
-            if (FcFontSet *set = FcConfigGetFonts(nullptr, which))
-                for (int i = 0; i < set->nfont; i++)
-                    facesInFile[stringOf(set->fonts[i], FC_FILE)]++;
+    if (!shared)
+        return;
+    const FaceMatcher matcher;
     for (auto &group : groups) {
         if (group.second.size() < 2)
             continue;
-        const std::pair<std::string, int> matched = matchedFile(group.first);
+        const std::pair<std::string, int> matched = matcher.match(group.first);
         for (size_t i : group.second) {
             ClientFace &face = (*faces)[i];
             if (matched.first == face.file && matched.second == face.index)
                 continue;
             face.label += ":file=" + escapedFontconfigText(face.file);
-            if (facesInFile[face.file] == 1)
+            if (matcher.facesIn(face.file) == 1)
                 continue;
-            std::pair<std::string, int> found = matchedFile(face.label);
+            std::pair<std::string, int> found = matcher.match(face.label);
             if (found.first != face.file || found.second != face.index)
                 face.label += ":index=" + std::to_string(face.index);
         }
@@ -481,24 +649,37 @@ static void settleSharedNames(std::vector<ClientFace> *faces)
  * from one file system to another: the list shows them by family, then
  * style, case not counting, then by file and index.
  */
-static bool lowerBefore(const std::string &a, const std::string &b)
+static std::string lowered(const std::string &text)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
+    std::string lower(text);
+    for (char &c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
 }
 
+/* Each face's keys made once, and the faces moved once, to their places. */
 static void sortFaces(std::vector<ClientFace> *faces)
 {
-    std::stable_sort(faces->begin(), faces->end(), [](const ClientFace &a, const ClientFace &b) {
-        if (lowerBefore(a.family, b.family) || lowerBefore(b.family, a.family))
-            return lowerBefore(a.family, b.family);
-        if (lowerBefore(a.style, b.style) || lowerBefore(b.style, a.style))
-            return lowerBefore(a.style, b.style);
-        if (a.file != b.file)
-            return a.file < b.file;
-        return a.index < b.index;
+    std::vector<std::pair<std::string, std::string>> keys;
+    keys.reserve(faces->size());
+    for (const ClientFace &face : *faces)
+        keys.emplace_back(lowered(face.family), lowered(face.style));
+    std::vector<size_t> order(faces->size());
+    for (size_t i = 0; i < order.size(); i++)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (keys[a] != keys[b])
+            return keys[a] < keys[b];
+        const ClientFace &x = (*faces)[a], &y = (*faces)[b];
+        if (x.file != y.file)
+            return x.file < y.file;
+        return x.index < y.index;
     });
+    std::vector<ClientFace> sorted;
+    sorted.reserve(faces->size());
+    for (size_t i : order)
+        sorted.push_back(std::move((*faces)[i]));
+    faces->swap(sorted);
 }
 
 /*

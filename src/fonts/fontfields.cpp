@@ -8,7 +8,9 @@
 #include "fonts/namematch.h"
 
 #include <unicode/uloc.h>
-#include <unicode/utrans.h>
+#include <unicode/uchar.h>
+#include <unicode/unorm2.h>
+#include <unicode/uspoof.h>
 #include <unicode/ustring.h>
 
 #include <algorithm>
@@ -339,42 +341,70 @@ FieldCounts FontFieldIndex::count(const std::vector<char> &filtered, const Field
  * Languages by name.
  */
 
-/* ICU's transliterator of what Latin-1 lacks into ASCII (Latin-ASCII), made once; null if ICU has none. */
-static UTransliterator *toAsciiTransliterator()
+/*
+ * A character Latin-1 lacks, spelt in it: its canonical decomposition without
+ * the marks ("ā" is "a"), else its look-alike in ASCII by ICU's confusables
+ * ("’" is "'"), else "?".  ICU's Latin-ASCII transliterator would spell the
+ * same names, but making it takes 8 ms (its registry), where the two
+ * services here load their data in well under one.
+ */
+static void appendLatin1(UChar32 c, std::vector<UChar> *out)
 {
-    static UTransliterator *toAscii = [] {
-        UErrorCode status = U_ZERO_ERROR;
-        UChar id[64];
-        u_uastrcpy(id, "[^\\u0000-\\u00ff] Latin-ASCII");
-        UTransliterator *t = utrans_openU(id, -1, UTRANS_FORWARD, nullptr, 0, nullptr, &status);
-        return U_SUCCESS(status) ? t : nullptr;
-    }();
-    return toAscii;
-}
-
-/* ICU's text in Latin-1: what Latin-1 lacks in ASCII (ICU's Latin-ASCII), else "?". */
-static std::string latin1Text(const UChar *text, int32_t length)
-{
-    std::vector<UChar> buffer(text, text + length);
-    bool wide = std::any_of(buffer.begin(), buffer.end(), [](UChar c) { return c > 0xff; });
-    if (wide) {
-        UTransliterator *toAscii = toAsciiTransliterator();
-        if (toAscii) {
-            buffer.resize(4 * buffer.size() + 16);
-            int32_t used = length, limit = length;
-            UErrorCode status = U_ZERO_ERROR;
-            utrans_transUChars(toAscii, buffer.data(), &used, static_cast<int32_t>(buffer.size()),
-                               0, &limit, &status);
-            if (U_SUCCESS(status))
-                buffer.resize(used);
-            else
-                buffer.assign(text, text + length);
+    UErrorCode status = U_ZERO_ERROR;
+    const UNormalizer2 *nfd = unorm2_getNFDInstance(&status);
+    UChar decomposed[32];
+    int32_t length = U_SUCCESS(status) ? unorm2_getRawDecomposition(nfd, c, decomposed, 32, &status) : -1;
+    if (U_SUCCESS(status) && length > 0) {
+        std::vector<UChar> base;
+        for (int32_t i = 0; i < length;) {
+            UChar32 d;
+            U16_NEXT(decomposed, i, length, d);
+            if (u_charType(d) == U_NON_SPACING_MARK)
+                continue;
+            if (d > 0xff) {
+                base.clear();
+                break;
+            }
+            base.push_back(static_cast<UChar>(d));
+        }
+        if (!base.empty()) {
+            out->insert(out->end(), base.begin(), base.end());
+            return;
         }
     }
-    std::string result;
-    for (UChar c : buffer)
-        result += c <= 0xff ? static_cast<char>(c) : '?';
-    return result;
+    static USpoofChecker *checker = [] {
+        UErrorCode opened = U_ZERO_ERROR;
+        USpoofChecker *made = uspoof_open(&opened);
+        return U_SUCCESS(opened) ? made : nullptr;
+    }();
+    UChar text[2], skeleton[16];
+    int32_t textLength = 0;
+    U16_APPEND_UNSAFE(text, textLength, c);
+    status = U_ZERO_ERROR;
+    int32_t skeletonLength =
+        checker ? uspoof_getSkeleton(checker, 0, text, textLength, skeleton, 16, &status) : 0;
+    bool ascii = U_SUCCESS(status) && skeletonLength > 0;
+    for (int32_t i = 0; ascii && i < skeletonLength; i++)
+        ascii = skeleton[i] >= 0x20 && skeleton[i] < 0x7f;
+    if (ascii)
+        out->insert(out->end(), skeleton, skeleton + skeletonLength);
+    else
+        out->push_back('?');
+}
+
+/* ICU's text in Latin-1 (appendLatin1 for what Latin-1 lacks). */
+static std::string latin1Text(const UChar *text, int32_t length)
+{
+    std::vector<UChar> spelt;
+    for (int32_t i = 0; i < length;) {
+        UChar32 c;
+        U16_NEXT(text, i, length, c);
+        if (c <= 0xff)
+            spelt.push_back(static_cast<UChar>(c));
+        else
+            appendLatin1(c, &spelt);
+    }
+    return std::string(spelt.begin(), spelt.end());
 }
 
 /* One of ICU's display names of `id` in English; false where ICU has none (it gave the code back). */
@@ -418,8 +448,8 @@ static std::string nameOfLanguage(const std::string &code)
 }
 
 /*
- * The names made so far, by code.  ICU's transliterator is not to be used
- * by two threads at once: a name is made under the lock.
+ * The names made so far, by code: the listing's thread makes them and the
+ * main loop reads them, under the lock.
  */
 static std::mutex languageNamesLock;
 static std::unordered_map<std::string, std::string> languageNames;
@@ -435,7 +465,6 @@ std::string languageName(const std::string &code)
 
 void prepareLanguageNames(const std::vector<std::string> &codes)
 {
-    toAsciiTransliterator();
     for (const std::string &code : codes)
         languageName(code);
 }

@@ -177,8 +177,8 @@ std::string languageName(const std::string &code);
 
 /*
  * Makes the names of `codes` beforehand, so that a thread can make them
- * (ICU's transliterator among them, 8 ms to build the first time) before
- * the main loop asks for them; languageName keeps every name it made, and
+ * (ICU reads its names' data the first time) before the main loop asks
+ * for them; languageName keeps every name it made, and
  * may be called from any thread.
  */
 void prepareLanguageNames(const std::vector<std::string> &codes);

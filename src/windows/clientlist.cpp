@@ -125,12 +125,10 @@ void ask(Asking *asking)
     asking->input = XtAppAddInput(XtWidgetToApplicationContext(rowColumn), asking->pipe[0],
                                   reinterpret_cast<XtPointer>(XtInputReadMask), answered, asking);
     /*
-     * The faces bring the language box its names, which ICU spells (its
-     * transliterator alone takes 8 ms to make, once): the thread makes them
-     * before it answers, with the transliterator made beside fontconfig's
-     * listing, rather than the main loop once the answer has come.
+     * The faces bring the language box its names, which ICU spells: the
+     * thread makes them before it answers, rather than the main loop once
+     * the answer has come.
      */
-    std::thread([] { prepareLanguageNames({}); }).detach();
     std::thread([asking] {
         asking->listing = listClientFonts(asking->pattern.c_str(), &asking->problem);
         if (asking->listing) {

@@ -6,11 +6,14 @@
 
 #include "fonts/clientfont.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
 #include <string>
+
+#include <unistd.h>
 
 #ifndef KESTRIN_FIXTURE_FONTS_DIR
 #error "KESTRIN_FIXTURE_FONTS_DIR must name the fixture fonts"
@@ -116,6 +119,58 @@ TEST(ClientFaces, AFamilyAndStyleInTwoFilesIsToldApartByTheFileOnlyWhereItMustBe
     EXPECT_EQ(labelOfFile["kestrel-pair-bold.ttf"], "Kestrel Pair:style=Bold");
     EXPECT_EQ(labelOfFile["kestrel-holes.ttf"], "Kestrel Holes:style=Regular");
 }
+
+// A configuration whose rules make fontconfig match the twins' shared name
+// to a face of another family: fontconfig weighs the fontformat asked
+// before the family (the twins are TrueType, Kestrel Bitcell is PCF), or a
+// family put before the one asked.  Either twin's name then carries its
+// file, and each still opens its own face.
+struct RuleCase {
+    const char *what, *rule;
+};
+
+void PrintTo(const RuleCase &c, std::ostream *os) { *os << c.what; }
+
+class SharedNameRules : public ::testing::TestWithParam<RuleCase> {};
+
+TEST_P(SharedNameRules, NamesFindTheirOwnFaceWhereTheSharedNameFindsAnother)
+{
+    char dir[] = "/tmp/kestrin-rules-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string config = std::string(dir) + "/fonts.conf";
+    {
+        std::ofstream out(config);
+        out << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">\n"
+            << "<fontconfig>\n  <include>" << fixtureConfig << "</include>\n"
+            << "  <match target=\"pattern\">\n"
+            << "    <test name=\"family\"><string>Kestrel Twin</string></test>\n    "
+            << GetParam().rule << "\n  </match>\n</fontconfig>\n";
+    }
+    auto listing = listWith(config);
+    std::remove(config.c_str());
+    rmdir(dir);
+    ASSERT_TRUE(listing);
+    int twins = 0;
+    for (size_t i = 0; i < listing->size(); i++) {
+        const ClientFace &face = listing->face(i);
+        EXPECT_EQ(match(face.label), std::make_pair(face.file, face.index)) << face.label;
+        if (face.family == "Kestrel Twin") {
+            twins++;
+            EXPECT_NE(face.label.find(":file="), std::string::npos) << face.label;
+        }
+    }
+    EXPECT_EQ(twins, 2);
+    EXPECT_EQ(match("Kestrel Twin:style=Regular").first.find("kestrel-twin"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ClientFaces, SharedNameRules,
+    ::testing::Values(
+        RuleCase{"AFontformatWeighedBeforeTheFamily",
+                 "<edit name=\"fontformat\" mode=\"assign\" binding=\"strong\"><string>PCF</string></edit>"},
+        RuleCase{"AFamilyPutFirst",
+                 "<edit name=\"family\" mode=\"prepend_first\" binding=\"strong\"><string>Kestrel Holes</string></edit>"}),
+    [](const ::testing::TestParamInfo<RuleCase> &info) { return std::string(info.param.what); });
 
 struct FieldCase {
     const char *family, *style;

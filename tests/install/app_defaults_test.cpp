@@ -163,8 +163,7 @@ TEST(AppDefaults, SizesTheListAsksForEveryNameAndKeepsEverythingTheProgramFixes)
 // leave every part of them out.
 
 // Threads the process starts (the program's: the thread that waits for
-// fontconfig, and the one that readies the languages' names), counted on
-// their way to the C library's pthread_create.
+// fontconfig), counted on their way to the C library's pthread_create.
 static int threadsStarted = 0;
 
 extern "C" int pthread_create(pthread_t *thread, const pthread_attr_t *attr,
@@ -245,9 +244,8 @@ TEST(AppDefaults, ListTheClientFacesAfterTheServerNamesWithTheirKindBox)
     processEvents(app);
 
     EXPECT_TRUE(fontconfig.opened());
-    // The thread that asks fontconfig, and the one that readies ICU's
-    // names of the languages beside it.
-    EXPECT_EQ(threadsStarted, 2);
+    // The one thread that asks fontconfig (and names the faces' languages).
+    EXPECT_EQ(threadsStarted, 1);
     std::vector<std::string> server = listedFonts(app.toplevel, "kf-*", 65535), faces;
     std::string problem;
     std::unique_ptr<ClientFontListing> listing = listClientFonts(":", &problem);
