@@ -95,6 +95,13 @@ enum { typeAheadPause = 1000 };
  * and at the end.
  */
 enum { fieldCountFirst = 1024, fieldCountStep = 4096 };
+/*
+ * When the list's last button is made while it waits for more fonts (the
+ * client faces, from fontconfig), the field lists wait for them up to this
+ * many milliseconds rather than count what would be counted again as soon
+ * as they come; then they count what there is.
+ */
+enum { fieldCountWait = 250 };
 
 static const char noMatchText[] = "No font name matches";
 
@@ -124,6 +131,7 @@ struct Finder {
     std::vector<char> passesFilter;
     bool filtering = false;
     int countAt = fieldCountFirst; /* the names made when the field lists are next counted */
+    XtIntervalId countTimer = 0;   /* the wait for more fonts before the count (fieldCountWait) */
     int inTurn = 0;
     Grid cursor;
     bool saysNoMatch = false;
@@ -256,10 +264,48 @@ static void placeNext(Finder *f, Grid *grid, size_t i)
 /* The field lists count again over the names the filter lets through. */
 static void countFields(Finder *f)
 {
+    if (f->countTimer) {
+        XtRemoveTimeOut(f->countTimer);
+        f->countTimer = 0;
+    }
     if (!f->fields)
         return;
     showFieldCounts(f->fields, passesFilterAndHas(f));
     f->countAt = f->made + fieldCountStep;
+}
+
+static void countWaitEnded(XtPointer data, XtIntervalId *)
+{
+    auto *f = static_cast<Finder *>(data);
+    f->countTimer = 0;
+    countFields(f);
+}
+
+/* The last button is made, and more fonts are awaited: the count waits for them a while. */
+static void countAfterWait(Finder *f)
+{
+    if (!f->countTimer)
+        f->countTimer = XtAppAddTimeOut(XtWidgetToApplicationContext(f->rowColumn),
+                                        fieldCountWait, countWaitEnded, f);
+}
+
+/*
+ * No more fonts are awaited: a count that waited for them is made now if
+ * none came, or at the end of the buttons that come (the next step's count
+ * a step after the wait, as if it had been made).
+ */
+static void listSettled(Widget, XtPointer data)
+{
+    auto *f = static_cast<Finder *>(data);
+    if (!f->countTimer)
+        return;
+    if (f->made == static_cast<int>(f->buttonCount()))
+        countFields(f);
+    else {
+        XtRemoveTimeOut(f->countTimer);
+        f->countTimer = 0;
+        f->countAt = f->made + fieldCountStep;
+    }
 }
 
 /*
@@ -391,7 +437,10 @@ static bool buttonsMade(Widget rowColumn, int from, int to, XtPointer data)
     showCount(f);
     if (f->filtering)
         sayWhetherAnyMatches(f);
-    if (f->fields && (f->made == static_cast<int>(f->buttonCount()) || f->made >= f->countAt))
+    bool last = f->made == static_cast<int>(f->buttonCount());
+    if (f->fields && last && fontListAwaiting(rowColumn))
+        countAfterWait(f);
+    else if (f->fields && (last || f->made >= f->countAt))
         countFields(f);
     return placing;
 }
@@ -888,6 +937,8 @@ static void freeFinderCallback(Widget swindow, XtPointer data, XtPointer)
     auto *f = static_cast<Finder *>(data);
     if (f->hasTimer)
         XtRemoveTimeOut(f->hasTimer);
+    if (f->countTimer)
+        XtRemoveTimeOut(f->countTimer);
     if (f->noteFonts)
         XmRenderTableFree(f->noteFonts);
     XDeleteContext(XtDisplay(swindow), reinterpret_cast<XID>(swindow), finderContext);
@@ -912,6 +963,7 @@ Widget createFinder(Widget mainWindow, Widget swindow, Widget rowColumn)
     f->hasQuery.ask({}, count);
     setFontButtonsMadeProc(rowColumn, buttonsMade, f);
     setFontListGrownProc(rowColumn, listGrown, f);
+    setFontListSettledProc(rowColumn, listSettled, f);
 
     if (!finderContext) {
         finderContext = XUniqueContext();

@@ -152,6 +152,8 @@ struct FontList {
     XtPointer madeProcData = nullptr;
     FontListGrownProc grownProc = nullptr;
     XtPointer grownData = nullptr;
+    FontListSettledProc settledProc = nullptr;
+    XtPointer settledData = nullptr;
     std::vector<char> hidden;
 
     int total = 0; /* buttons in the list when complete */
@@ -236,6 +238,27 @@ void setFontListGrownProc(Widget rowColumn, FontListGrownProc proc, XtPointer cl
         list->grownProc = proc;
         list->grownData = clientData;
     }
+}
+
+bool fontListAwaiting(Widget rowColumn)
+{
+    FontList *list = fontListOf(rowColumn);
+    return list && list->awaiting;
+}
+
+void setFontListSettledProc(Widget rowColumn, FontListSettledProc proc, XtPointer clientData)
+{
+    if (FontList *list = fontListOf(rowColumn)) {
+        list->settledProc = proc;
+        list->settledData = clientData;
+    }
+}
+
+/* The list no longer waits for more fonts: whoever asked hears it. */
+static void settled(FontList *list)
+{
+    if (list->settledProc)
+        list->settledProc(list->rowColumn, list->settledData);
 }
 
 void hideFontButton(Widget rowColumn, int index)
@@ -1096,10 +1119,13 @@ void setListNote(Widget rowColumn, const char *text)
     FontList *list = fontListOf(rowColumn);
     if (!list)
         return;
+    bool awaited = list->awaiting;
     list->awaiting = false;
     list->note = text ? text : "";
     if (list->complete)
         showListMessage(list);
+    if (awaited)
+        settled(list);
 }
 
 /*
@@ -1155,6 +1181,7 @@ void appendFontListing(Widget rowColumn, std::shared_ptr<const FontListing> list
     FontList *list = fontListOf(rowColumn);
     if (!list || !listing)
         return;
+    bool awaited = list->awaiting;
     list->awaiting = false;
     list->note.clear();
     /* The fill freed the labels' record at its end: it is made again from the entries. */
@@ -1175,12 +1202,16 @@ void appendFontListing(Widget rowColumn, std::shared_ptr<const FontListing> list
     if (list->total == before) {
         if (list->complete)
             showListMessage(list);
+        if (awaited)
+            settled(list);
         return;
     }
     list->buttons.resize(list->total, nullptr);
     list->hidden.resize(list->total, 0);
     if (list->grownProc)
         list->grownProc(rowColumn, list->total, list->grownData);
+    if (awaited)
+        settled(list);
     bool wasComplete = list->complete;
     list->complete = false;
     list->filling = true;

@@ -126,6 +126,15 @@ typedef void (*FontListGrownProc)(Widget rowColumn, int count, XtPointer clientD
 void setFontListGrownProc(Widget rowColumn, FontListGrownProc proc, XtPointer clientData);
 
 /*
+ * Whether the list waits for more fonts (expectMoreFonts), and who hears
+ * when it no longer does (setListNote, or a listing appended: after the
+ * grown procedure, before the appended buttons are made).
+ */
+bool fontListAwaiting(Widget rowColumn);
+typedef void (*FontListSettledProc)(Widget rowColumn, XtPointer clientData);
+void setFontListSettledProc(Widget rowColumn, FontListSettledProc proc, XtPointer clientData);
+
+/*
  * The grid the list places its buttons in, from its first place: inactive
  * where the row-column lays them out itself (and until the first button is
  * made).
