@@ -117,7 +117,12 @@ protected:
         waitForCompleteList(static_cast<size_t>(count), false);
         if (::testing::Test::HasFatalFailure())
             return {};
-        click(fontButtonPoint(parts.rowColumn, index, count));
+        std::optional<Point> at;
+        EXPECT_TRUE(waitUntil([&] { return (at = buttonWindowPoint(dpy, parts.rowColumn.id, index)).has_value(); }))
+            << "button " << index << " is not where its window is";
+        if (!at)
+            return {};
+        click(*at);
         std::vector<WindowInfo> shown = waitForDialogs("fontbox_popup", 1);
         EXPECT_EQ(shown.size(), 1u) << "no sample dialog";
         if (shown.size() != 1)
@@ -136,7 +141,7 @@ protected:
             found = FaceDialog{shown[0], windows->buttons.front(), area[0], bar[0]};
             return true;
         });
-        EXPECT_TRUE(found) << "no name, file and size in the sample dialog";
+        EXPECT_TRUE(found) << "no name, file and size in the sample dialog \"" << shown[0].name << "\"";
         return found.value_or(FaceDialog{});
     }
 

@@ -164,6 +164,29 @@ std::vector<ChildGeometry> mappedChildren(Display *dpy, Window w)
     return result;
 }
 
+std::optional<Point> buttonWindowPoint(Display *dpy, Window rowColumn, int index)
+{
+    std::vector<ChildGeometry> buttons = mappedChildren(dpy, rowColumn);
+    std::stable_sort(buttons.begin(), buttons.end(), [](const ChildGeometry &a, const ChildGeometry &b) {
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    if (index < 0 || static_cast<size_t>(index) >= buttons.size())
+        return std::nullopt;
+    const ChildGeometry &b = buttons[index];
+    int x = 0, y = 0;
+    Window child = None;
+    if (!XTranslateCoordinates(dpy, rowColumn, DefaultRootWindow(dpy), b.x + std::min(b.width / 2, 16),
+                               b.y + b.height / 2, &x, &y, &child))
+        return std::nullopt;
+    /* What the server finds there, from the root down to the row-column's child. */
+    int inX = 0, inY = 0;
+    Window found = None;
+    if (!XTranslateCoordinates(dpy, DefaultRootWindow(dpy), rowColumn, x, y, &inX, &inY, &found) ||
+        found != b.id)
+        return std::nullopt;
+    return Point{x, y};
+}
+
 std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance)
 {
     std::vector<WindowInfo> result;

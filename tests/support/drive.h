@@ -63,6 +63,13 @@ struct ChildGeometry {
 };
 std::vector<ChildGeometry> mappedChildren(Display *dpy, Window w);
 
+// A point on widget font button `index` (of the mapped buttons, top to
+// bottom) of `rowColumn`, near its left end, where the server finds that
+// very button now: nullopt while the main window still moves its parts
+// (the field lists come, the counting line goes) and the button's place
+// read does not hold.
+std::optional<Point> buttonWindowPoint(Display *dpy, Window rowColumn, int index);
+
 // Mapped dialog shells whose WM_CLASS instance is `instance`
 // ("fontbox_popup", "helpbox_popup"), bottom to top.
 std::vector<WindowInfo> dialogs(Display *dpy, const std::string &instance);
