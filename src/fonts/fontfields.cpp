@@ -157,8 +157,13 @@ void FontFieldIndex::set(size_t index, const FontFieldValues *fields, const char
         kinds.resize(known.size(), anyValue);
         languageSets.resize(known.size(), -1);
     }
-    if (kind)
-        kinds[index] = valueOf(fieldKind, kind, index);
+    if (kind && lastKindValue >= 0 && lastKind == kind) {
+        kindFirst[lastKindValue] = std::min(kindFirst[lastKindValue], index);
+        kinds[index] = lastKindValue;
+    } else if (kind) {
+        kinds[index] = lastKindValue = valueOf(fieldKind, kind, index);
+        lastKind = kind;
+    }
     languageSets[index] = languageSetNumber;
     if (!fields) {
         known[index] = 1;

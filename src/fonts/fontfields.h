@@ -160,6 +160,9 @@ private:
     std::vector<std::string> lastLanguageCodes;
     int lastLanguageSet = -1;
     std::vector<size_t> kindFirst; /* per kind value, the first font of it */
+    /* The kind the last font gave, and its value: a listing's entries are all of one kind. */
+    std::string lastKind;
+    int lastKindValue = -1;
     std::array<std::vector<std::string>, fieldBoxCount> keys;      /* lower case */
     std::array<std::vector<std::string>, fieldBoxCount> spellings; /* as first met; a language's name */
     std::array<std::unordered_map<std::string, int>, fieldBoxCount> byKey;
