@@ -686,8 +686,18 @@ int main(int argc, char **argv)
         printf("exec -> mapped, clientFonts off: %.1f ms, on: %.1f ms (%.3fx; %d runs each)\n",
                offMs, onMs, onMs / offMs, runs);
 
-        std::vector<double> faces, arms, floors;
+        std::vector<double> faces, arms, floors, afresh;
         for (int i = 0; i < runs; i++) {
+            // What the program's thread does first, and the children here inherit done:
+            // fontconfig's configuration read and its caches loaded (FcInit).
+            afresh.push_back(atof(bench::inChild("clientfonts-bench", "fontconfig's start", [] {
+                                      double start = bench::nowMs();
+                                      FcConfig *config = FcInitLoadConfigAndFonts();
+                                      double ms = bench::nowMs() - start;
+                                      if (config)
+                                          FcConfigDestroy(config);
+                                      return std::to_string(ms);
+                                  }).c_str()));
             std::string r = bench::inChild("clientfonts-bench", "the faces", [] {
                 bench::App app;
                 double f = mappedToFaces(&app);
@@ -703,7 +713,11 @@ int main(int argc, char **argv)
                                       return std::to_string(floorMapped(display));
                                   }).c_str()));
         }
-        printf("mapped -> the faces in the list: %.1f ms\n", bench::median(faces));
+        double start = bench::median(afresh);
+        printf("mapped -> the faces in the list: %.1f ms with fontconfig started before; its "
+               "start (FcInit's configuration and caches) %.1f ms, which the program's thread "
+               "does first: %.1f ms in all\n",
+               bench::median(faces), start, bench::median(faces) + start);
         double arm = bench::median(arms), floor = bench::median(floors);
         printf("arm -> dialog mapped (%s): %.1f ms; floor (Xft open, one string, one window): "
                "%.1f ms (%.2fx)\n",
