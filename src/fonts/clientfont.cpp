@@ -327,10 +327,11 @@ static std::string trimmed(const std::string &text)
 
 /*
  * The language codes of each language set read so far, sorted: the faces of
- * a family share one set, and fontconfig's FcLangSetGetLangs costs as much
- * as the square of the set's size (each code is looked for among those
- * added before), so each set is read once and the others compared with it
- * (FcLangSetEqual).  Each set has its number, in the order first met.
+ * a family share one set, so each set is read once, the others found by
+ * their hash and compared with it (FcLangSetEqual), and its faces share its
+ * codes (fontconfig's FcLangSetGetLangs costs as much as the square of the
+ * set's size: each code is looked for among those added before).
+ * Each set has its number, in the order first met.
  */
 class LanguageSets {
 public:
@@ -339,32 +340,35 @@ public:
     LanguageSets &operator=(const LanguageSets &) = delete;
     ~LanguageSets()
     {
-        for (auto &known : sets)
-            FcLangSetDestroy(known.first);
+        for (auto &read : sets)
+            FcLangSetDestroy(read.first);
     }
 
-    const std::vector<std::string> &codes(const FcLangSet *langs, int *number)
+    LanguageCodes codes(const FcLangSet *langs, int *number)
     {
-        for (auto &known : sets)
-            if (FcLangSetEqual(known.first, langs)) {
-                *number = static_cast<int>(&known - sets.data());
-                return known.second;
+        std::vector<int> &same = byHash[FcLangSetHash(langs)];
+        for (int n : same)
+            if (FcLangSetEqual(sets[n].first, langs)) {
+                *number = n;
+                return sets[n].second;
             }
-        std::vector<std::string> codes;
+        auto codes = std::make_shared<std::vector<std::string>>();
         FcStrSet *set = FcLangSetGetLangs(langs);
         FcStrList *list = FcStrListCreate(set);
         while (FcChar8 *lang = FcStrListNext(list))
-            codes.emplace_back(reinterpret_cast<const char *>(lang));
+            codes->emplace_back(reinterpret_cast<const char *>(lang));
         FcStrListDone(list);
         FcStrSetDestroy(set);
-        std::sort(codes.begin(), codes.end());
-        sets.emplace_back(FcLangSetCopy(langs), std::move(codes));
+        std::sort(codes->begin(), codes->end());
+        sets.emplace_back(FcLangSetCopy(langs), LanguageCodes(std::move(codes)));
         *number = static_cast<int>(sets.size() - 1);
+        same.push_back(*number);
         return sets.back().second;
     }
 
 private:
-    std::vector<std::pair<FcLangSet *, std::vector<std::string>>> sets;
+    std::vector<std::pair<FcLangSet *, LanguageCodes>> sets;
+    std::unordered_map<FcChar32, std::vector<int>> byHash;
 };
 
 static ClientFace faceOf(FcPattern *pattern, LanguageSets *languageSets)
@@ -450,21 +454,32 @@ static std::pair<std::string, int> matchedFile(const std::string &name)
  */
 class FaceMatcher {
 public:
-    FaceMatcher()
+    /* Ready for names of `families` (their faces) and of `files` (their faces). */
+    FaceMatcher(const std::vector<std::string> &families, const std::vector<std::string> &files)
     {
+        for (const std::string &family : families)
+            byFamily[familyKey(reinterpret_cast<const FcChar8 *>(family.c_str()))];
+        for (const std::string &file : files)
+            byFile[file];
+        std::string key;
         for (FcSetName which : {FcSetSystem, FcSetApplication}) {
             FcFontSet *set = FcConfigGetFonts(nullptr, which);
             for (int i = 0; set && i < set->nfont; i++) {
                 FcPattern *font = set->fonts[i];
-                byFile[stringOf(font, FC_FILE)].push_back(font);
-                std::vector<std::string> keys;
-                FcChar8 *family = nullptr;
-                for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &family) == FcResultMatch; n++)
-                    keys.push_back(familyKey(family));
-                std::sort(keys.begin(), keys.end());
-                keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-                for (const std::string &key : keys)
-                    byFamily[key].push_back(font);
+                FcChar8 *text = nullptr;
+                if (FcPatternGetString(font, FC_FILE, 0, &text) == FcResultMatch) {
+                    auto found = byFile.find(reinterpret_cast<const char *>(text));
+                    if (found != byFile.end())
+                        found->second.push_back(font);
+                }
+                for (int n = 0; FcPatternGetString(font, FC_FAMILY, n, &text) == FcResultMatch; n++) {
+                    familyKey(text, &key);
+                    auto found = byFamily.find(key);
+                    /* A face whose families share a key is there once. */
+                    if (found != byFamily.end() &&
+                        (found->second.empty() || found->second.back() != font))
+                        found->second.push_back(font);
+                }
             }
         }
     }
@@ -511,12 +526,17 @@ public:
 
 private:
     /* Coarser than fontconfig's likeness of families (blanks and case): ASCII letters and digits. */
+    static void familyKey(const FcChar8 *family, std::string *key)
+    {
+        key->clear();
+        for (const FcChar8 *c = family; *c; c++)
+            if (*c < 0x80 && std::isalnum(*c))
+                *key += static_cast<char>(std::tolower(*c));
+    }
     static std::string familyKey(const FcChar8 *family)
     {
         std::string key;
-        for (const FcChar8 *c = family; *c; c++)
-            if (std::isalnum(*c) && *c < 0x80)
-                key += static_cast<char>(std::tolower(*c));
+        familyKey(family, &key);
         return key;
     }
 
@@ -620,12 +640,16 @@ static void settleSharedNames(std::vector<ClientFace> *faces)
     std::map<std::string, std::vector<size_t>> groups;
     for (size_t i = 0; i < faces->size(); i++)
         groups[(*faces)[i].label].push_back(i);
-    bool shared = false;
+    std::vector<std::string> families, files;
     for (auto &group : groups)
-        shared = shared || group.second.size() > 1;
-    if (!shared)
+        if (group.second.size() > 1)
+            for (size_t i : group.second) {
+                families.push_back((*faces)[i].family);
+                files.push_back((*faces)[i].file);
+            }
+    if (families.empty())
         return;
-    const FaceMatcher matcher;
+    const FaceMatcher matcher(families, files);
     for (auto &group : groups) {
         if (group.second.size() < 2)
             continue;

@@ -44,6 +44,35 @@
 #include <utility>
 #include <vector>
 
+/*
+ * A face's language codes, sorted: one list shared by the faces of one set
+ * (the faces of a family have the same), read as a vector.
+ */
+class LanguageCodes {
+public:
+    LanguageCodes() = default;
+    explicit LanguageCodes(std::shared_ptr<const std::vector<std::string>> codes)
+        : codes_(std::move(codes))
+    {
+    }
+    const std::vector<std::string> &codes() const
+    {
+        static const std::vector<std::string> none;
+        return codes_ ? *codes_ : none;
+    }
+    operator const std::vector<std::string> &() const { return codes(); }
+    std::vector<std::string>::const_iterator begin() const { return codes().begin(); }
+    std::vector<std::string>::const_iterator end() const { return codes().end(); }
+    bool empty() const { return codes().empty(); }
+    size_t size() const { return codes().size(); }
+    bool operator==(const LanguageCodes &other) const { return codes() == other.codes(); }
+    /* The same for every face of one set. */
+    const void *set() const { return codes_.get(); }
+
+private:
+    std::shared_ptr<const std::vector<std::string>> codes_;
+};
+
 /* One face as listed. */
 struct ClientFace {
     std::string label;                      /* its name, as above */
@@ -60,7 +89,7 @@ struct ClientFace {
      * size, ascending, and the listing's index of the face that has it.
      */
     std::vector<std::pair<int, size_t>> ownSizes;
-    std::vector<std::string> languages;     /* fontconfig's language codes */
+    LanguageCodes languages;                /* fontconfig's language codes */
     int languageSet = -1;                   /* the number of those languages' set, shared by faces */
     FcCharSet *charset = nullptr;           /* its characters (held) */
     FcPattern *pattern = nullptr;           /* as listed (held): what it opens from */

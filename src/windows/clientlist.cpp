@@ -132,13 +132,17 @@ void ask(Asking *asking)
     std::thread([asking] {
         asking->listing = listClientFonts(asking->pattern.c_str(), &asking->problem);
         if (asking->listing) {
-            /* Views into the faces' codes: a face covers a hundred languages and more. */
+            /* Views into the faces' codes, each set's once: a face covers a hundred languages and more. */
             std::unordered_set<std::string_view> seen;
+            std::unordered_set<const void *> sets;
             std::vector<std::string> codes;
-            for (size_t i = 0; i < asking->listing->size(); i++)
-                for (const std::string &code : asking->listing->face(i).languages)
-                    if (seen.insert(code).second)
-                        codes.push_back(code);
+            for (size_t i = 0; i < asking->listing->size(); i++) {
+                const LanguageCodes &languages = asking->listing->face(i).languages;
+                if (sets.insert(languages.set()).second)
+                    for (const std::string &code : languages)
+                        if (seen.insert(code).second)
+                            codes.push_back(code);
+            }
             std::sort(codes.begin(), codes.end());
             prepareLanguageNames(codes);
         }
