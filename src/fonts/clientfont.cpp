@@ -420,23 +420,47 @@ static ClientFace faceOf(FcPattern *pattern, LanguageSets *languageSets)
     return face;
 }
 
-/* The file and index fontconfig matches `name` to. */
-static std::pair<std::string, int> matchedFile(const std::string &name)
+/* `name` parsed and completed as a program's match would (null if it does not parse). */
+static FcPattern *substitutedPattern(const std::string &name)
 {
     FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(name.c_str()));
     if (!pattern)
-        return {"", 0};
+        return nullptr;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    return pattern;
+}
+
+/* The file and index of `font` ("" and 0 for none). */
+static std::pair<std::string, int> fileAndIndex(FcPattern *font)
+{
+    std::pair<std::string, int> found{"", 0};
+    if (font) {
+        found.first = stringOf(font, FC_FILE);
+        FcPatternGetInteger(font, FC_INDEX, 0, &found.second);
+    }
+    return found;
+}
+
+/* The file and index FcFontMatch gives a completed `pattern`. */
+static std::pair<std::string, int> fontMatchOf(FcPattern *pattern)
+{
     FcResult result = FcResultNoMatch;
     FcPattern *match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    std::pair<std::string, int> found{"", 0};
-    if (match) {
-        found.first = stringOf(match, FC_FILE);
-        FcPatternGetInteger(match, FC_INDEX, 0, &found.second);
+    std::pair<std::string, int> found = fileAndIndex(match);
+    if (match)
         FcPatternDestroy(match);
-    }
+    return found;
+}
+
+/* The file and index fontconfig matches `name` to. */
+static std::pair<std::string, int> matchedFile(const std::string &name)
+{
+    FcPattern *pattern = substitutedPattern(name);
+    if (!pattern)
+        return {"", 0};
+    std::pair<std::string, int> found = fontMatchOf(pattern);
+    FcPatternDestroy(pattern);
     return found;
 }
 
@@ -494,12 +518,9 @@ public:
     /* The file and index fontconfig matches `name` to, as FcFontMatch would. */
     std::pair<std::string, int> match(const std::string &name) const
     {
-        FcPattern *pattern = FcNameParse(reinterpret_cast<const FcChar8 *>(name.c_str()));
+        FcPattern *pattern = substitutedPattern(name);
         if (!pattern)
             return {"", 0};
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        std::pair<std::string, int> found{"", 0};
         FcPattern *winner = nullptr;
         FcChar8 *file = nullptr, *family = nullptr;
         const std::vector<FcPattern *> *candidates = nullptr;
@@ -512,14 +533,7 @@ public:
             if (winner && !file && !takesFamilyAsAsked(winner, pattern, family))
                 winner = nullptr;
         }
-        FcResult result = FcResultNoMatch;
-        FcPattern *match = winner ? nullptr : FcFontMatch(nullptr, pattern, &result);
-        if (FcPattern *from = winner ? winner : match) {
-            found.first = stringOf(from, FC_FILE);
-            FcPatternGetInteger(from, FC_INDEX, 0, &found.second);
-        }
-        if (match)
-            FcPatternDestroy(match);
+        std::pair<std::string, int> found = winner ? fileAndIndex(winner) : fontMatchOf(pattern);
         FcPatternDestroy(pattern);
         return found;
     }
@@ -559,17 +573,12 @@ private:
         FcPattern *prepared = FcFontSetMatch(nullptr, &set, 1, pattern, &result);
         FcPattern *winner = nullptr;
         if (prepared) {
-            std::string file = stringOf(prepared, FC_FILE);
-            int index = 0;
-            FcPatternGetInteger(prepared, FC_INDEX, 0, &index);
-            for (FcPattern *font : candidates) {
-                int at = 0;
-                FcPatternGetInteger(font, FC_INDEX, 0, &at);
-                if (at == index && stringOf(font, FC_FILE) == file) {
+            const std::pair<std::string, int> won = fileAndIndex(prepared);
+            for (FcPattern *font : candidates)
+                if (fileAndIndex(font) == won) {
                     winner = font;
                     break;
                 }
-            }
             FcPatternDestroy(prepared);
         }
         FcFontSetDestroy(set);

@@ -363,10 +363,14 @@ void awaitClientFaces(const App &app)
 
 XftFont *sampleFace(Widget dialog)
 {
-    Widget label = XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL);
+    return renditionXftFont(XmMessageBoxGetChild(dialog, XmDIALOG_MESSAGE_LABEL), "client_face");
+}
+
+XftFont *renditionXftFont(Widget w, const char *tag)
+{
     XmRenderTable table = nullptr;
-    XtVaGetValues(label, XmNrenderTable, &table, nullptr);
-    XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>("client_face"));
+    XtVaGetValues(w, XmNrenderTable, &table, nullptr);
+    XmRendition rendition = table ? XmRenderTableGetRendition(table, const_cast<char *>(tag)) : nullptr;
     if (!rendition)
         return nullptr;
     XtPointer value = nullptr;

@@ -118,6 +118,8 @@ void pasteIntoGoto(const App &app, Widget shell, unsigned code);
 // The Xft face a sample dialog's message is drawn in (its rendition
 // "client_face"), as the program opened it; null where it has none.
 XftFont *sampleFace(Widget dialog);
+// The Xft face of the rendition `tag` in the render table of `w`, or null.
+XftFont *renditionXftFont(Widget w, const char *tag);
 
 // The text a text field holds.
 std::string textFieldValue(Widget field);

@@ -764,16 +764,7 @@ TEST(ClientList, NameBeyondLatin1)
     ASSERT_NE(dialog, nullptr);
     // Whether an Xft rendition of `w` for `tag` has every character of `text`.
     auto drawsWhole = [](Widget w, const std::string &tag, const std::string &text) {
-        XmRenderTable table = nullptr;
-        XtVaGetValues(w, XmNrenderTable, &table, nullptr);
-        XmRendition rendition = XmRenderTableGetRendition(table, const_cast<char *>(tag.c_str()));
-        if (!rendition)
-            return false;
-        XtPointer font = nullptr;
-        Arg arg;
-        XtSetArg(arg, XmNxftFont, &font);
-        XmRenditionRetrieve(rendition, &arg, 1);
-        XmRenditionFree(rendition);
+        XftFont *font = renditionXftFont(w, tag.c_str());
         if (!font)
             return false;
         const FcChar8 *p = reinterpret_cast<const FcChar8 *>(text.data());
@@ -781,7 +772,7 @@ TEST(ClientList, NameBeyondLatin1)
         while (left > 0) {
             FcChar32 c;
             int length = FcUtf8ToUcs4(p, &c, left);
-            if (length <= 0 || !FcCharSetHasChar(static_cast<XftFont *>(font)->charset, c))
+            if (length <= 0 || !FcCharSetHasChar(font->charset, c))
                 return false;
             p += length;
             left -= length;

@@ -72,12 +72,6 @@ bool holds(const std::vector<std::string> &items, const std::string &item)
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-// The main loop, its work procedures and timers too, until `done` (bounded).
-bool runUntil(const App &app, const std::function<bool()> &done)
-{
-    return runMainLoopUntil(app.context, done);
-}
-
 // Whatever a case asserts, the listing is let go at its end.
 struct LetGoAtTheEnd {
     ~LetGoAtTheEnd() { holdListing(false); }
@@ -105,7 +99,7 @@ Started startHeld(const char *facePattern)
     // More than the first screen: the fill goes on after the map, when fontconfig is asked.
     EXPECT_EQ(s.servers, 1000);
     // The boxes are made once the window is mapped, when the program is next idle.
-    EXPECT_TRUE(runUntil(s.app, [&] {
+    EXPECT_TRUE(runMainLoopUntil(s.app.context, [&] {
         return fontButtonsMade(s.rowColumn) == s.servers &&
                XtNameToWidget(s.app.toplevel, "*fields.kind");
     })) << "the server's names were never all made, or the boxes";
@@ -121,7 +115,7 @@ TEST(FieldCountWait, ASlowAnswerLeavesTheServersNamesCountedThenTheFacesJoin)
     LetGoAtTheEnd letGo;
     Started s = startHeld(":");
     // fontconfig still says nothing: the boxes count the server's names alone.
-    EXPECT_TRUE(runUntil(s.app, [&] {
+    EXPECT_TRUE(runMainLoopUntil(s.app.context, [&] {
         return holds(kindItems(s.app), fieldItemText("server", s.servers));
     })) << "the server's names were never counted while fontconfig was asked";
     EXPECT_TRUE(clientFontsAwaited(s.rowColumn));
@@ -143,7 +137,7 @@ TEST(FieldCountWait, AnAnswerWithoutFacesLeavesTheServersNamesCounted)
     LetGoAtTheEnd letGo;
     Started s = startHeld("family=kestrin-no-such-family");
     holdListing(false);
-    ASSERT_TRUE(runUntil(s.app, [&] { return !clientFontsAwaited(s.rowColumn); }))
+    ASSERT_TRUE(runMainLoopUntil(s.app.context, [&] { return !clientFontsAwaited(s.rowColumn); }))
         << "fontconfig's answer never came";
     // At the answer, without waiting for anything more.
     EXPECT_TRUE(holds(kindItems(s.app), fieldItemText("server", s.servers)))
